@@ -1,0 +1,49 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/Text.h"
+
+namespace {
+
+// atoi of at most `limit` characters of the value.
+int ToNumber(const char* value, size_t limit) {
+    char buf[32];
+    fw::CopyTruncated(buf, limit + 1 < sizeof buf ? limit + 1 : sizeof buf, value);
+    return std::atoi(buf);
+}
+
+}  // namespace
+
+void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
+    fw::CommandLineInfo::ParseParam(param, bFlag, bLast);
+
+    // A longer argument is cut to the working copy's 259 characters.
+    char work[260];
+    fw::CopyTruncated(work, sizeof work, param);
+    if (bFlag != TRUE) return;
+
+    char* eq = std::strchr(work, '=');
+    if (!eq) return;
+    *eq = '\0';
+    char key[8];
+    fw::CopyTruncated(key, sizeof key, work);  // the first 7 characters of the key
+    const char* value = eq + 1;
+
+    if (std::strcmp(key, "SN") == 0) {
+        m_nSerialNo = ToNumber(value, 31);
+    } else if (std::strcmp(key, "LANG") == 0) {
+        fw::CopyTruncated(m_szLang, sizeof m_szLang, value);
+    } else if (std::strcmp(key, "M") == 0) {
+        m_nMode = ToNumber(value, 3);
+    } else if (std::strcmp(key, "LV") == 0) {
+        m_nLevel = ToNumber(value, 3);
+    } else if (std::strcmp(key, "TYPE") == 0) {
+        fw::CopyTruncated(m_szType, sizeof m_szType, value);
+    } else if (std::strcmp(key, "PRT") == 0) {
+        m_nPrtKey = ToNumber(value, 3);
+    } else {
+        m_bError = TRUE;
+    }
+}

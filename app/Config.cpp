@@ -1,0 +1,66 @@
+// The configuration file "VRNCreator.ini" beside the program. Every access goes
+// through the system's private-profile functions and reads the file anew.
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "app/SupportList.h"
+#include "app/VRNCreatorApp.h"
+#include "framework/Exceptions.h"
+#include "framework/Text.h"
+#include "log/Folders.h"
+
+int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    try {
+        std::memset(buffer, 0, static_cast<size_t>(size));
+        fw::CopyTruncated(buffer, static_cast<size_t>(size), GetModuleFolder().c_str());
+        ::PathAppendA(buffer, "VRNCreator.ini");
+        return static_cast<int>(std::strlen(buffer));
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CVRNCreatorApp::GetIniInt(const char* section, const char* key) {
+    char path[MAX_PATH];
+    if (GetIniPath(path, sizeof path) == 0) return -1;
+    return static_cast<int>(::GetPrivateProfileIntA(section, key, -1, path));
+}
+
+std::string CVRNCreatorApp::GetIniString(const char* section, const char* key) {
+    char path[MAX_PATH];
+    if (GetIniPath(path, sizeof path) == 0) return std::string();
+    char value[256] = {};
+    ::GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
+    return value;
+}
+
+void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const char* value) {
+    char path[MAX_PATH];
+    if (GetIniPath(path, sizeof path) == 0) return;
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ::WritePrivateProfileStringA(section, key, value, path);
+}
+
+BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
+    *mode = 0;
+    found->clear();
+    int num = GetIniInt("SUPPORT_PRT", "NUM");
+    for (int i = 0; i < num; ++i) {
+        *mode = 0;
+        std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", fw::Format("%02d", i).c_str()));
+        if (fields[0] == name) *found = fields[0];
+        // Every entry the lookup reaches must name a machine type and its flag.
+        if (fields.size() < 2) fw::ThrowInvalidArgException();
+        if (fields[1] == "1") *mode = 2;
+        if (!found->empty()) break;
+    }
+    if (found->empty()) {
+        *mode = -1;
+        return FALSE;
+    }
+    return TRUE;
+}

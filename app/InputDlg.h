@@ -1,0 +1,25 @@
+// Machine type name entry: asks for the machine type when the command line has none.
+#pragma once
+#include <string>
+
+#include "ui/BaseDlg.h"
+
+class CVRNInputDlg : public CBaseDlg {
+public:
+    explicit CVRNInputDlg(fw::Wnd* pParent);
+    ~CVRNInputDlg() override = default;
+
+    int GetMode() const { return m_nMode; }
+    std::string GetMachineType() const { return m_strMachineType; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
+    void OnSysCommand(UINT nID, LPARAM lParam) override;
+    void OnButtonNext();
+    void OnButtonQuit();
+
+private:
+    int m_nMode = -1;
+    std::string m_strMachineType;
+};

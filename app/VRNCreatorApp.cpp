@@ -1,0 +1,169 @@
+#include "app/VRNCreatorApp.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "app/CommandLine.h"
+#include "app/InputDlg.h"
+#include "framework/Exceptions.h"
+#include "framework/Text.h"
+#include "log/Folders.h"
+#include "log/LogMgr.h"
+#include "res/resource.h"
+#include "ui/MainFrame.h"
+
+const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
+
+CVRNCreatorApp* GetVRNApp() { return static_cast<CVRNCreatorApp*>(fw::GetApp()); }
+
+CVRNCreatorApp::CVRNCreatorApp() {
+    m_arrPrtKeyName.push_back("T1");
+    m_arrPrtKeyName.push_back("T2");
+    m_arrPrtKeyName.push_back("T3");
+}
+
+CVRNCreatorApp::~CVRNCreatorApp() = default;
+
+std::string CVRNCreatorApp::GetPrtKeyName() {
+    if (m_nPrtKey < 0 || m_nPrtKey >= static_cast<int>(m_arrPrtKeyName.size())) fw::ThrowInvalidArgException();
+    return m_arrPrtKeyName[static_cast<size_t>(m_nPrtKey)];
+}
+
+void CVRNCreatorApp::SetLang(const char* lang) { fw::CopyTruncated(m_szLang, sizeof m_szLang, lang); }
+
+int CVRNCreatorApp::StartLogging() {
+    std::string folder = GetLogFolder(m_nMode == 2 ? 'D' : 'C');
+    CLogMgr* mgr = CreateLogMgr();
+    if (!mgr) return 0;
+    // Without a log folder the manager starts without a file rather than writing
+    // "\VRNCreator.txt" at the top of the current drive.
+    if (folder.empty()) return 1;
+    char path[MAX_PATH] = {};
+    fw::CopyTruncated(path, sizeof path, (folder + "\\VRNCreator.txt").c_str());
+    LogConfig config;
+    std::memset(&config, 0, sizeof config);
+    fw::CopyTruncated(config.szPath, sizeof config.szPath, path);
+    mgr->Start(config);
+    return 1;
+}
+
+BOOL CVRNCreatorApp::InitInstance() {
+    CCommandLine cmd;
+    ParseCommandLine(cmd);
+
+    m_nSerialNo = cmd.m_nSerialNo;
+    fw::CopyTruncated(m_szLang, sizeof m_szLang, cmd.m_szLang);
+    m_nMode = cmd.m_nMode;
+    m_nLevel = cmd.m_nLevel;
+    m_nPrtKey = cmd.m_nPrtKey;
+    std::string machineType = cmd.m_szType;
+
+    const bool argsPresent = ArgCount() != 1;
+    bool entryDialog = false;
+    if (machineType.empty()) {
+        if (argsPresent && !cmd.m_bError) return FALSE;
+        entryDialog = true;
+    } else if (cmd.m_bError) {
+        entryDialog = true;
+    }
+
+    if (entryDialog) {
+        m_bInteractive = TRUE;
+        SetLang((::GetUserDefaultLCID() & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH");
+        CVRNInputDlg dlg(nullptr);
+        if (dlg.DoModal() != IDOK) return FALSE;
+        if (dlg.GetMode() == -1) {
+            ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
+            return FALSE;
+        }
+        m_nMode = dlg.GetMode();
+        machineType = dlg.GetMachineType();
+    }
+
+    if (machineType.empty() || m_nMode == -1) {
+        if (!argsPresent || cmd.m_bError) ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
+        return FALSE;
+    }
+
+    fw::CopyTruncated(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
+
+    m_hMutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    if (!m_hMutex) return FALSE;
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
+        return FALSE;
+    }
+
+    if (!StartLogging()) return FALSE;
+    CLogMgr* log = GetLogMgr();
+    log->Print(1, "[%-30s] ********** Start VRN Creator [Version : %s] **********", "InitInstance",
+               GetVersionText().c_str());
+    log->Print(1, "[%-30s] SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", "Initial Values", m_nSerialNo, m_szLang,
+               m_nMode, m_nLevel, machineType.c_str());
+
+    HRESULT hr = ::CoInitialize(nullptr);
+    if (hr != S_OK) {
+        log->Print(1, "[%-30s] COM Initailize Error : Result=%d LastError=%d", "InitInstance", static_cast<int>(hr),
+                   static_cast<int>(::GetLastError()));
+        return FALSE;
+    }
+
+    try {
+        m_pMainDlg = new CVRNBaseDlg(nullptr);
+        m_pMainDlg->Create(IDD_MAIN_FRAME, nullptr);
+        m_pMainDlg->CenterWindow();
+        m_pMainWnd = m_pMainDlg;
+        m_pMainDlg->SetupTitleBar();
+        m_pMainDlg->ChangeChildDlg(0);
+        m_pMainDlg->ShowWindow(SW_SHOW);
+        return TRUE;
+    } catch (...) {
+        log->Print(1, "[%-30s] FAILED : Create Main Dialog Throw Error : LastError=%d", "InitInstance",
+                   static_cast<int>(::GetLastError()));
+        return FALSE;
+    }
+}
+
+int CVRNCreatorApp::ExitInstance() {
+    char batch[MAX_PATH] = {};
+    fw::CopyTruncated(batch, sizeof batch, GetModuleFolder().c_str());
+    ::PathAppendA(batch, "del_debug2.bat");
+
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi = {};
+    char commandLine[1] = {};
+    if (::CreateProcessA(batch, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    } else if (CLogMgr* log = GetLogMgr()) {
+        log->Print(1, "[%-30s] Could not launch \"del_debug2.bat\" : LastError=%d Path=%s", "ExitInstance",
+                   static_cast<int>(::GetLastError()), batch);
+    }
+
+    ::CoUninitialize();
+
+    if (m_pMainDlg) {
+        delete m_pMainDlg;
+        m_pMainDlg = nullptr;
+        m_pMainWnd = nullptr;
+    }
+    if (m_hMutex) {
+        ::ReleaseMutex(m_hMutex);
+        ::CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+    }
+
+    int result = m_bCreated ? 1 : 0;
+    if (CLogMgr* log = GetLogMgr()) {
+        log->Print(1, "[%-30s] **********  End  VRN Creator : Ret=%d **********", "ExitInstance", result);
+        log->Stop();
+        DestroyLogMgr();
+    }
+    fw::App::ExitInstance();
+    return result;
+}

@@ -1,0 +1,127 @@
+#include "log/Folders.h"
+
+#include <dbghelp.h>
+#include <sddl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "framework/Text.h"
+
+const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
+const char kEventSourceName[] = "K519 EventLog";
+
+std::string GetModuleFolder() {
+    char path[MAX_PATH] = {};
+    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
+    if (n == 0) return std::string();
+    std::string folder(path, n);
+    size_t slash = folder.find_last_of("\\/");
+    if (slash == std::string::npos) return std::string();
+    // "C:\x.exe" keeps its backslash: "C:\".
+    if (slash == 2 && folder[1] == ':') return folder.substr(0, 3);
+    return folder.substr(0, slash);
+}
+
+BOOL SetEveryoneAccess(const char* folder) {
+    // The rule is set only on a folder whose current access list can be read.
+    DWORD needed = 0;
+    ::GetFileSecurityA(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<BYTE> current(needed ? needed : 1);
+    if (!::GetFileSecurityA(folder, DACL_SECURITY_INFORMATION, current.data(), needed, &needed)) return FALSE;
+
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr))
+        return FALSE;
+    BOOL ok = ::SetFileSecurityA(folder, DACL_SECURITY_INFORMATION, sd);
+    ::LocalFree(sd);
+    return ok;
+}
+
+namespace {
+
+// Makes P with every missing folder and gives P the access rule; P unchanged when it exists.
+std::string MakeFolder(const std::string& path) {
+    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    std::string withSlash = path + "\\";
+    if (!::MakeSureDirectoryPathExists(withSlash.c_str())) return std::string();
+    if (!SetEveryoneAccess(withSlash.c_str())) return std::string();
+    std::string out = withSlash;
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::string DataRootPath(char drive) {
+    return fw::Format("%c:\\Velmarintek\\Printer\\IJCommon", drive == 'D' || drive == 'd' ? 'D' : 'C');
+}
+
+std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
+    return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
+}
+
+std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
+
+std::string GetLogFolder(char drive) {
+    std::string root = GetDataRoot(drive);
+    // Without a root, no folder at the top of the current drive.
+    if (root.empty()) return std::string();
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return MakeFolder(LogFolderPath(root, now));
+}
+
+std::string GetTempFolder(char drive) {
+    std::string root = GetDataRoot(drive);
+    if (root.empty()) return std::string();
+    return MakeFolder(root + "\\Temp");
+}
+
+std::string FormatVersionText(DWORD ms, DWORD ls) {
+    unsigned major = HIWORD(ms), minor = LOWORD(ms), letter = HIWORD(ls), build = LOWORD(ls);
+    if (letter == 0) return fw::Format("%u.%03u.%02u", major, minor, build);
+    return fw::Format("%u.%03u%c.%02u", major, minor, static_cast<char>(64 + letter), build);
+}
+
+std::string GetVersionText(const char* path) {
+    char own[MAX_PATH] = {};
+    if (!path) {
+        ::GetModuleFileNameA(nullptr, own, MAX_PATH - 1);
+        path = own;
+    }
+    DWORD handle = 0;
+    DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0) return std::string();
+    std::vector<BYTE> info(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    if (!::GetFileVersionInfoA(path, 0, size, info.data()) ||
+        !::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed)
+        return std::string();
+    return FormatVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+}
+
+WORD EventCategoryFor(int categoryIndex) {
+    if (categoryIndex < 0 || categoryIndex >= 4) return 0;
+    return static_cast<WORD>(categoryIndex + 1);
+}
+
+void FormatEventMessage(char (&buf)[1024], const char* format, va_list args) {
+    std::memset(buf, 0, sizeof buf);
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    if (n < 0) buf[0] = '\0';
+}
+
+void ReportEventLog(WORD type, int categoryIndex, const char* format, va_list args) {
+    WORD category = EventCategoryFor(categoryIndex);
+    if (category == 0) return;
+    char message[1024];
+    FormatEventMessage(message, format, args);
+    HANDLE source = ::RegisterEventSourceA(nullptr, kEventSourceName);
+    if (!source) return;
+    const char* strings[1] = {message};
+    ::ReportEventA(source, type, category, kEventId, nullptr, 1, 0, strings, nullptr);
+    ::DeregisterEventSource(source);
+}

@@ -1,0 +1,45 @@
+// The program's folder, the data root with its log and temporary folders, the version
+// text and the event-log report.
+#pragma once
+#include <cstdarg>
+#include <string>
+
+#include "framework/Win.h"
+
+// Folder of the running program, without a trailing backslash (except a drive's top folder).
+std::string GetModuleFolder();
+
+// Access rule of the folders made under the data root: administrators and the system
+// have full control; every account may read, write, create, delete and run, but not
+// change permissions or ownership. Inherited by what is made inside.
+extern const char kFolderAccessSddl[];
+
+// Sets kFolderAccessSddl as the folder's access list; nonzero on success.
+BOOL SetEveryoneAccess(const char* folder);
+
+// The data root on drive 'C' or 'D', made if missing; empty when it cannot be had.
+std::string GetDataRoot(char drive);
+// Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
+std::string GetLogFolder(char drive);
+// "<root>\Temp", made if missing; empty when it cannot be had.
+std::string GetTempFolder(char drive);
+
+// Path texts without touching the disk.
+std::string DataRootPath(char drive);
+std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day);
+
+// "%d.%03d.%02d", or "%d.%03d%c.%02d" when the third part is not 0.
+std::string FormatVersionText(DWORD fileVersionMS, DWORD fileVersionLS);
+// Version text of a file (the program's own when null); empty without a version resource.
+std::string GetVersionText(const char* path = nullptr);
+
+// Source name of the event-log reports.
+extern const char kEventSourceName[];
+// Event identifier of every report.
+const DWORD kEventId = 100;
+// Category of a report for a category index 0 to 3; 0 for any other index (no report).
+WORD EventCategoryFor(int categoryIndex);
+// Formats an event message into buf (1024 bytes, at most 1023 characters).
+void FormatEventMessage(char (&buf)[1024], const char* format, va_list args);
+// Reports one event; silent on every failure.
+void ReportEventLog(WORD type, int categoryIndex, const char* format, va_list args);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes sure the Wine prefix $WINEPREFIX exists and carries the settings the
+# program and its tests rely on. Safe to call concurrently: a lock serialises
+# the work, and a marker written last tells a finished prefix from a half-made one.
+set -euo pipefail
+: "${WINEPREFIX:?WINEPREFIX must be set}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+marker="$WINEPREFIX/.vrn-ready"
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+if [ ! -f "$marker" ]; then
+  rm -rf "$WINEPREFIX"
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w 2>/dev/null || wineserver -w
+  # Debian's Wine looks for its own fonts in the wrong place.
+  fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for f in /usr/share/wine/fonts/*; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
+  for f in /usr/share/fonts/opentype/ipafont-gothic/*.ttf /usr/share/fonts/truetype/ipafont-gothic/*.ttf; do
+    [ -e "$f" ] && ln -sf "$f" "$fonts/"
+  done
+  # Drive D: for mode 2 lives inside the prefix's folder.
+  mkdir -p "$WINEPREFIX/drive_d"
+  ln -sfn ../drive_d "$WINEPREFIX/dosdevices/d:"
+  # regedit wants UTF-16LE for the non-ASCII font name.
+  python3 - "$here/wine-settings.reg" "$WINEPREFIX/settings.reg" <<'PY'
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+open(sys.argv[2], "wb").write(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
+PY
+  /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1 || true
+  cp "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
+  /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  touch "$marker"
+fi

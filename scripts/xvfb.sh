@@ -1,0 +1,23 @@
+# Sourced by the scripts that show windows: a private Xvfb display when none is set
+# (or when VRN_PRIVATE_DISPLAY=1 asks for one).
+start_private_display() {
+  if [ -n "${DISPLAY:-}" ] && [ "${VRN_PRIVATE_DISPLAY:-0}" != "1" ]; then return 0; fi
+  local n
+  for n in $(seq "${VRN_DISPLAY_BASE:-90}" 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    VRN_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "$VRN_XVFB_PID" 2>/dev/null
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_private_display() {
+  if [ -n "${VRN_XVFB_PID:-}" ]; then kill "$VRN_XVFB_PID" 2>/dev/null || true; fi
+}

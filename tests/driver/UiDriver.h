@@ -1,0 +1,95 @@
+// Drives VRNCreator.exe as an engineer would, from another Win32 process in the same
+// Wine prefix: finds its windows, reads and types texts, chooses combo items, clicks
+// buttons, answers message boxes and sends keys. Every wait has a time limit.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// Default time limit of the waits, in milliseconds.
+constexpr DWORD kWait = 15000;
+
+// A started program.
+class Program {
+public:
+    Program() = default;
+    ~Program();  // ends the process if it still runs
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    Program(Program&& o) noexcept;
+
+    // Starts `exe` with `args` (the command line after the program name) in `folder`.
+    // Extra environment variables "NAME=value" are added to this process's own.
+    static Program Start(const std::wstring& exe, const std::wstring& args, const std::wstring& folder,
+                         const std::vector<std::wstring>& env = {});
+
+    bool Running() const;
+    DWORD Pid() const { return m_pid; }
+    // Waits for the end; false on time-out. `code` receives the exit code.
+    bool WaitExit(DWORD* code, DWORD timeoutMs = kWait);
+    void Kill();
+
+private:
+    HANDLE m_process = nullptr;
+    DWORD m_pid = 0;
+};
+
+// Visible top-level windows of a process.
+std::vector<HWND> TopWindows(DWORD pid);
+// Waits for a visible top-level window of `pid` whose title equals `title` (any title when
+// null) and, when `cls` is given, whose class is `cls`. Null on time-out.
+HWND WaitWindow(DWORD pid, const wchar_t* title, const wchar_t* cls = nullptr, DWORD timeoutMs = kWait);
+// Waits until the window is gone or hidden.
+bool WaitGone(HWND hwnd, DWORD timeoutMs = kWait);
+// Polls `pred` until it returns true.
+template <class Pred>
+bool WaitUntil(Pred pred, DWORD timeoutMs = kWait) {
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        if (pred()) return true;
+        if (::GetTickCount() - start > timeoutMs) return false;
+        ::Sleep(20);
+    }
+}
+
+std::wstring Text(HWND hwnd);
+std::wstring ClassOf(HWND hwnd);
+HWND Item(HWND dlg, int id);
+// First descendant (any depth) with this control id.
+HWND FindDescendant(HWND root, int id);
+bool Enabled(HWND hwnd);
+bool Visible(HWND hwnd);
+HWND Focused(HWND anyWindowOfThread);
+
+// Replaces an edit's text as typing would (selects all, then types each character).
+void Type(HWND edit, const std::wstring& text);
+// Clicks a button without waiting for its handler (which may show a modal box).
+void Click(HWND button);
+// Chooses a combo box item by its exact text, as a user's selection does (notifies the parent).
+bool Choose(HWND combo, const std::wstring& text);
+std::vector<std::wstring> ComboItems(HWND combo);
+int ComboSelection(HWND combo);
+// Posts a key press (down and up) to a window.
+void Key(HWND hwnd, UINT vk);
+// Posts a system key press (Alt held) to a window, e.g. Alt+F4.
+void SysKey(HWND hwnd, UINT vk);
+
+// A message box of the program (or the system's): caption, text, buttons.
+struct Box {
+    HWND hwnd = nullptr;
+    std::wstring caption;
+    std::wstring text;
+    std::vector<std::wstring> buttons;  // visible buttons, left to right
+    // Clicks the visible button with this caption; false when there is none.
+    bool Press(const std::wstring& caption) const;
+};
+// Waits for a message box of `pid` (any dialog with a text control 0xFFFF).
+Box WaitBox(DWORD pid, DWORD timeoutMs = kWait);
+
+// Windows path of a file in the Unix file system (Z: drive), e.g. from CMake.
+std::wstring FromUnixPath(const std::string& path);
+
+}  // namespace ui

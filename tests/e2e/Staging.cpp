@@ -1,0 +1,109 @@
+#include "Staging.h"
+
+#include <shellapi.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+
+std::string ReadFile(const std::wstring& path) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::string();
+    std::string out;
+    char buf[65536];
+    DWORD n = 0;
+    while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+    ::CloseHandle(f);
+    return out;
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD n = 0;
+    ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    ::CloseHandle(f);
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+namespace {
+
+void RemoveTree(const std::wstring& folder) {
+    std::wstring from = folder + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&op);
+}
+
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+    ::CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((from + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + L"\\" + name, to + L"\\" + name);
+        else
+            ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+    } while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+}
+
+}  // namespace
+
+StagedProgram::StagedProgram(const std::string& name) {
+    wchar_t cwd[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    std::wstring stage = std::wstring(cwd) + L"\\stage";
+    ::CreateDirectoryW(stage.c_str(), nullptr);
+    m_folder = stage + L"\\" + std::wstring(name.begin(), name.end());
+    RemoveTree(m_folder);
+    CopyTree(ui::FromUnixPath(VRN_OUT_DIR), m_folder);
+    std::wstring marker = Path(L"batch-ran.txt");
+    std::string markerA(marker.begin(), marker.end());
+    WriteFile(Path(L"del_debug2.bat"), "@echo ran>\"" + markerA + "\"\r\n");
+}
+
+bool StagedProgram::BatchRan(DWORD timeoutMs) const {
+    return ui::WaitUntil([&] { return Exists(Path(L"batch-ran.txt")); }, timeoutMs);
+}
+
+std::wstring TodaysLogPath(char drive) {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    wchar_t buf[MAX_PATH];
+    swprintf(buf, MAX_PATH, L"%c:\\Velmarintek\\Printer\\IJCommon\\Log\\%04d%02d%02d\\VRNCreator.txt", drive, t.wYear,
+             t.wMonth, t.wDay);
+    return buf;
+}
+
+LogWatch::LogWatch(char drive) : m_path(TodaysLogPath(drive)), m_start(ReadFile(m_path).size()) {}
+
+std::string LogWatch::NewText() const {
+    std::string all = ReadFile(m_path);
+    return all.size() > m_start ? all.substr(m_start) : std::string();
+}
+
+HWND WaitFrame(DWORD pid, const std::wstring& titlePrefix, DWORD timeoutMs) {
+    HWND found = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND h : ui::TopWindows(pid)) {
+            if (ui::ClassOf(h) == L"#32770" && ui::Text(h).rfind(titlePrefix, 0) == 0) {
+                found = h;
+                return true;
+            }
+        }
+        return false;
+    }, timeoutMs);
+    return found;
+}
+
+}  // namespace e2e

@@ -1,0 +1,55 @@
+// A program folder staged for one end-to-end test, and the log it writes.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "driver/UiDriver.h"
+
+namespace e2e {
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::wstring& path);
+void WriteFile(const std::wstring& path, const std::string& bytes);
+bool Exists(const std::wstring& path);
+
+class StagedProgram {
+public:
+    // A fresh folder "stage\<name>" below the test's working folder with the program,
+    // the simulator as PVLX.dll, the sample configuration and settings tree, and a
+    // "del_debug2.bat" that leaves the marker "batch-ran.txt" when it runs.
+    explicit StagedProgram(const std::string& name);
+
+    std::wstring Folder() const { return m_folder; }
+    std::wstring Exe() const { return m_folder + L"\\VRNCreator.exe"; }
+    std::wstring Path(const std::wstring& relative) const { return m_folder + L"\\" + relative; }
+    void WriteIni(const std::string& text) const { WriteFile(Path(L"VRNCreator.ini"), text); }
+    std::string Ini() const { return ReadFile(Path(L"VRNCreator.ini")); }
+
+    ui::Program Start(const std::wstring& args, const std::vector<std::wstring>& env = {}) const {
+        return ui::Program::Start(Exe(), args, m_folder, env);
+    }
+    // Waits up to `timeoutMs` for the clean-up batch file's marker.
+    bool BatchRan(DWORD timeoutMs = ui::kWait) const;
+
+private:
+    std::wstring m_folder;
+};
+
+// Today's log file of the data root on drive C: or D:.
+std::wstring TodaysLogPath(char drive = 'C');
+
+// Remembers the log's size; NewText() gives what was appended since.
+class LogWatch {
+public:
+    explicit LogWatch(char drive = 'C');
+    std::string NewText() const;
+private:
+    std::wstring m_path;
+    size_t m_start;
+};
+
+// The main frame: a top-level dialog of `pid` whose title begins with `titlePrefix`.
+HWND WaitFrame(DWORD pid, const std::wstring& titlePrefix, DWORD timeoutMs = ui::kWait);
+
+}  // namespace e2e

@@ -1,0 +1,113 @@
+// Command line, print mode names and the supported list's field splitting.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/SupportList.h"
+#include "app/VRNCreatorApp.h"
+#include "framework/Exceptions.h"
+
+namespace {
+
+CCommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "VRNCreator.exe");
+    CCommandLine cmd;
+    fw::ParseArguments(args, cmd);
+    return cmd;
+}
+
+}  // namespace
+
+TEST(CommandLine, ReadsEveryKeyWithEitherMarker) {
+    CCommandLine c = Parse({"/SN=00001234", "-LANG=japanese", "/M=2", "/LV=4", "/TYPE=ABC", "-PRT=1"});
+    EXPECT_EQ(c.m_nSerialNo, 1234);
+    EXPECT_STREQ(c.m_szLang, "japanese");
+    EXPECT_EQ(c.m_nMode, 2);
+    EXPECT_EQ(c.m_nLevel, 4);
+    EXPECT_STREQ(c.m_szType, "ABC");
+    EXPECT_EQ(c.m_nPrtKey, 1);
+    EXPECT_FALSE(c.m_bError);
+}
+
+TEST(CommandLine, NumbersFollowAtoiOfTheirFirstCharacters) {
+    struct Case { const char* arg; int mode; } cases[] = {
+        {"/M=2x", 2}, {"/M=abc", 0}, {"/M=1234", 123}, {"/M=-99", -99}, {"/M= 7", 7}, {"/M=-1", -1},
+    };
+    for (const auto& k : cases) EXPECT_EQ(Parse({k.arg}).m_nMode, k.mode) << k.arg;
+    EXPECT_EQ(Parse({"/LV=3000"}).m_nLevel, 300);
+    EXPECT_EQ(Parse({"/PRT=12"}).m_nPrtKey, 12);
+}
+
+TEST(CommandLine, UnrecognisedKeysSetTheErrorFlag) {
+    for (const char* arg : {"/sn=1", "/LANGUAGE=JAPANESE", "/=5", "/X=1"}) {
+        EXPECT_TRUE(Parse({arg}).m_bError) << arg;
+    }
+}
+
+TEST(CommandLine, ArgumentsWithoutMarkerOrEqualsAreIgnored) {
+    for (const char* arg : {"/SN", "SN=5", "file.txt", "-"}) {
+        CCommandLine c = Parse({arg});
+        EXPECT_FALSE(c.m_bError) << arg;
+        EXPECT_EQ(c.m_nSerialNo, 0) << arg;
+    }
+}
+
+TEST(CommandLine, TextValuesAreCutAndLastOccurrenceWins) {
+    CCommandLine c = Parse({"/TYPE=ABCDEFGHIJKLMNOPQRSTUVWXYZ", "/SN=1", "/SN=2", "/LANG=a=b"});
+    EXPECT_STREQ(c.m_szType, "ABCDEFGHIJKLMNOPQRS");  // 19 characters
+    EXPECT_EQ(c.m_nSerialNo, 2);
+    EXPECT_STREQ(c.m_szLang, "a=b");
+    EXPECT_STREQ(Parse({"/TYPE="}).m_szType, "");
+}
+
+TEST(CommandLine, OverlongArgumentIsCutSafely) {
+    std::string huge = "/LANG=" + std::string(5000, 'x');
+    CCommandLine c = Parse({huge});
+    EXPECT_EQ(std::string(c.m_szLang), std::string(31, 'x'));
+    EXPECT_EQ(Parse({"/SN=42" + std::string(300, 'x')}).m_nSerialNo, 42);
+}
+
+TEST(CommandLine, SplitsByWindowsRules) {
+    auto args = fw::SplitCommandLine(L"prog.exe /TYPE=\"A B\" \"/SN=7\" plain");
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[1], "/TYPE=A B");
+    EXPECT_EQ(args[2], "/SN=7");
+    EXPECT_EQ(args[3], "plain");
+}
+
+TEST(App, PrintModeNamesByIndex) {
+    CVRNCreatorApp* app = GetVRNApp();
+    const char* names[] = {"T1", "T2", "T3"};
+    for (int i = 0; i < 3; ++i) {
+        app->m_nPrtKey = i;
+        EXPECT_EQ(app->GetPrtKeyName(), names[i]);
+    }
+    for (int bad : {-1, 3}) {
+        app->m_nPrtKey = bad;
+        EXPECT_THROW(app->GetPrtKeyName(), fw::InvalidArgException) << bad;
+    }
+    app->m_nPrtKey = -1;
+}
+
+TEST(App, SetLangKeepsAtMost31Characters) {
+    CVRNCreatorApp* app = GetVRNApp();
+    app->SetLang(std::string(40, 'J').c_str());
+    EXPECT_EQ(std::string(app->m_szLang), std::string(31, 'J'));
+    app->SetLang("ENGLISH");
+}
+
+TEST(SupportList, SplitsFieldsLikeTheProfileLists) {
+    using V = std::vector<std::string>;
+    struct Case { const char* entry; V fields; } cases[] = {
+        {"ABC,1", V{"ABC", "1"}},
+        {"ABC,,1", V{"ABC", "1"}},
+        {"ABC, 1", V{"ABC", "1"}},
+        {"ABC,1 ,x", V{"ABC", "1 ", "x"}},
+        {",,ABC,1", V{"ABC", "1"}},
+        {"ABC", V{"ABC"}},
+        {"ABC,", V{"ABC"}},
+        {"", V{""}},
+        {"ABC, ,1", V{"ABC", ""}},
+        {"\tABC,\t0", V{"ABC", "0"}},
+    };
+    for (const auto& k : cases) EXPECT_EQ(SplitSupportEntry(k.entry), k.fields) << '"' << k.entry << '"';
+}

@@ -1,0 +1,22 @@
+#include "ui/BaseDlg.h"
+
+bool IsFilteredKey(const MSG& msg, bool f4Down) {
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+        return msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL || msg.wParam == VK_ESCAPE;
+    }
+    return msg.message == WM_SYSKEYDOWN && f4Down;
+}
+
+BOOL CBaseDlg::PreTranslateMessage(MSG* pMsg) {
+    if (IsFilteredKey(*pMsg, (::GetAsyncKeyState(VK_F4) & 0x8000) != 0)) return TRUE;
+    return fw::Dialog::PreTranslateMessage(pMsg);
+}
+
+bool IsFilteredCommand(UINT message, WPARAM wParam) {
+    return message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL);
+}
+
+LRESULT CFilteredDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsFilteredCommand(message, wParam)) return 1;
+    return CBaseDlg::WindowProc(message, wParam, lParam);
+}
