@@ -3,7 +3,8 @@
 start_private_display() {
   if [ -n "${DISPLAY:-}" ] && [ "${VRN_PRIVATE_DISPLAY:-0}" != "1" ]; then return 0; fi
   local n
-  for n in $(seq "${VRN_DISPLAY_BASE:-90}" 160); do
+  local base=${VRN_DISPLAY_BASE:-90}
+  for n in $(seq "$base" $((base + 29))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     VRN_XVFB_PID=$!

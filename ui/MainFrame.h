@@ -2,6 +2,9 @@
 #pragma once
 #include "ui/BaseDlg.h"
 
+class CVRNSelectDlg;
+class CVRNCreatorDlg;
+
 class CVRNBaseDlg : public CFilteredDlg {
 public:
     explicit CVRNBaseDlg(fw::Wnd* pParent);
@@ -11,7 +14,11 @@ public:
     void SetDlgTitle(const std::wstring& title);
     void ChangeChildDlg(int dlgId);
 
+    CVRNSelectDlg* m_pSelectDlg = nullptr;
+    CVRNCreatorDlg* m_pCreatorDlg = nullptr;
+
 protected:
+    BOOL OnInitDialog() override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     void OnClose() override;
 };
