@@ -1,10 +1,10 @@
 #include "app/VRNCreatorApp.h"
 
 #include <objbase.h>
-#include <shlwapi.h>
 
 #include <cstring>
 
+#include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
 #include "app/InputDlg.h"
 #include "framework/Exceptions.h"
@@ -127,22 +127,12 @@ BOOL CVRNCreatorApp::InitInstance() {
 }
 
 int CVRNCreatorApp::ExitInstance() {
-    char batch[MAX_PATH] = {};
-    fw::CopyTruncated(batch, sizeof batch, GetModuleFolder().c_str());
-    ::PathAppendA(batch, "del_debug2.bat");
-
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION pi = {};
-    char commandLine[1] = {};
-    if (::CreateProcessA(batch, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-    } else if (CLogMgr* log = GetLogMgr()) {
-        log->Print(1, "[%-30s] Could not launch \"del_debug2.bat\" : LastError=%d Path=%s", "ExitInstance",
-                   static_cast<int>(::GetLastError()), batch);
+    std::string batch = CleanupBatchPath(GetModuleFolder());
+    DWORD error = 0;
+    if (!StartCleanupBatch(batch, &error)) {
+        if (CLogMgr* log = GetLogMgr())
+            log->Print(1, "[%-30s] Could not launch \"del_debug2.bat\" : LastError=%d Path=%s", "ExitInstance",
+                       static_cast<int>(error), batch.c_str());
     }
 
     ::CoUninitialize();

@@ -30,8 +30,7 @@ import sys
 text = open(sys.argv[1], encoding="utf-8").read()
 open(sys.argv[2], "wb").write(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
 PY
-  /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1 || true
-  cp "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
+  mv "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
   /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1
   /usr/lib/wine/wineserver -w 2>/dev/null || true
   touch "$marker"

@@ -1,6 +1,7 @@
 // Command line, print mode names and the supported list's field splitting.
 #include <gtest/gtest.h>
 
+#include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
@@ -110,4 +111,16 @@ TEST(SupportList, SplitsFieldsLikeTheProfileLists) {
         {"\tABC,\t0", V{"ABC", "0"}},
     };
     for (const auto& k : cases) EXPECT_EQ(SplitSupportEntry(k.entry), k.fields) << '"' << k.entry << '"';
+}
+
+TEST(CleanupBatch, PathAndHiddenStart) {
+    EXPECT_EQ(CleanupBatchPath("C:\\Prog"), "C:\\Prog\\del_debug2.bat");
+    EXPECT_EQ(CleanupBatchPath("C:\\Prog\\"), "C:\\Prog\\del_debug2.bat");
+    STARTUPINFOA si = HiddenStartupInfo();
+    EXPECT_EQ(si.cb, sizeof si);
+    EXPECT_EQ(si.dwFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
+    EXPECT_EQ(si.wShowWindow, SW_HIDE);
+    DWORD error = 0;
+    EXPECT_FALSE(StartCleanupBatch("C:\\no\\such\\folder\\del_debug2.bat", &error));
+    EXPECT_NE(error, 0u);
 }
