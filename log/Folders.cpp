@@ -39,9 +39,6 @@ BOOL SetEveryoneAccess(const char* folder) {
     return ok;
 }
 
-namespace {
-
-// Makes P with every missing folder and gives P the access rule; P unchanged when it exists.
 std::string MakeFolder(const std::string& path) {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
     std::string withSlash = path + "\\";
@@ -51,8 +48,6 @@ std::string MakeFolder(const std::string& path) {
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
 }
-
-}  // namespace
 
 std::string DataRootPath(char drive) {
     return fw::Format("%c:\\Velmarintek\\Printer\\IJCommon", drive == 'D' || drive == 'd' ? 'D' : 'C');
@@ -64,20 +59,22 @@ std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
 
 std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
 
-std::string GetLogFolder(char drive) {
-    std::string root = GetDataRoot(drive);
-    // Without a root, no folder at the top of the current drive.
+// Without a root, no folder is made at the top of the current drive.
+std::string LogFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     return MakeFolder(LogFolderPath(root, now));
 }
 
-std::string GetTempFolder(char drive) {
-    std::string root = GetDataRoot(drive);
+std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     return MakeFolder(root + "\\Temp");
 }
+
+std::string GetLogFolder(char drive) { return LogFolderUnder(GetDataRoot(drive)); }
+
+std::string GetTempFolder(char drive) { return TempFolderUnder(GetDataRoot(drive)); }
 
 std::string FormatVersionText(DWORD ms, DWORD ls) {
     unsigned major = HIWORD(ms), minor = LOWORD(ms), letter = HIWORD(ls), build = LOWORD(ls);

@@ -24,6 +24,13 @@ std::string GetLogFolder(char drive);
 // "<root>\Temp", made if missing; empty when it cannot be had.
 std::string GetTempFolder(char drive);
 
+// Makes `path` with every missing folder and gives it the access rule; returns it without
+// trailing backslash, unchanged when it exists (folder or file), empty when it cannot be made.
+std::string MakeFolder(const std::string& path);
+// Today's log folder and the temporary folder below a data root; empty for an empty root.
+std::string LogFolderUnder(const std::string& root);
+std::string TempFolderUnder(const std::string& root);
+
 // Path texts without touching the disk.
 std::string DataRootPath(char drive);
 std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day);

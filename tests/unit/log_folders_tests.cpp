@@ -59,6 +59,30 @@ TEST(Folders, LogAndTempFoldersAreMadeOnceAndReturnedWithoutBackslash) {
     EXPECT_EQ(GetTempFolder('C'), DataRootPath('C') + "\\Temp");
 }
 
+TEST(Folders, WithoutARootNothingIsMadeAtTheTopOfTheDrive) {
+    EXPECT_EQ(LogFolderUnder(""), "");
+    EXPECT_EQ(TempFolderUnder(""), "");
+    // A folder on a drive that does not exist cannot be made.
+    EXPECT_EQ(MakeFolder("Q:\\Velmarintek\\Printer"), "");
+}
+
+TEST(Folders, AnExistingPathIsReturnedUnchangedEvenWhenItIsAFile) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string file = std::string(temp) + "vrn-folder-test.txt";
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_EQ(MakeFolder(file), file);
+    DeleteFileA(file.c_str());
+    std::string fresh = std::string(temp) + "vrn-folder-test\\a\\b";
+    EXPECT_EQ(MakeFolder(fresh), fresh);
+    EXPECT_TRUE(GetFileAttributesA(fresh.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    RemoveDirectoryA(fresh.c_str());
+    RemoveDirectoryA((std::string(temp) + "vrn-folder-test\\a").c_str());
+    RemoveDirectoryA((std::string(temp) + "vrn-folder-test").c_str());
+}
+
 TEST(FolderAccess, RuleGivesModifyToEveryoneAndFullControlOnlyToAdminsAndSystem) {
     PSECURITY_DESCRIPTOR sd = nullptr;
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr));
