@@ -1,14 +1,299 @@
-// Temporary settings page: shows its template.
 #include "settings/SelectDlg.h"
 
+#include <dbghelp.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "app/VRNCreatorApp.h"
+#include "framework/Text.h"
+#include "log/Folders.h"
+#include "log/LogMgr.h"
 #include "res/resource.h"
+#include "settings/SelectRules.h"
+#include "ui/MainFrame.h"
+
+namespace {
+
+const char kTagSetup[] = "CVRNSelectDlg::InitialDspSetup";
+const char kTagOk[] = "CVRNSelectDlg::OnButtonOk";
+const char kTagEnd[] = "CVRNSelectDlg::OnButtonEnd";
+
+// Items of the language list, in the order the template gives them.
+const char* const kLangItems[] = {"ENGLISH", "JAPANESE"};
+
+const DWORD kCleared = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// Clears the read-only and hidden attributes of an existing file; the result of the change.
+BOOL ClearProtection(const char* path) {
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+    return ::SetFileAttributesA(path, attributes & ~kCleared);
+}
+
+struct FindCloser {
+    HANDLE h;
+    ~FindCloser() {
+        if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
+    }
+};
+
+}  // namespace
 
 CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent) : CFilteredDlg(IDD_SELECT_PAGE, pParent) {}
 CVRNSelectDlg::~CVRNSelectDlg() = default;
 
-void CVRNSelectDlg::InitialDspSetup() {}
+void CVRNSelectDlg::DoDataExchange(BOOL) {
+    m_cmbPrtMode.Attach(GetDlgItem(IDC_SEL_PRTMODE));
+    m_cmbLang.Attach(GetDlgItem(IDC_SEL_LANG));
+    m_cmbWidth.Attach(GetDlgItem(IDC_SEL_WIDTH));
+    m_cmbScanner.Attach(GetDlgItem(IDC_SEL_SCANNER));
+}
+
+BOOL CVRNSelectDlg::OnInitDialog() {
+    CFilteredDlg::OnInitDialog();
+    // The language list's items belong to the template; windres cannot store combo
+    // items, so they are put in here, before anything else reads the list.
+    for (const char* item : kLangItems) m_cmbLang.AppendString(item);
+    ::SendMessageW(GetDlgItem(IDC_SEL_SERIALNO), EM_LIMITTEXT, 8, 0);
+    return TRUE;
+}
+
+BOOL CVRNSelectDlg::OnCommand(UINT id, UINT code, HWND ctl) {
+    if (code == BN_CLICKED) {
+        if (id == IDC_SEL_QUIT) {
+            OnButtonEnd();
+            return TRUE;
+        }
+        if (id == IDC_SEL_NEXT) {
+            OnButtonOk();
+            return TRUE;
+        }
+    }
+    return CFilteredDlg::OnCommand(id, code, ctl);
+}
 
 void CVRNSelectDlg::OnClose() {
     DestroyWindow();
     Default();
+}
+
+void CVRNSelectDlg::SwapCtrlPos(int first, int second) {
+    HWND a = GetDlgItem(first);
+    HWND b = GetDlgItem(second);
+    if (!a || !b) return;
+    RECT ra, rb;
+    ::GetWindowRect(a, &ra);
+    ::GetWindowRect(b, &rb);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&ra), 2);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rb), 2);
+    ::MoveWindow(a, rb.left, rb.top, rb.right - rb.left, rb.bottom - rb.top, TRUE);
+    ::MoveWindow(b, ra.left, ra.top, ra.right - ra.left, ra.bottom - ra.top, TRUE);
+}
+
+void CVRNSelectDlg::AbortSetup() {
+    CVRNCreatorApp* app = GetVRNApp();
+    app->ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+    fw::Wnd* frame = app->m_pMainWnd ? app->m_pMainWnd : m_pParentWnd;
+    if (frame) frame->PostMessage(WM_CLOSE);
+}
+
+bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
+                             const char* entryError) {
+    CVRNCreatorApp* app = GetVRNApp();
+    int num = app->GetIniInt(section, "NUM");
+    if (num == -1) {
+        GetLogMgr()->Print(1, numError, kTagSetup);
+        AbortSetup();
+        return false;
+    }
+    ListEntries entries = ReadListEntries(
+        num, skipSecond, [&](const std::string& key) { return app->GetIniString(section, key.c_str()); });
+    // Empty entries are logged and left out; the others keep the order of their keys.
+    for (const std::string& key : entries.emptyKeys) GetLogMgr()->Print(1, entryError, kTagSetup, key.c_str());
+    for (const std::string& item : entries.items) {
+        combo.AppendString(item);
+        if (combo.GetCount() == 1) combo.SetCurSel(0);
+    }
+    return true;
+}
+
+void CVRNSelectDlg::InitialDspSetup() {
+    CVRNCreatorApp* app = GetVRNApp();
+
+    if (app->m_nSerialNo != 0) {
+        SetItemTextA(IDC_SEL_SERIALNO, fw::Format("%d", app->m_nSerialNo));
+        EnableItem(IDC_SEL_SERIALNO, false);
+    }
+
+    if (!FillList(m_cmbScanner, "SCANNER", false, "[%-30s] @@@ ERROR : Can't get scanner num data @@@",
+                  "[%-30s] @@@ ERROR : Can't get scanner type data ( Key=%s ) @@@"))
+        return;
+    if (!FillList(m_cmbWidth, "WIDTH", false, "[%-30s] @@@ ERROR : Can't get chart width num data @@@",
+                  "[%-30s] @@@ ERROR : Can't get chart width type data ( Key=%s ) @@@"))
+        return;
+
+    if (app->m_nMode == 2) {
+        // Mode 2 has no print mode: the language row takes its place.
+        SwapCtrlPos(IDC_SEL_LBL_PRTMODE, IDC_SEL_LBL_LANG);
+        SwapCtrlPos(IDC_SEL_PRTMODE, IDC_SEL_LANG);
+        ShowItem(IDC_SEL_LBL_PRTMODE, false);
+        ShowItem(IDC_SEL_PRTMODE, false);
+    }
+
+    if (app->m_bInteractive) {
+        if (!FillList(m_cmbPrtMode, "PRT_MODE", true, "[%-30s] @@@ ERROR : Can't get prt mode width num data @@@",
+                      "[%-30s] @@@ ERROR : Can't get prt mode width type data ( Key=%s ) @@@"))
+            return;
+    } else {
+        if (app->m_nPrtKey < 0 || app->m_nPrtKey > 2) {
+            GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Arguments is invalid... ( nPrtKey=%d )", kTagSetup,
+                               app->m_nPrtKey);
+            AbortSetup();
+            return;
+        }
+        // A direct start offers only the print mode of its command line.
+        int index = m_cmbPrtMode.AppendString(app->GetIniString("PRT_MODE", ListKey(app->m_nPrtKey).c_str()));
+        m_cmbPrtMode.SetCurSel(index);
+        EnableItem(IDC_SEL_PRTMODE, false);
+    }
+
+    LangChoice lang = DecideLang(app->m_szLang, app->m_bInteractive != FALSE, ::GetUserDefaultLCID());
+    app->SetLang(lang.lang.c_str());
+    if (lang.showRow) {
+        ShowItem(IDC_SEL_LANG, true);
+        ShowItem(IDC_SEL_LBL_LANG, true);
+        std::vector<std::string> items;
+        for (int i = 0; i < m_cmbLang.GetCount(); ++i) items.push_back(m_cmbLang.GetLBText(i));
+        int found = FindLangItem(items, app->m_szLang);
+        if (found >= 0) m_cmbLang.SetCurSel(found);
+    }
+
+    const struct { int id; TextId text; } labels[] = {
+        {IDC_SEL_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_SEL_LBL_SCANNER, LBL_SCANNER},
+        {IDC_SEL_LBL_WIDTH, LBL_CHART_WIDTH},      {IDC_SEL_LBL_LANG, LBL_LANGUAGE},
+        {IDC_SEL_NEXT, LBL_NEXT},                  {IDC_SEL_QUIT, LBL_QUIT},
+        {IDC_SEL_LBL_PRTMODE, LBL_PRINT_MODE},
+    };
+    for (const auto& l : labels) SetItemText(l.id, app->GetMessageText(l.text, 0));
+}
+
+void CVRNSelectDlg::ShowSelectionRefusal() {
+    GetVRNApp()->ShowMessage(SelectionKind(GetVRNApp()->m_nMode), MSG_STYLE_NOTICE, 0);
+}
+
+void CVRNSelectDlg::OnButtonOk() {
+    CVRNCreatorApp* app = GetVRNApp();
+    CLogMgr* log = GetLogMgr();
+    log->Print(1, "[%-30s] Push \"Next\" Button", kTagOk);
+
+    int serialNo = ParseSerialNo(GetItemTextA(IDC_SEL_SERIALNO));
+    if (serialNo == 0) {
+        app->ShowMessage(MSG_INPUT_SERIAL_NO, MSG_STYLE_NOTICE, 0);
+        FocusItem(IDC_SEL_SERIALNO);
+        log->Print(1, "[%-30s] SerialNo was not input => interupt display change", kTagOk);
+        return;
+    }
+    if (IsItemEnabled(IDC_SEL_SERIALNO)) app->m_nSerialNo = serialNo;
+
+    if (IsItemEnabled(IDC_SEL_PRTMODE)) {
+        // Only T1..T3 have a settings folder: a text that does not end in 1, 2 or 3, or an
+        // empty list, is refused like any other unusable selection.
+        int sel = m_cmbPrtMode.GetCurSel();
+        std::string text = sel >= 0 ? m_cmbPrtMode.GetLBText(sel) : std::string();
+        int key = PrtKeyFromText(text);
+        if (key < 0) {
+            ShowSelectionRefusal();
+            log->Print(1, "[%-30s] Print Mode was not selected ( PrtMode=%s ) => interupt display change", kTagOk,
+                       text.c_str());
+            return;
+        }
+        app->m_nPrtKey = key;
+    }
+
+    int scannerSel = m_cmbScanner.GetCurSel();
+    int widthSel = m_cmbWidth.GetCurSel();
+    if (scannerSel < 0 || widthSel < 0) {
+        ShowSelectionRefusal();
+        log->Print(1, "[%-30s] Scanner/Width were not selected ( Scanner=%d Width=%d ) => interupt display change",
+                   kTagOk, scannerSel, widthSel);
+        return;
+    }
+    std::string scanner = m_cmbScanner.GetLBText(scannerSel);
+    std::string width = m_cmbWidth.GetLBText(widthSel);
+
+    if (!CopySettingFiles(scanner, width)) return;
+
+    if (IsItemVisible(IDC_SEL_LANG)) {
+        int sel = m_cmbLang.GetCurSel();
+        if (sel < 0) {
+            log->Print(1, "[%-30s] Language was not selected => interupt display change", kTagOk);
+            return;
+        }
+        app->SetLang(m_cmbLang.GetLBText(sel).c_str());
+    }
+
+    log->Print(1, "[%-30s] SerialNo=%08d Scanner=%s ChartWidth=%s Lang=%s", "Settings", app->m_nSerialNo,
+               scanner.c_str(), width.c_str(), app->m_szLang);
+
+    if (app->m_pMainWnd && app->m_pMainDlg) app->m_pMainDlg->ChangeChildDlg(1);
+}
+
+void CVRNSelectDlg::OnButtonEnd() {
+    GetLogMgr()->Print(1, "[%-30s] Push \"Quit\" Button", kTagEnd);
+    if (fw::Wnd* frame = GetVRNApp()->m_pMainWnd) frame->PostMessage(WM_CLOSE);
+}
+
+bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::string& width) {
+    CVRNCreatorApp* app = GetVRNApp();
+    CLogMgr* log = GetLogMgr();
+    const std::string folder = GetModuleFolder();
+    SettingsPattern search = BuildSettingsPattern(folder, app->GetPrtKeyName(), scanner, width);
+
+    WIN32_FIND_DATAA found;
+    // A pattern that had to be cut could match the wrong files: treat it as not found.
+    FindCloser find{search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE};
+    if (find.h == INVALID_HANDLE_VALUE) {
+        ShowSelectionRefusal();
+        log->Print(1, "[%-30s] @@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@", kTagOk,
+                   search.pattern.c_str());
+        return false;
+    }
+
+    char sourceFolder[MAX_PATH] = {};
+    fw::CopyTruncated(sourceFolder, sizeof sourceFolder, search.pattern.c_str());
+    ::PathRemoveFileSpecA(sourceFolder);
+
+    do {
+        if (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0) continue;
+
+        char source[MAX_PATH] = {};
+        fw::CopyTruncated(source, sizeof source, sourceFolder);
+        ::PathAppendA(source, found.cFileName);
+        if (::GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) {
+            DWORD error = ::GetLastError();
+            ShowSelectionRefusal();
+            log->Print(1, "[%-30s] @@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@", kTagOk,
+                       source, static_cast<int>(error));
+            return false;
+        }
+
+        char destination[MAX_PATH] = {};
+        fw::CopyTruncated(destination, sizeof destination, folder.c_str());
+        ::PathAppendA(destination, found.cFileName);
+        ::MakeSureDirectoryPathExists(destination);
+        BOOL bSetAttribute = ClearProtection(destination);
+
+        if (!::CopyFileA(source, destination, FALSE)) {
+            DWORD error = ::GetLastError();
+            log->Print(1,
+                       "[%-30s] @@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
+                       "bSetAttribute=%d ) @@@",
+                       kTagOk, static_cast<int>(error), source, destination, bSetAttribute);
+            ShowSelectionRefusal();
+            return false;
+        }
+        ClearProtection(destination);
+    } while (::FindNextFileA(find.h, &found));
+    return true;
 }

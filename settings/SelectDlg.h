@@ -1,5 +1,7 @@
 // The settings page: serial number, scanner, chart width, print mode and language.
 #pragma once
+#include <string>
+
 #include "framework/Window.h"
 #include "ui/BaseDlg.h"
 
@@ -11,6 +13,32 @@ public:
     // Fills and labels the page; the main frame calls it each time it shows the page.
     void InitialDspSetup();
 
+    // Exchanges the window rectangles of two controls of the page and redraws both.
+    void SwapCtrlPos(int first, int second);
+
+    fw::ComboBox m_cmbPrtMode;
+    fw::ComboBox m_cmbLang;
+    fw::ComboBox m_cmbWidth;
+    fw::ComboBox m_cmbScanner;
+
 protected:
+    void DoDataExchange(BOOL bSaveAndValidate) override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnClose() override;
+
+    void OnButtonOk();
+    void OnButtonEnd();
+
+private:
+    // Fills `combo` from a list section; false (program ending) when its NUM is missing.
+    bool FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
+                  const char* entryError);
+    // Shows the selection kind (2 in mode 2, else 13) as a notice.
+    void ShowSelectionRefusal();
+    // Ends the program after an unusable configuration: kind 9999, then WM_CLOSE to the frame.
+    void AbortSetup();
+    // Copies every file of the settings folder into the program's folder; false after
+    // a refusal (message and log line already given).
+    bool CopySettingFiles(const std::string& scanner, const std::string& width);
 };

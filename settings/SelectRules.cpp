@@ -1,0 +1,82 @@
+#include "settings/SelectRules.h"
+
+#include <shlwapi.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+#include "framework/Text.h"
+
+ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
+    ListEntries out;
+    for (int i = 0; i < num; ++i) {
+        if (skipSecond && i == 1) continue;
+        std::string key = ListKey(i);
+        std::string text = read(key);
+        if (text.empty())
+            out.emptyKeys.push_back(key);
+        else
+            out.items.push_back(text);
+    }
+    return out;
+}
+
+std::string ListKey(int index) { return fw::Format("%02d", index); }
+
+int PrtKeyFromText(const std::string& text) {
+    if (text.empty()) return -1;
+    char last = text.back();
+    if (last < '1' || last > '3') return -1;
+    return last - '1';
+}
+
+TextId SelectionKind(int mode) { return mode == 2 ? MSG_UNSUPPORTED_SETTINGS : MSG_UNSUPPORTED_SETTINGS_PRT; }
+
+LangChoice DecideLang(const std::string& current, bool interactive, unsigned long lcid) {
+    if (!current.empty() && !interactive) {
+        if (::lstrcmpiA(current.c_str(), "JAPANESE") == 0) return {current, false};
+        return {"ENGLISH", false};
+    }
+    return {(lcid & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH", true};
+}
+
+int FindLangItem(const std::vector<std::string>& items, const std::string& lang) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (::lstrcmpiA(items[i].c_str(), lang.c_str()) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+int ParseSerialNo(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return 0;
+    size_t e = text.find_last_not_of(" \t");
+    std::string s = text.substr(b, e - b + 1);
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-' || s[0] == '+') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size()) return 0;
+    long long value = 0;
+    for (; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
+        value = value * 10 + (s[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return 0;
+    return static_cast<int>(value);
+}
+
+SettingsPattern BuildSettingsPattern(const std::string& folder, const std::string& prt, const std::string& scanner,
+                                     const std::string& width) {
+    char part[128];
+    int n = std::snprintf(part, sizeof part, "Settings\\%s\\%s\\%s\\*.*", prt.c_str(), scanner.c_str(), width.c_str());
+    bool complete = n >= 0 && n < static_cast<int>(sizeof part);
+    char path[MAX_PATH] = {};
+    fw::CopyTruncated(path, sizeof path, folder.c_str());
+    if (!::PathAppendA(path, part)) return {fw::Format("%s\\%s", folder.c_str(), part), false};
+    return {path, complete};
+}

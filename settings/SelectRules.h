@@ -1,0 +1,58 @@
+// Decisions of the settings page that need no window: which list entries are offered,
+// the print mode index of a chosen entry, the language rule, the serial number field,
+// and the search pattern of the setting files.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/TextId.h"
+
+// A list section read from the configuration file: the texts offered, in key order,
+// and the keys whose text was empty (logged and left out).
+struct ListEntries {
+    std::vector<std::string> items;
+    std::vector<std::string> emptyKeys;
+};
+
+// Reads entries "00" .. NUM-1 through `read` (key -> text). With `skipSecond` the entry
+// "01" is not read at all (print modes on an interactive start never offer it).
+ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read);
+
+// Key of entry `index` in a list section: "%02d".
+std::string ListKey(int index);
+
+// Print mode index of a print mode text: its last character 1, 2 or 3 minus 1;
+// -1 for any other text (empty included), since only T1..T3 have names.
+int PrtKeyFromText(const std::string& text);
+
+// Message kind that refuses a selection: kind 2 in mode 2 (no print mode there), else 13.
+TextId SelectionKind(int mode);
+
+// Language of the page after set-up, and whether the language row is offered.
+struct LangChoice {
+    std::string lang;
+    bool showRow;
+};
+// `current` is m_szLang, `lcid` the user default locale. A direct start with a language
+// keeps it when it is Japanese (any case) and turns anything else into English; every
+// other start takes the locale's language and lets the engineer choose.
+LangChoice DecideLang(const std::string& current, bool interactive, unsigned long lcid);
+
+// Index of the first item equal to `lang` ignoring case, -1 when none.
+int FindLangItem(const std::vector<std::string>& items, const std::string& lang);
+
+// Serial number field: a signed decimal number, blanks around it allowed; empty text,
+// anything else or a number out of range reads as 0.
+int ParseSerialNo(const std::string& text);
+
+// Search pattern of the setting files: `folder` with "Settings\<prt>\<scanner>\<width>\*.*"
+// appended. `complete` is false when the appended part exceeds 127 characters (it is
+// then cut, and a cut pattern could match fewer files or the folder itself) or the
+// whole path does not fit in MAX_PATH; `pattern` then holds what could be built.
+struct SettingsPattern {
+    std::string pattern;
+    bool complete;
+};
+SettingsPattern BuildSettingsPattern(const std::string& folder, const std::string& prt, const std::string& scanner,
+                                     const std::string& width);

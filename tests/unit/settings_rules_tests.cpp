@@ -1,0 +1,118 @@
+// The settings page's decisions without a window: list entries offered, print mode
+// index, language rule, serial number field and the setting files' search pattern.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "settings/SelectRules.h"
+
+namespace {
+
+ListEntries Read(int num, bool skipSecond, const std::map<std::string, std::string>& ini,
+                 std::vector<std::string>* asked = nullptr) {
+    return ReadListEntries(num, skipSecond, [&](const std::string& key) {
+        if (asked) asked->push_back(key);
+        auto it = ini.find(key);
+        return it == ini.end() ? std::string() : it->second;
+    });
+}
+
+}  // namespace
+
+TEST(SettingsLists, EntriesKeepKeyOrderAndEmptyOnesAreReported) {
+    std::map<std::string, std::string> ini = {{"00", "ScanB"}, {"01", ""}, {"02", "ScanA"}, {"04", "ScanC"}};
+    ListEntries e = Read(5, false, ini);
+    EXPECT_EQ(e.items, (std::vector<std::string>{"ScanB", "ScanA", "ScanC"}));
+    EXPECT_EQ(e.emptyKeys, (std::vector<std::string>{"01", "03"}));
+
+    EXPECT_TRUE(Read(0, false, ini).items.empty());
+    EXPECT_TRUE(Read(-5, false, ini).items.empty());
+    // Keys have at least two digits.
+    std::vector<std::string> asked;
+    Read(101, false, {}, &asked);
+    EXPECT_EQ(asked.front(), "00");
+    EXPECT_EQ(asked[9], "09");
+    EXPECT_EQ(asked.back(), "100");
+}
+
+TEST(SettingsLists, PrintModeEntry01IsNeverOfferedNorRead) {
+    std::map<std::string, std::string> ini = {{"00", "T1"}, {"01", "T2"}, {"02", "T3"}};
+    std::vector<std::string> asked;
+    ListEntries e = Read(3, true, ini, &asked);
+    EXPECT_EQ(e.items, (std::vector<std::string>{"T1", "T3"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"00", "02"}));
+    EXPECT_TRUE(e.emptyKeys.empty());
+    // Not even when it would be the only one, nor reported when empty.
+    EXPECT_TRUE(Read(2, true, {{"00", ""}, {"01", "T2"}}).items.empty());
+    EXPECT_EQ(Read(2, true, {{"00", ""}}).emptyKeys, (std::vector<std::string>{"00"}));
+}
+
+TEST(SettingsRules, PrintModeIndexComesFromTheLastCharacter) {
+    struct Case { const char* text; int key; } cases[] = {
+        {"T1", 0}, {"T2", 1}, {"T3", 2}, {"Mode 3", 2}, {"1", 0}, {"T13", 2},
+        {"", -1}, {"T0", -1}, {"T4", -1}, {"T9", -1}, {"T1 ", -1}, {"T", -1}, {"T\xef\xbc\x91", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrtKeyFromText(c.text), c.key) << '"' << c.text << '"';
+}
+
+TEST(SettingsRules, SelectionKindDependsOnMode2Only) {
+    EXPECT_EQ(SelectionKind(2), MSG_UNSUPPORTED_SETTINGS);
+    for (int mode : {0, 1, 3, -1}) EXPECT_EQ(SelectionKind(mode), MSG_UNSUPPORTED_SETTINGS_PRT) << mode;
+}
+
+TEST(SettingsRules, LanguageRule) {
+    const unsigned long ja = 0x411, en = 0x409, jaOtherSublang = 0x0811;
+    struct Case { const char* current; bool interactive; unsigned long lcid; const char* lang; bool row; } cases[] = {
+        // Direct start with a language: kept when Japanese in any case, else English; no row.
+        {"JAPANESE", false, en, "JAPANESE", false},
+        {"japanese", false, en, "japanese", false},
+        {"ENGLISH", false, ja, "ENGLISH", false},
+        {"GERMAN", false, ja, "ENGLISH", false},
+        {"JAPANESE ", false, ja, "ENGLISH", false},
+        // Direct start without a language, and every interactive start: the locale decides.
+        {"", false, ja, "JAPANESE", true},
+        {"", false, en, "ENGLISH", true},
+        {"", false, jaOtherSublang, "JAPANESE", true},
+        {"ENGLISH", true, ja, "JAPANESE", true},
+        {"JAPANESE", true, en, "ENGLISH", true},
+    };
+    for (const auto& c : cases) {
+        LangChoice r = DecideLang(c.current, c.interactive, c.lcid);
+        EXPECT_EQ(r.lang, c.lang) << c.current << ' ' << c.interactive << ' ' << c.lcid;
+        EXPECT_EQ(r.showRow, c.row) << c.current << ' ' << c.interactive << ' ' << c.lcid;
+    }
+    std::vector<std::string> items = {"ENGLISH", "JAPANESE"};
+    EXPECT_EQ(FindLangItem(items, "japanese"), 1);
+    EXPECT_EQ(FindLangItem(items, "English"), 0);
+    EXPECT_EQ(FindLangItem(items, "GERMAN"), -1);
+}
+
+TEST(SettingsRules, SerialNumberField) {
+    struct Case { const char* text; int value; } cases[] = {
+        {"1234", 1234}, {"00001234", 1234}, {"99999999", 99999999}, {" 12 ", 12}, {"-5", -5},
+        {"", 0}, {"   ", 0}, {"0", 0}, {"00000000", 0}, {"12a", 0}, {"a12", 0}, {"-", 0}, {"1 2", 0},
+        {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999999999999", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSerialNo(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SettingsRules, SearchPatternBelowTheProgramFolder) {
+    SettingsPattern p = BuildSettingsPattern("C:\\Prog", "T3", "Scan A", "A4");
+    EXPECT_EQ(p.pattern, "C:\\Prog\\Settings\\T3\\Scan A\\A4\\*.*");
+    EXPECT_TRUE(p.complete);
+    EXPECT_EQ(BuildSettingsPattern("C:\\", "T1", "S", "W").pattern, "C:\\Settings\\T1\\S\\W\\*.*");
+
+    // The appended part holds at most 127 characters; one more and the pattern is refused.
+    std::string scanner(100, 's');
+    std::string fits(127 - std::string("Settings\\T1\\\\\\*.*").size() - scanner.size(), 'w');
+    SettingsPattern at = BuildSettingsPattern("C:\\P", "T1", scanner, fits);
+    EXPECT_TRUE(at.complete);
+    EXPECT_EQ(at.pattern.size(), std::string("C:\\P\\").size() + 127);
+    SettingsPattern over = BuildSettingsPattern("C:\\P", "T1", scanner, fits + "w");
+    EXPECT_FALSE(over.complete);
+    EXPECT_NE(over.pattern.substr(over.pattern.size() - 4), "\\*.*");
+
+    // A program folder so deep that the pattern no longer fits a path.
+    SettingsPattern deep = BuildSettingsPattern("C:\\" + std::string(240, 'd'), "T1", "Scan", "W");
+    EXPECT_FALSE(deep.complete);
+}
