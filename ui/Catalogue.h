@@ -1,0 +1,26 @@
+// The bilingual text catalogue and the language rules, as plain functions: the
+// application's members (GetMessageText, GetDlgTitle, the font operations) only add
+// the language and level of the moment.
+#pragma once
+#include <string>
+
+#include "framework/Win.h"
+#include "ui/TextId.h"
+
+// Japanese when `lang` is "JAPANESE" in any letter case; English for everything else.
+bool IsJapaneseLang(const char* lang);
+
+// The catalogue text of `id`, or null when `id` lies outside the catalogue.
+const wchar_t* FindCatalogueText(TextId id, bool japanese);
+// The texts that carry an error code ("%d").
+bool CatalogueTextHasCode(TextId id);
+// The text of `id` with its error code filled in; "Unknown ID" outside the catalogue.
+std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode);
+
+// Title of page 0 or 1 of the main frame at `level`; empty for any other page.
+std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
+
+// Face of the language font.
+const wchar_t* LanguageFontFace(bool japanese);
+// Description of the language font of height `height` (negative: character height in pixels).
+LOGFONTW MakeLanguageFont(int height, bool japanese);

@@ -1,0 +1,44 @@
+// The language font of the main frame, its pages, the message box and the title bar.
+#include <cwchar>
+
+#include "app/VRNCreatorApp.h"
+#include "ui/Catalogue.h"
+
+const wchar_t* LanguageFontFace(bool japanese) { return japanese ? L"ＭＳ ゴシック" : L"Arial"; }
+
+LOGFONTW MakeLanguageFont(int height, bool japanese) {
+    LOGFONTW lf = {};  // width, escapement, orientation, precisions, quality, pitch: 0
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(lf.lfFaceName, LanguageFontFace(japanese), LF_FACESIZE - 1);
+    return lf;
+}
+
+std::wstring CVRNCreatorApp::GetFontFaceName() { return LanguageFontFace(IsJapaneseLang(m_szLang)); }
+
+BYTE CVRNCreatorApp::GetFontCharSet() { return DEFAULT_CHARSET; }
+
+namespace {
+BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
+    ::SendMessageW(hwnd, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+}  // namespace
+
+void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+    if (!pWnd || !pFont) return;
+    LOGFONTW lf = MakeLanguageFont(nHeight, IsJapaneseLang(m_szLang));
+    lf.lfCharSet = GetFontCharSet();
+    pFont->CreateFontIndirect(lf);
+    HFONT font = pFont->Get();
+    pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // EnumChildWindows walks every descendant at every depth, framework object or not.
+    ::EnumChildWindows(pWnd->m_hWnd, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
+}
+
+void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+    if (!pWnd || !pFont) return;
+    pFont->DeleteObject();
+    SetDlgFont(pWnd, pFont, nHeight);
+}
