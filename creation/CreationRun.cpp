@@ -1,0 +1,328 @@
+#include "creation/CreationRun.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/VRNCreatorApp.h"
+#include "framework/Text.h"
+
+namespace {
+
+const char kStartTag[] = "FunctionStart";
+const char kEndTag[] = "FunctionEnd";
+const char kTimerTag[] = "StatusObservationTimer";
+
+// Offset of library codes in the messages and log lines.
+const int kLibCodeBase = 10000;
+// Offset of ErrKind in the messages of an error status.
+const int kErrKindBase = 8000;
+// Shown for an unreadable chart ID and for a table that was not allocated or not written.
+const int kUnreadableIdCode = 9002;
+const int kTableNotWrittenCode = 9003;
+// Shown for the communication failures 21 and 104.
+const int kCommunicationCode21 = 9004;
+const int kCommunicationCode104 = 9005;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+TextId PhaseMessageKind(int funcType) {
+    if (funcType == FUNC_SCAN_ID) return MSG_ID_FAILED;
+    if (funcType == FUNC_SCAN_SCALE) return MSG_LINEARSCALE_FAILED;
+    return MSG_CREATION_FAILED;
+}
+
+MessageSpec StartFailureMessage(int funcType, int code) {
+    if (code == 21) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode21};
+    if (code >= 51 && code <= 54) return {MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0};
+    if (code == 104) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode104};
+    return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, code + kLibCodeBase};
+}
+
+int ReadDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+std::string ChartIdText(const char* buffer) {
+    size_t length = 0;
+    while (length < static_cast<size_t>(kChartIdSize) && buffer[length]) ++length;
+    return std::string(buffer, length);
+}
+
+ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
+    ChartIdCheck check{IdCheck::Match, 0, 0};
+    if (id.find('?') != std::string::npos) {
+        check.result = IdCheck::Unreadable;
+        return check;
+    }
+    check.printMode = id.size() < 9 ? 0 : ReadDecimal(id.substr(8));
+    check.serialNo = ReadDecimal(id.substr(0, 8));
+    if (check.printMode != prtKey + 1)
+        check.result = IdCheck::WrongPrintMode;
+    else if (check.serialNo != serialNo)
+        check.result = IdCheck::WrongSerialNo;
+    return check;
+}
+
+std::string RunEndLine(const std::string& result) {
+    return fw::Format("[%-30s] ///////////////  End  Correction Value Creation ( Result=%s ) ///////////////", "",
+                      result.c_str());
+}
+
+int CCreationRun::FunctionStart(int funcType) {
+    ScannerLoad load = m_lib.Load();
+    if (!load.ok) {
+        if (load.missing.empty())
+            Log(fw::Format("[%-30s] @@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kStartTag,
+                           kScannerLibName, load.path.c_str(), static_cast<int>(load.lastError)));
+        else
+            Log(fw::Format("[%-30s] @@@ ERROR : %s has no %s ( Path=%s ) @@@", kStartTag, kScannerLibName,
+                           load.missing.c_str(), load.path.c_str()));
+        m_page.ShowMessage(PhaseMessageKind(funcType), MSG_STYLE_ERROR, kLibraryUnusableCode);
+        return 0;
+    }
+    if (load.fresh) {
+        if (load.simulator.empty())
+            Log(fw::Format("[%-30s] Loaded scanner library ( Path=%s )", kStartTag, load.path.c_str()));
+        else
+            Log(fw::Format("[%-30s] Loaded scanner library ( Path=%s ) : SIMULATOR %s", kStartTag, load.path.c_str(),
+                           load.simulator.c_str()));
+    }
+
+    PvlxOpenParam open = {1, 1};
+    int code = m_lib.Open(&open);
+    if (code != 0) {
+        // A library that did not open is not closed.
+        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", kStartTag, code + kLibCodeBase));
+        return FailStart(funcType, code);
+    }
+
+    PvlxScanParam param;
+    std::memset(&param, 0, sizeof param);
+    param.nParam1 = 1;
+    param.nParam2 = 1;
+    code = m_lib.ParamSet(&param);
+    if (code != 0) {
+        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", kStartTag,
+                       code + kLibCodeBase));
+        m_lib.Close();
+        return FailStart(funcType, code);
+    }
+
+    const char* startLine = nullptr;
+    const char* failLine = nullptr;
+    switch (funcType) {
+    case FUNC_SCAN_ID: {
+        PvlxScanIdParam id = {0, 0};
+        code = m_lib.ScanID(&id);
+        startLine = "[%-30s]    +++++ Recognizing ID Start +++++";
+        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=%d ) @@@";
+        break;
+    }
+    case FUNC_SCAN_SCALE:
+        code = m_lib.ScanScale();
+        startLine = "[%-30s]    +++++ Scaning Linear Scale Start +++++";
+        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=%d ) @@@";
+        break;
+    case FUNC_SCAN_PATTERN:
+        code = m_lib.Scan(0);
+        startLine = "[%-30s]    +++++ Creating Correction Value Start +++++";
+        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_Scan ( ErrorCode=%d ) @@@";
+        break;
+    default:
+        m_lib.Close();
+        Log(fw::Format("[%-30s] @@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", kStartTag, funcType));
+        return 0;
+    }
+    if (code != 0) {
+        Log(fw::Format(failLine, kStartTag, code + kLibCodeBase));
+        m_lib.Close();
+        return FailStart(funcType, code);
+    }
+
+    Log(fw::Format(startLine, kStartTag));
+    DWORD lastError = 0;
+    UINT timer = m_page.StartStatusTimer(&lastError);
+    if (timer == 0) {
+        Log(fw::Format("[%-30s] @@@ ERROR : Failed to SetTimer ( LastError=%d ) @@@", kStartTag,
+                       static_cast<int>(lastError)));
+        m_lib.Close();
+        return FailStart(funcType, kTimerFailureCode);
+    }
+    m_state.m_nTimerID = timer;
+    m_state.m_nFuncType = funcType;
+    return 1;
+}
+
+int CCreationRun::FailStart(int funcType, int code) {
+    MessageSpec m = StartFailureMessage(funcType, code);
+    m_page.ShowMessage(m.kind, m.style, m.errorCode);
+    return 0;
+}
+
+void CCreationRun::FunctionEnd() {
+    m_lib.Close();
+    m_page.StopStatusTimer(m_state.m_nTimerID);
+    Log(fw::Format("[%-30s]    +++++ FuncType(%d) End +++++", kEndTag, m_state.m_nFuncType));
+    m_state.m_nTimerID = 0;
+}
+
+void CCreationRun::EndRun(const std::string& result) {
+    Log(RunEndLine(result));
+    m_page.EnableOperation(TRUE);
+}
+
+void CCreationRun::StatusObservationTimer() {
+    ScanStatus sts;
+    std::memset(&sts, 0, sizeof sts);
+    int code = m_lib.ScanSts(&sts);
+    if (code != 0) {
+        m_lib.Close();
+        m_page.StopStatusTimer(m_state.m_nTimerID);
+        m_state.m_nTimerID = 0;
+        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, code + kLibCodeBase);
+        EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", code + kLibCodeBase));
+        return;
+    }
+
+    if (sts.Status != m_state.m_nLastStatus) {
+        Log(fw::Format("[%-30s]      ----- Change Status ( %d -> %d ) [ Progress=%d ErrKind=%d ] -----", kTimerTag,
+                       m_state.m_nLastStatus, sts.Status, sts.Progress, sts.ErrKind));
+        m_state.m_nLastStatus = sts.Status;
+    }
+    m_page.UpdateStatusDisplay(sts.Status, sts.Progress);
+
+    switch (sts.Status) {
+    case PVLX_STS_SCANNING:
+    case PVLX_STS_CREATING:
+    case PVLX_STS_LINEARSCALE:
+    case PVLX_STS_RECOGNIZING:
+        return;
+    case PVLX_STS_IDLE:
+        // The pattern scan ends only with its table (status 3).
+        if (m_state.m_nFuncType == FUNC_SCAN_ID)
+            EndIdPhase();
+        else if (m_state.m_nFuncType == FUNC_SCAN_SCALE)
+            EndLinearScalePhase();
+        return;
+    case PVLX_STS_DATA_READY:
+        RetrieveTable(sts.DataSize);
+        return;
+    case PVLX_STS_ERROR:
+        FunctionEnd();
+        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, sts.ErrKind + kErrKindBase);
+        EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", sts.ErrKind + kErrKindBase));
+        return;
+    default:
+        // A status the library does not define: end the run visibly, never leave the page dead.
+        FunctionEnd();
+        m_page.ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+        EndRun(fw::Format("NG [ Unknown Status ( Status=%d ) ]", sts.Status));
+        return;
+    }
+}
+
+void CCreationRun::EndIdPhase() {
+    char buffer[kChartIdSize];
+    std::memset(buffer, 0, sizeof buffer);
+    int code = m_lib.GetID(buffer);
+    FunctionEnd();
+    if (code != 0) {
+        m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, code + kLibCodeBase);
+        EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", code + kLibCodeBase));
+        return;
+    }
+    std::string id = ChartIdText(buffer);
+    if (m_state.m_nMakeType == 3) {
+        m_page.ShowInfoBox(id, "Success to get ID");
+        EndRun("OK : ScanID Only");
+        return;
+    }
+    if (m_state.m_nMakeType != 0) {
+        m_page.ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+        EndRun("NG [ Invalid Maketype ]");
+        return;
+    }
+
+    int serialNo = m_page.GetSerialNo();
+    int prtKey = m_page.GetPrtKey();
+    ChartIdCheck check = CheckChartId(id, serialNo, prtKey);
+    switch (check.result) {
+    case IdCheck::Unreadable:
+        m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, kUnreadableIdCode);
+        EndRun(fw::Format("NG [ Incorrect ScanID : %s ]", id.c_str()));
+        return;
+    case IdCheck::WrongPrintMode:
+        m_page.ShowMessage(MSG_PRINT_MODE_MISMATCH, MSG_STYLE_NOTICE, 0);
+        EndRun(fw::Format("NG [ Different PrintMode : Input PrintMode=%08d ScanPrintMode=%s Scanned PrintMode=%08d ]",
+                          prtKey + 1, id.c_str(), check.printMode));
+        return;
+    case IdCheck::WrongSerialNo:
+        m_page.ShowMessage(MSG_SERIAL_NO_MISMATCH, MSG_STYLE_NOTICE, 0);
+        EndRun(fw::Format("NG [ Different SerialNo : Input S/N=%08d ScanID=%s Scanned S/N=%08d ]", serialNo,
+                          id.c_str(), check.serialNo));
+        return;
+    case IdCheck::Match:
+        break;
+    }
+    m_page.Pause(kPhasePauseMs);
+    if (!FunctionStart(FUNC_SCAN_SCALE)) EndRun("NG [ Failed to ScanID->LineaScale FunctionStart ]");
+}
+
+void CCreationRun::EndLinearScalePhase() {
+    FunctionEnd();
+    if (m_state.m_nMakeType == 0 || m_state.m_nMakeType == 1) {
+        m_page.Pause(kPhasePauseMs);
+        if (!FunctionStart(FUNC_SCAN_PATTERN)) EndRun("NG [ Failed to LineaScale->CreateData FunctionStart ]");
+        return;
+    }
+    if (m_state.m_nMakeType == 2) {
+        m_page.ShowInfoBox("Createing data complete.", "Success to create linear scall data");
+        EndRun("OK : LinearScall Only");
+        return;
+    }
+    m_page.ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+    EndRun("NG [ Invalid Maketype ]");
+}
+
+void CCreationRun::RetrieveTable(int32_t dataSize) {
+    // An announced size of 0 or less is no table: it ends as a block that cannot be had.
+    void* block = dataSize > 0 ? std::calloc(static_cast<size_t>(dataSize), 1) : nullptr;
+    int code = 0;
+    int written = 0;
+    if (block) {
+        TableData data = {block, dataSize};
+        code = m_lib.Get(&data);
+        // The file gets the size that was allocated, whatever the library did to the record.
+        const TableData allocated = {block, dataSize};
+        if (code == 0) written = m_page.WriteTableFile(allocated);
+        std::free(block);
+    }
+    FunctionEnd();
+    if (written) {
+        m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
+        Log(RunEndLine("OK : Create Data"));
+        m_page.WriteIniString("DATA_PATH", "PATH", m_state.m_szFilePath);
+        m_page.SetCreated();
+    } else if (code != 0) {
+        m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, code + kLibCodeBase);
+        Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", code + kLibCodeBase)));
+    } else {
+        m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, kTableNotWrittenCode);
+        Log(RunEndLine("NG [ Failed to Write File ]"));
+    }
+    m_page.EnableOperation(TRUE);
+}

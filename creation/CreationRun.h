@@ -1,0 +1,112 @@
+// One correction value creation run: the start and end of each scanner phase, the status
+// ticks, the check of the chart's ID and the retrieval of the table. The decisions live
+// here, free of windows; the creation page supplies the effects through ICreationPage.
+#pragma once
+#include <string>
+
+#include "creation/ScannerLib.h"
+#include "ui/TextId.h"
+
+// Phases (FuncType).
+enum { FUNC_SCAN_ID = 0, FUNC_SCAN_SCALE = 1, FUNC_SCAN_PATTERN = 2 };
+
+// Identifier and period of the status timer.
+const UINT kStatusTimerId = 1;
+const UINT kStatusTimerMs = 500;
+// Pause between two phases: the scanner needs it before the next start.
+const DWORD kPhasePauseMs = 5000;
+
+// Code that a timer which cannot be started stands for (shown + 10000).
+const int kTimerFailureCode = 9001;
+// Error code shown when PVLX.dll cannot be loaded or lacks one of its operations.
+const int kLibraryUnusableCode = 9006;
+
+// The run's state; the creation page carries it as its own members.
+struct CreationRunState {
+    UINT m_nTimerID = 0;           // running status timer, 0 = none
+    int m_nFuncType = 0;           // phase last started; kept after its end
+    char m_szFilePath[MAX_PATH] = {};  // table file of the run
+    int m_nMakeType = 0;           // the run's MakeType
+    int m_nLastStatus = 0;         // last status read; kept across phases and runs
+};
+
+// What the run needs of its page.
+class ICreationPage {
+public:
+    virtual ~ICreationPage() = default;
+    virtual void ShowMessage(TextId kind, int style, int errorCode) = 0;
+    // The system's information box, owned by the page; not translated.
+    virtual void ShowInfoBox(const std::string& text, const std::string& caption) = 0;
+    virtual void EnableOperation(BOOL enable) = 0;
+    virtual void UpdateStatusDisplay(int status, int progress) = 0;
+    // Starts the status timer; returns its identifier, or 0 with the system's error in `lastError`.
+    virtual UINT StartStatusTimer(DWORD* lastError) = 0;
+    virtual void StopStatusTimer(UINT id) = 0;
+    // Blocks for the pause between phases.
+    virtual void Pause(DWORD ms) = 0;
+    // Writes the table to the run's file; 1 when every byte was written.
+    virtual int WriteTableFile(const TableData& data) = 0;
+    virtual void WriteIniString(const char* section, const char* key, const char* value) = 0;
+    // Records that a table was written (the process's exit code).
+    virtual void SetCreated() = 0;
+    virtual int GetSerialNo() = 0;
+    virtual int GetPrtKey() = 0;
+    virtual void Log(const std::string& line) = 0;
+};
+
+struct MessageSpec {
+    TextId kind;
+    int style;
+    int errorCode;
+};
+
+// Message kind of a phase's failure: 5 ID, 6 linear scale, 7 any other.
+TextId PhaseMessageKind(int funcType);
+// The message for a failed phase start with a library code (or kTimerFailureCode).
+MessageSpec StartFailureMessage(int funcType, int code);
+
+// C-style decimal number: leading blanks and a sign accepted, stops at the first
+// non-digit, 0 without digits; saturates instead of overflowing.
+int ReadDecimal(const std::string& text);
+
+// The chart ID as the library wrote it into its kChartIdSize-byte buffer; a library that
+// writes no terminating zero yields all kChartIdSize characters and nothing beyond.
+std::string ChartIdText(const char* buffer);
+
+enum class IdCheck { Unreadable, WrongPrintMode, WrongSerialNo, Match };
+struct ChartIdCheck {
+    IdCheck result;
+    int printMode;  // number read from the 9th character on (0 for shorter IDs)
+    int serialNo;   // number read from the first eight characters
+};
+// The ID check, in its order: "?" anywhere, then the print mode number against
+// prtKey + 1, then the serial number.
+ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey);
+
+// End line of a run with its result text (e.g. "OK : Create Data").
+std::string RunEndLine(const std::string& result);
+
+class CCreationRun {
+public:
+    CCreationRun(IScannerLib& lib, ICreationPage& page, CreationRunState& state)
+        : m_lib(lib), m_page(page), m_state(state) {}
+
+    // Opens the library and starts phase `funcType` with its status timer; 1 when it runs.
+    int FunctionStart(int funcType);
+    // Closes the library and stops the timer; cannot fail.
+    void FunctionEnd();
+    // One tick of the status timer.
+    void StatusObservationTimer();
+
+private:
+    int FailStart(int funcType, int code);
+    void EndIdPhase();
+    void EndLinearScalePhase();
+    void RetrieveTable(int32_t dataSize);
+    void EndRun(const std::string& result);
+    void Log(const std::string& line) { m_page.Log(line); }
+
+    IScannerLib& m_lib;
+    ICreationPage& m_page;
+    CreationRunState& m_state;
+};

@@ -1,0 +1,100 @@
+#include "creation/ScannerLib.h"
+
+#include <type_traits>
+
+#include "log/Folders.h"
+
+const char kScannerLibName[] = "PVLX.dll";
+
+namespace {
+
+typedef int(WINAPI* PtrFn)(void*);
+typedef int(WINAPI* VoidFn)();
+typedef int(WINAPI* IntFn)(int32_t);
+typedef const char*(WINAPI* IdentifyFn)();
+
+}  // namespace
+
+struct CPvlxLibrary::Procs {
+    PtrFn open = nullptr;
+    PtrFn paramSet = nullptr;
+    PtrFn scanId = nullptr;
+    VoidFn scanScale = nullptr;
+    IntFn scan = nullptr;
+    PtrFn scanSts = nullptr;
+    PtrFn getId = nullptr;
+    PtrFn get = nullptr;
+    VoidFn close = nullptr;
+};
+
+CPvlxLibrary::CPvlxLibrary(const std::string& folder) : m_folder(folder.empty() ? GetModuleFolder() : folder) {}
+
+CPvlxLibrary::~CPvlxLibrary() {
+    delete m_procs;
+    if (m_hModule) ::FreeLibrary(m_hModule);
+}
+
+ScannerLoad CPvlxLibrary::Load() {
+    ScannerLoad result;
+    result.path = m_folder;
+    if (!result.path.empty() && result.path.back() != '\\') result.path += '\\';
+    result.path += kScannerLibName;
+    if (m_procs) {
+        result.ok = true;
+        return result;
+    }
+
+    // An absolute path: the library is never taken from the current folder or PATH.
+    HMODULE module = ::LoadLibraryExA(result.path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        result.lastError = ::GetLastError();
+        return result;
+    }
+
+    auto* procs = new Procs;
+    bool complete = true;
+    auto resolve = [&](auto& fn, const char* name) {
+        FARPROC p = ::GetProcAddress(module, name);
+        if (!p) {
+            if (complete) result.missing = name;
+            complete = false;
+            return;
+        }
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(p));
+    };
+    resolve(procs->open, "PVLX_Open");
+    resolve(procs->paramSet, "PVLX_ParamSet");
+    resolve(procs->scanId, "PVLX_ScanID");
+    resolve(procs->scanScale, "PVLX_ScanScale");
+    resolve(procs->scan, "PVLX_Scan");
+    resolve(procs->scanSts, "PVLX_ScanSts");
+    resolve(procs->getId, "PVLX_GetID");
+    resolve(procs->get, "PVLX_Get");
+    resolve(procs->close, "PVLX_Close");
+    if (!complete) {
+        delete procs;
+        ::FreeLibrary(module);
+        return result;
+    }
+
+    // The simulator says who it is; a vendor's library has no such export.
+    if (FARPROC p = ::GetProcAddress(module, "PVLXSim_Identify")) {
+        const char* text = reinterpret_cast<IdentifyFn>(reinterpret_cast<void*>(p))();
+        result.simulator = text && *text ? text : "PVLXSim";
+    }
+    m_hModule = module;
+    m_procs = procs;
+    result.ok = true;
+    result.fresh = true;
+    return result;
+}
+
+int CPvlxLibrary::Open(PvlxOpenParam* param) { return m_procs ? m_procs->open(param) : kNotLoaded; }
+int CPvlxLibrary::ParamSet(PvlxScanParam* param) { return m_procs ? m_procs->paramSet(param) : kNotLoaded; }
+int CPvlxLibrary::ScanID(PvlxScanIdParam* param) { return m_procs ? m_procs->scanId(param) : kNotLoaded; }
+int CPvlxLibrary::ScanScale() { return m_procs ? m_procs->scanScale() : kNotLoaded; }
+int CPvlxLibrary::Scan(int32_t param) { return m_procs ? m_procs->scan(param) : kNotLoaded; }
+int CPvlxLibrary::ScanSts(ScanStatus* status) { return m_procs ? m_procs->scanSts(status) : kNotLoaded; }
+int CPvlxLibrary::GetID(char* id) { return m_procs ? m_procs->getId(id) : kNotLoaded; }
+int CPvlxLibrary::Get(TableData* data) { return m_procs ? m_procs->get(data) : kNotLoaded; }
+int CPvlxLibrary::Close() { return m_procs ? m_procs->close() : kNotLoaded; }

@@ -1,0 +1,123 @@
+// The scanner and chart-analysis library "PVLX.dll": its records, its status values and
+// the nine operations behind one small interface, so that the run can be driven by the
+// real library or by an in-process fake.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "framework/Win.h"
+
+// Record of PVLX_Open: both fields 1.
+struct PvlxOpenParam {
+    int32_t nParam1;
+    int32_t nParam2;
+};
+
+// Record of PVLX_ParamSet (72 bytes): the first two fields 1, the rest left to the library.
+struct PvlxScanParam {
+    int32_t nParam1;
+    int32_t nParam2;
+    char reserved[64];
+};
+
+// Record of PVLX_ScanID: both fields 0.
+struct PvlxScanIdParam {
+    int32_t nParam1;
+    int32_t nParam2;
+};
+
+// Filled by PVLX_ScanSts.
+struct ScanStatus {
+    int32_t Status;
+    int32_t Reserved1;
+    int32_t Reserved2;
+    int32_t Progress;  // percent
+    int32_t DataSize;  // bytes of table data, valid with status 3
+    int32_t ErrKind;   // valid with status 255
+};
+
+// Passed to PVLX_Get: a zero-filled buffer of DataSize bytes.
+struct TableData {
+    void* DataPtr;
+    int32_t DataSize;
+};
+
+static_assert(sizeof(PvlxOpenParam) == 8, "PVLX_Open record");
+static_assert(sizeof(PvlxScanParam) == 72, "PVLX_ParamSet record");
+static_assert(sizeof(ScanStatus) == 24, "PVLX_ScanSts record");
+
+// Values of ScanStatus::Status.
+enum : int32_t {
+    PVLX_STS_IDLE = 0,           // idle, or the phase has finished
+    PVLX_STS_SCANNING = 1,       // scanning the pattern
+    PVLX_STS_CREATING = 2,       // creating the correction value
+    PVLX_STS_DATA_READY = 3,     // table data ready
+    PVLX_STS_LINEARSCALE = 4,    // creating the linear-scale data
+    PVLX_STS_RECOGNIZING = 6,    // recognizing the chart's ID
+    PVLX_STS_ERROR = 255,        // error; see ErrKind
+};
+
+// Bytes of the buffer PVLX_GetID writes the chart ID into (no length is passed).
+const int kChartIdSize = 24;
+
+// File name of the library, always loaded from the program's own folder.
+extern const char kScannerLibName[];
+
+// Outcome of making the library usable.
+struct ScannerLoad {
+    bool ok = false;
+    bool fresh = false;      // loaded by this call (false: it was loaded before)
+    std::string path;        // full path of the library file
+    std::string simulator;   // the simulator's identity text; empty for any other library
+    std::string missing;     // the first operation the library lacks
+    DWORD lastError = 0;     // system error of a failed load
+};
+
+// The nine operations, as the program calls them. Each returns the library's code, 0 = success.
+class IScannerLib {
+public:
+    virtual ~IScannerLib() = default;
+    // Makes the operations callable; cheap once it has succeeded.
+    virtual ScannerLoad Load() = 0;
+
+    virtual int Open(PvlxOpenParam* param) = 0;
+    virtual int ParamSet(PvlxScanParam* param) = 0;
+    virtual int ScanID(PvlxScanIdParam* param) = 0;
+    virtual int ScanScale() = 0;
+    virtual int Scan(int32_t param) = 0;
+    virtual int ScanSts(ScanStatus* status) = 0;
+    virtual int GetID(char* id) = 0;  // kChartIdSize bytes
+    virtual int Get(TableData* data) = 0;
+    // Does nothing while the library is not loaded.
+    virtual int Close() = 0;
+};
+
+// The real library, loaded at run time from an absolute path, never from the search path.
+class CPvlxLibrary : public IScannerLib {
+public:
+    // `folder`: where PVLX.dll lies (the program's folder by default).
+    explicit CPvlxLibrary(const std::string& folder = std::string());
+    ~CPvlxLibrary() override;
+    CPvlxLibrary(const CPvlxLibrary&) = delete;
+    CPvlxLibrary& operator=(const CPvlxLibrary&) = delete;
+
+    ScannerLoad Load() override;
+    int Open(PvlxOpenParam* param) override;
+    int ParamSet(PvlxScanParam* param) override;
+    int ScanID(PvlxScanIdParam* param) override;
+    int ScanScale() override;
+    int Scan(int32_t param) override;
+    int ScanSts(ScanStatus* status) override;
+    int GetID(char* id) override;
+    int Get(TableData* data) override;
+    int Close() override;
+
+    // Code of every operation called while the library is not usable.
+    static const int kNotLoaded = -1;
+
+private:
+    struct Procs;
+    std::string m_folder;
+    HMODULE m_hModule = nullptr;
+    Procs* m_procs = nullptr;
+};
