@@ -14,9 +14,16 @@ int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     try {
         std::memset(buffer, 0, static_cast<size_t>(size));
-        fw::CopyTruncated(buffer, static_cast<size_t>(size), GetModuleFolder().c_str());
-        ::PathAppendA(buffer, "VRNCreator.ini");
-        return static_cast<int>(std::strlen(buffer));
+        // Built in a full-size buffer first: the path-append rule assumes MAX_PATH bytes,
+        // and a path that does not fit (or a folder too long to append to) is no path at
+        // all rather than a cut one that names some other file.
+        char path[MAX_PATH] = {};
+        fw::CopyTruncated(path, sizeof path, GetModuleFolder().c_str());
+        if (!::PathAppendA(path, "VRNCreator.ini")) return 0;
+        size_t length = std::strlen(path);
+        if (length >= static_cast<size_t>(size)) return 0;
+        std::memcpy(buffer, path, length);
+        return static_cast<int>(length);
     } catch (...) {
         return 0;
     }

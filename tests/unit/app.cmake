@@ -1,0 +1,6 @@
+# The configuration file and the machine type entry. The tests write "VRNCreator.ini"
+# beside the test programs, so they hold a lock that any other test of that folder
+# reading or writing the file should take too.
+vrn_test(NAME app_config_tests SOURCES app_config_tests.cpp main.cpp RESOURCES)
+set_tests_properties(${VRN_ARCH}.app_config_tests PROPERTIES RESOURCE_LOCK unit-ini)
+target_compile_definitions(app_config_tests PRIVATE VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config")
