@@ -1,0 +1,68 @@
+# Packages of this architecture's program folder, beside the staged folder (out/):
+#   package_zip       -> VRNCreator-<version>-<arch>.zip
+#   package_installer -> VRNCreator-<version>-<arch>-setup.exe (NSIS, packaging/VRNCreator.nsi)
+# Both hold the program, README.txt, the sample configuration, the Settings tree and
+# del_debug2.bat, but never the scanner simulator as "PVLX.dll": the real library comes
+# from the scanner vendor. The simulator goes along as demo\PVLXSim.dll, for training.
+# Each takes a second or so, hence part of `all`.
+#
+# Included by the top CMakeLists.txt and, earlier, by the package tests (which need
+# the paths below); the guard keeps it to one inclusion.
+include_guard(GLOBAL)
+
+get_filename_component(VRN_PACKAGE_DIR ${VRN_OUT_DIR} DIRECTORY)
+set(VRN_PACKAGE_NAME VRNCreator-${PROJECT_VERSION}-${VRN_ARCH})
+set(VRN_PACKAGE_ZIP ${VRN_PACKAGE_DIR}/${VRN_PACKAGE_NAME}.zip)
+set(VRN_PACKAGE_SETUP ${VRN_PACKAGE_DIR}/${VRN_PACKAGE_NAME}-setup.exe)
+
+# The packaged program folder is assembled from the build's own outputs and config/,
+# not copied from the staged folder: that one carries the simulator as PVLX.dll and
+# whatever a demo run left there.
+set(vrn_pkg ${CMAKE_BINARY_DIR}/package)
+set(vrn_pkg_tree ${vrn_pkg}/VRNCreator)
+set(VRN_VERSION ${PROJECT_VERSION})
+if(VRN_ARCH STREQUAL "x64")
+  set(VRN_BITS 64-bit)
+else()
+  set(VRN_BITS 32-bit)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/README.txt.in ${vrn_pkg}/text/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/demo-README.txt ${vrn_pkg}/text/demo-README.txt @ONLY NEWLINE_STYLE CRLF)
+
+file(GLOB_RECURSE vrn_config_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/*)
+add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${vrn_pkg_tree}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${vrn_pkg_tree}/demo ${vrn_pkg_tree}/Settings
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/config ${vrn_pkg_tree}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCreator> ${vrn_pkg}/text/README.txt ${vrn_pkg_tree}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
+  COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
+  COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
+  DEPENDS VRNCreator PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
+  COMMENT "Assembling the packaged program folder"
+  VERBATIM)
+
+add_custom_command(OUTPUT ${VRN_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VRN_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${VRN_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${vrn_pkg} ${CMAKE_COMMAND} -E tar cf ${VRN_PACKAGE_ZIP} --format=zip VRNCreator
+  DEPENDS ${vrn_pkg}/tree.stamp
+  COMMENT "Packing ${VRN_PACKAGE_NAME}.zip"
+  VERBATIM)
+add_custom_target(package_zip ALL DEPENDS ${VRN_PACKAGE_ZIP})
+
+find_program(VRN_MAKENSIS makensis)
+if(VRN_MAKENSIS)
+  set(vrn_nsi ${CMAKE_SOURCE_DIR}/packaging/VRNCreator.nsi)
+  add_custom_command(OUTPUT ${VRN_PACKAGE_SETUP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VRN_PACKAGE_DIR}
+    COMMAND ${VRN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DARCH=${VRN_ARCH} -DVERSION=${PROJECT_VERSION}
+            -DPROGRAM_DIR=${vrn_pkg_tree} -DICON=${CMAKE_SOURCE_DIR}/res/VRNCreator.ico
+            -DOUTFILE=${VRN_PACKAGE_SETUP} ${vrn_nsi}
+    DEPENDS ${vrn_pkg}/tree.stamp ${vrn_nsi} ${CMAKE_SOURCE_DIR}/res/VRNCreator.ico
+    COMMENT "Building ${VRN_PACKAGE_NAME}-setup.exe"
+    VERBATIM)
+  add_custom_target(package_installer ALL DEPENDS ${VRN_PACKAGE_SETUP})
+else()
+  message(WARNING "makensis not found (Debian package nsis): no installer, no installer test")
+endif()
