@@ -1,8 +1,281 @@
-// Temporary message reporter: the system's message box.
+#include "ui/MessageBox.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/VRNCreatorApp.h"
+#include "res/resource.h"
+
+namespace {
+
+// Layout constants, in pixels.
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 21;
+constexpr int kButtonPitch = 95;      // button width and the 7-pixel gap
+constexpr int kButtonsTopFromBottom = 32;
+constexpr int kTextLeft = 68;         // right of the 32-pixel icon at (10, 10)
+constexpr int kTextTop = 12;
+constexpr int kIconPos = 10;
+constexpr int kIconSize = 32;
+
+}  // namespace
+
+int MsgBoxButtonCount(int buttons) {
+    switch (buttons) {
+    case 0: return 0;
+    case 2: case 4: case 6: case 7: return 2;
+    case 5: return 3;
+    default: return 1;
+    }
+}
+
+SIZE MsgBoxClientSize(const MsgBoxLayout& l) {
+    int n = MsgBoxButtonCount(l.buttons);
+    int w = std::max({l.minWidth, kButtonPitch * n + 7, kTextLeft, l.textWidth + 75});
+    int h = std::max({l.minHeight, 32, n == 0 ? 57 : 89, l.textHeight + (n == 0 ? 28 : 60)});
+    return SIZE{w, h};
+}
+
+bool MsgBoxItemRect(const MsgBoxLayout& l, MsgBoxPart part, RECT* rc) {
+    const int n = MsgBoxButtonCount(l.buttons);
+    const SIZE client = MsgBoxClientSize(l);
+    switch (part) {
+    case MSGBOX_WINDOW: {
+        int width = client.cx + l.frameLeft + l.frameRight;
+        int height = client.cy + l.frameTop + l.frameBottom;
+        const RECT& ref = l.reference;
+        int left = ref.left + (ref.right - ref.left - width) / 2;
+        int top = ref.top + (ref.bottom - ref.top - height) / 2;
+        *rc = RECT{left, top, left + width, top + height};
+        return true;
+    }
+    case MSGBOX_TEXT:
+        *rc = RECT{kTextLeft, kTextTop, kTextLeft + l.textWidth, kTextTop + l.textHeight};
+        return true;
+    case MSGBOX_FIRST:
+    case MSGBOX_SECOND:
+    case MSGBOX_THIRD: {
+        int index = part == MSGBOX_FIRST ? 0 : part == MSGBOX_SECOND ? 1 : 2;
+        if (index > 0 && index >= n) return false;
+        int row = kButtonWidth + kButtonPitch * (std::max(n, 1) - 1);
+        int x = (client.cx - row) / 2 + kButtonPitch * index;
+        int top = client.cy - kButtonsTopFromBottom;
+        *rc = RECT{x, top, x + kButtonWidth, top + kButtonHeight};
+        return true;
+    }
+    }
+    return false;
+}
+
+MsgBoxButtonSet DescribeMsgBoxButtons(int buttons) {
+    enum { OK = 0, CANCEL = 1, YES = 2, NO = 3, NONE = -1 };
+    switch (buttons) {
+    case 0: return {{NONE, NONE, NONE}, 0, 0};
+    case 2: return {{OK, CANCEL, NONE}, IDC_BOX_FIRST, 0};
+    case 4: case 6: return {{YES, NO, NONE}, IDC_BOX_FIRST, 0};
+    case 7: return {{YES, NO, NONE}, IDC_BOX_SECOND, IDC_BOX_SECOND};
+    case 5: return {{OK, NO, CANCEL}, IDC_BOX_FIRST, 0};
+    default: return {{OK, NONE, NONE}, IDC_BOX_FIRST, IDC_BOX_FIRST};
+    }
+}
+
+int MsgBoxButtonResult(int buttons, int controlId) {
+    switch (controlId) {
+    case IDC_BOX_FIRST: return 1;
+    case IDC_BOX_SECOND:
+        if (buttons == 2 || buttons == 4 || buttons == 6 || buttons == 7) return 2;
+        return buttons == 5 ? 4 : 0;
+    case IDC_BOX_THIRD: return buttons == 5 ? 2 : 0;
+    default: return 0;
+    }
+}
+
+LPCWSTR MsgBoxIconResource(int icon) {
+    switch (icon) {
+    // The program builds without UNICODE, so the W forms of the IDI_ names are spelled out.
+    case 0: case 1: return MAKEINTRESOURCEW(32516);  // IDI_ASTERISK
+    case 2: return MAKEINTRESOURCEW(32514);          // IDI_QUESTION
+    case 3: case 5: return MAKEINTRESOURCEW(32513);  // IDI_HAND
+    default: return MAKEINTRESOURCEW(32515);         // IDI_EXCLAMATION
+    }
+}
+
+bool MsgBoxIsErrorKind(int icon) { return icon == 4; }
+
+// ---------------------------------------------------------------------------
+
+CDlgMsgBox::CDlgMsgBox(const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent)
+    : CFilteredDlg(IDD_MESSAGE_BOX, pParent),
+      m_strText(text),
+      m_nButtons(nButtons),
+      m_nIcon(nIcon),
+      m_hIcon(::LoadIconW(nullptr, MsgBoxIconResource(nIcon))),
+      m_nTimeout(nTimeout) {}
+
+CDlgMsgBox::~CDlgMsgBox() = default;
+
+BOOL CDlgMsgBox::OnInitDialog() {
+    CFilteredDlg::OnInitDialog();
+    LoadButtonCaptions();
+    CVRNCreatorApp* app = GetVRNApp();
+    app->SetDlgFont(this, &m_font, -14);
+
+    std::wstring caption;
+    if (MsgBoxIsErrorKind(m_nIcon)) {
+        caption = app->GetMessageText(BOX_CAPTION_ERROR, 0);
+        if (caption.empty()) caption = L"<Error>";
+    } else {
+        caption = app->GetMessageText(BOX_CAPTION_ATTENTION, 0);
+        if (caption.empty()) caption = L"<Attention>";
+    }
+    SetWindowText(caption);
+    // The text also goes to a hidden static control with the id the system's message
+    // box uses for its text, so that tools reading message boxes find it there.
+    SetItemText(IDC_BOX_TEXT, m_strText);
+
+    SetupButtons();
+
+    RECT window, client;
+    ::GetWindowRect(m_hWnd, &window);
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&window.left));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&window.right));
+    ::GetClientRect(m_hWnd, &client);
+    m_nFrameTop = std::abs(client.top - window.top);
+    m_nFrameBottom = std::abs(window.bottom - client.bottom);
+    m_nFrameLeft = std::abs(client.left - window.left);
+    m_nFrameRight = std::abs(window.right - client.right);
+
+    if (m_nTimeout != -1) ::SetTimer(m_hWnd, kMsgBoxTimerId, static_cast<UINT>(m_nTimeout), nullptr);
+
+    ::EnumChildWindows(m_hWnd, [](HWND h, LPARAM font) -> BOOL {
+        ::SendMessageW(h, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(m_font.Get()));
+    return FALSE;  // SetupButtons set the focus
+}
+
+void CDlgMsgBox::LoadButtonCaptions() {
+    const TextId ids[4] = {BOX_OK, BOX_CANCEL, BOX_YES, BOX_NO};
+    const wchar_t* fallback[4] = {L"OK", L"Cancel", L"Yes", L"No"};
+    for (int i = 0; i < 4; ++i) {
+        m_strButton[i] = GetVRNApp()->GetMessageText(ids[i], 0);
+        if (m_strButton[i].empty()) m_strButton[i] = fallback[i];
+    }
+}
+
+void CDlgMsgBox::SetupButtons() {
+    const MsgBoxButtonSet set = DescribeMsgBoxButtons(m_nButtons);
+    const int ids[3] = {IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_THIRD};
+    for (int i = 0; i < 3; ++i) {
+        bool shown = set.caption[i] >= 0;
+        ShowItem(ids[i], shown);
+        if (shown) SetItemText(ids[i], m_strButton[set.caption[i]]);
+    }
+    if (set.focusId) FocusItem(set.focusId);
+    if (set.defaultId) ::SendMessageW(GetDlgItem(set.defaultId), BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+}
+
+BOOL CDlgMsgBox::GetItemRect(MsgBoxPart part, RECT* rc) const {
+    MsgBoxLayout l;
+    l.buttons = m_nButtons;
+    l.textWidth = m_nTextWidth;
+    l.textHeight = m_nTextHeight;
+    l.frameLeft = m_nFrameLeft;
+    l.frameTop = m_nFrameTop;
+    l.frameRight = m_nFrameRight;
+    l.frameBottom = m_nFrameBottom;
+    l.minWidth = ::GetSystemMetrics(SM_CXMIN);
+    l.minHeight = ::GetSystemMetrics(SM_CYMIN);
+    if (part == MSGBOX_WINDOW) {
+        if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) {
+            WINDOWPLACEMENT wp = {};
+            wp.length = sizeof wp;
+            if (::GetWindowPlacement(owner, &wp)) l.reference = wp.rcNormalPosition;
+        } else {
+            RECT desktop;
+            ::GetWindowRect(::GetDesktopWindow(), &desktop);
+            l.reference = RECT{0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top};
+        }
+    }
+    return MsgBoxItemRect(l, part, rc) ? TRUE : FALSE;
+}
+
+void CDlgMsgBox::AdjustLayout() {
+    RECT rc;
+    GetItemRect(MSGBOX_WINDOW, &rc);
+    ::SetWindowPos(m_hWnd, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
+    const struct { MsgBoxPart part; int id; } buttons[] = {
+        {MSGBOX_FIRST, IDC_BOX_FIRST}, {MSGBOX_SECOND, IDC_BOX_SECOND}, {MSGBOX_THIRD, IDC_BOX_THIRD}};
+    for (const auto& b : buttons) {
+        if (GetItemRect(b.part, &rc)) {
+            ::MoveWindow(GetDlgItem(b.id), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        }
+    }
+}
+
+void CDlgMsgBox::OnPaint() {
+    fw::PaintDC dc(m_hWnd);
+    ::SetMapMode(dc, MM_TEXT);
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    fw::SelectObjectGuard font(dc, m_font.Get());
+
+    ::DrawIconEx(dc, kIconPos, kIconPos, m_hIcon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    if (!m_bMeasured) {
+        // Lines break only at line feeds: no word wrap.
+        RECT calc = {0, 0, 0, 0};
+        ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &calc, DT_CALCRECT);
+        m_nTextWidth = calc.right - calc.left;
+        m_nTextHeight = calc.bottom - calc.top;
+        AdjustLayout();
+        m_bMeasured = TRUE;
+    }
+    RECT text;
+    GetItemRect(MSGBOX_TEXT, &text);
+    ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &text, 0);
+}
+
+BOOL CDlgMsgBox::OnCommand(UINT id, UINT code, HWND ctl) {
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_BOX_THIRD: OnButtonThird(); return TRUE;
+        case IDC_BOX_SECOND: OnButtonSecond(); return TRUE;
+        case IDC_BOX_FIRST: OnButtonFirst(); return TRUE;
+        }
+    }
+    return CFilteredDlg::OnCommand(id, code, ctl);
+}
+
+void CDlgMsgBox::OnButtonFirst() { EndDialog(MsgBoxButtonResult(m_nButtons, IDC_BOX_FIRST)); }
+
+void CDlgMsgBox::OnButtonSecond() {
+    if (int result = MsgBoxButtonResult(m_nButtons, IDC_BOX_SECOND)) EndDialog(result);
+}
+
+void CDlgMsgBox::OnButtonThird() {
+    if (int result = MsgBoxButtonResult(m_nButtons, IDC_BOX_THIRD)) EndDialog(result);
+}
+
+void CDlgMsgBox::OnTimer(UINT_PTR id) {
+    if (id == kMsgBoxTimerId) EndDialog(1);
+    Default();
+}
+
+void CDlgMsgBox::OnDestroy() {
+    Default();
+    ::KillTimer(m_hWnd, kMsgBoxTimerId);
+    m_font.DeleteObject();
+}
+
+BOOL CDlgMsgBox::PreTranslateMessage(MSG* pMsg) {
+    if (m_nButtons == 0 && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && pMsg->wParam == VK_SPACE) {
+        return TRUE;
+    }
+    return CFilteredDlg::PreTranslateMessage(pMsg);
+}
+
+// ---------------------------------------------------------------------------
 
 void CVRNCreatorApp::ShowMessage(TextId kind, int style, int errorCode) {
-    std::wstring text = GetMessageText(kind, errorCode);
-    ::MessageBoxW(nullptr, text.c_str(), style == MSG_STYLE_ERROR ? L"<Error>" : L"<Attention>",
-                  MB_OK | (style == MSG_STYLE_ERROR ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    CDlgMsgBox box(GetMessageText(kind, errorCode), style == MSG_STYLE_ERROR ? 4 : 0, 1, -1, nullptr);
+    box.DoModal();
 }
