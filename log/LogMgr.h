@@ -1,8 +1,21 @@
-// The process-wide log manager: stamps every line and routes it by level.
+// The process-wide log manager: stamps every line with the local time and routes it by level.
+//
+// Level  event log            ring emptied first  main output  shared buffer  kept in ring
+//   0    yes (category 0..3)  yes                 yes          yes            no
+//   1    no                   yes                 yes          yes            no
+//   2    no                   no                  no           yes            yes
+//   3    no                   no                  no           yes            no
+// any other level (negative ones too): nothing.
+//
+// Line: "YYYY/MM/DD hh:mm:ss'mmm " (24 characters) and the message (at most 1023 characters).
+// Lock order: manager lock, then the main output's lock, then the shared buffer's mutex.
 #pragma once
+#include <atomic>
 #include <cstdarg>
 
 #include "framework/Win.h"
+#include "log/LogFile.h"
+#include "log/LogMem2.h"
 
 struct LogConfig {
     char szPath[260];         // file path, "console" or "debugger"
@@ -15,21 +28,41 @@ struct LogConfig {
     unsigned int nRingLines;  // slots of the ring of level-2 lines; 0: no ring
 };
 
+// Where level-0 lines are reported: ReportEventLog (log/Folders.h) unless replaced.
+using EventReporterFn = void (*)(WORD type, int categoryIndex, const char* format, va_list args);
+// Sets the reporter (null restores ReportEventLog); returns the previous one.
+EventReporterFn SetEventReporter(EventReporterFn fn);
+
 class CLogMgr {
 public:
+    // Numbered image files the shared buffer keeps.
+    static const int kSharedGenerations = 5;
+    static const int kMessageSize = 1024;
+    static const int kLineSize = 1056;
+
     CLogMgr();
     virtual ~CLogMgr();
     CLogMgr(const CLogMgr&) = delete;
     CLogMgr& operator=(const CLogMgr&) = delete;
 
+    // 1 when started. A failed start leaves the manager not started (nothing is written).
     int Start(const LogConfig& config);
     void Print(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void PrintV(int level, const char* format, va_list args);
     void Stop();
 
 private:
-    struct Impl;
-    Impl* m_impl;
+    void Reset();
+    void EmptyRing();
+
+    CRITICAL_SECTION m_cs;
+    std::atomic<DWORD> m_bStarted{0};
+    LogConfig m_config;
+    CLogFile m_file;
+    CLogMem2 m_mem;
+    BYTE* m_pRing = nullptr;
+    DWORD m_nRingWrite = 0;
+    DWORD m_nRingCount = 0;
 };
 
 CLogMgr* CreateLogMgr();

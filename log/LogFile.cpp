@@ -1,0 +1,139 @@
+#include "log/LogFile.h"
+
+#include <sddl.h>
+
+#include <cstring>
+
+// FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner.
+const char kLogFileSddl[] = "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008d;;;WD)(A;;0x12008d;;;OW)";
+
+BOOL CSddlAttributes::Build(const char* sddl) {
+    Free();
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) return FALSE;
+    m_sa.lpSecurityDescriptor = sd;
+    return TRUE;
+}
+
+void CSddlAttributes::Free() {
+    if (m_sa.lpSecurityDescriptor) ::LocalFree(m_sa.lpSecurityDescriptor);
+    m_sa.lpSecurityDescriptor = nullptr;
+}
+
+namespace {
+
+DebugOutputFn g_debugOutput = ::OutputDebugStringA;
+
+// Appending needs no right to rewrite the file: every account can then open it the same way.
+const DWORD kFileAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+}  // namespace
+
+DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
+    DebugOutputFn previous = g_debugOutput;
+    g_debugOutput = fn ? fn : ::OutputDebugStringA;
+    return previous;
+}
+
+CLogFile::CLogFile() { ::InitializeCriticalSection(&m_cs); }
+
+CLogFile::~CLogFile() {
+    Close();
+    ::DeleteCriticalSection(&m_cs);
+}
+
+int CLogFile::Open(const char* target, int keepOpen) {
+    StCriticalSection lock(&m_cs);
+    Close();
+    if (!target) return 0;
+    size_t size = std::strlen(target) + 1;
+    m_pszTarget = static_cast<char*>(::HeapAlloc(::GetProcessHeap(), 0, size));
+    if (!m_pszTarget) return 0;
+    std::memcpy(m_pszTarget, target, size);
+
+    if (std::strcmp(target, "console") == 0)
+        m_nKind = KIND_CONSOLE;
+    else if (std::strcmp(target, "debugger") == 0)
+        m_nKind = KIND_DEBUGGER;
+    else
+        m_nKind = KIND_FILE;
+
+    if (m_nKind == KIND_FILE && !m_security.Build(kLogFileSddl)) return 0;
+    if (m_nKind == KIND_FILE && keepOpen != 1) return 1;
+
+    HANDLE h = OpenHandle(m_pszTarget);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    m_hFile = h;
+    m_bKeepOpen = 1;
+    return 1;
+}
+
+HANDLE CLogFile::OpenHandle(const char* target) {
+    switch (m_nKind) {
+    case KIND_FILE:
+        // Others may read the file while a line is written, not write it themselves.
+        return ::CreateFileA(target, kFileAccess, FILE_SHARE_READ, m_security.Get(), OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    case KIND_CONSOLE:
+        if (::AllocConsole()) {
+            m_bOwnConsole = TRUE;
+            return ::GetStdHandle(STD_OUTPUT_HANDLE);
+        }
+        return nullptr;
+    case KIND_DEBUGGER:
+        return nullptr;
+    default:
+        return INVALID_HANDLE_VALUE;
+    }
+}
+
+int CLogFile::Write(const char* line) {
+    StCriticalSection lock(&m_cs);
+    if (!m_pszTarget) return 0;
+    HANDLE h = m_bKeepOpen == 1 ? m_hFile : OpenHandle(m_pszTarget);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+
+    char buf[kMaxLineChars + 3];
+    size_t n = line ? strnlen(line, kMaxLineChars) : 0;
+    std::memcpy(buf, line, n);
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+    buf[n] = '\0';
+
+    int result = 0;
+    DWORD written = 0;
+    switch (m_nKind) {
+    case KIND_FILE: {
+        // The end is looked up for every line: another program may have appended meanwhile.
+        LARGE_INTEGER size;
+        if (::GetFileSizeEx(h, &size) && ::SetFilePointerEx(h, size, nullptr, FILE_BEGIN))
+            result = ::WriteFile(h, buf, static_cast<DWORD>(n), &written, nullptr) ? 1 : 0;
+        break;
+    }
+    case KIND_CONSOLE:
+        result = ::WriteFile(h, buf, static_cast<DWORD>(n), &written, nullptr) ? 1 : 0;
+        break;
+    case KIND_DEBUGGER:
+        g_debugOutput(buf);
+        break;
+    }
+
+    if (m_bKeepOpen != 1 && h) ::CloseHandle(h);
+    return result;
+}
+
+void CLogFile::Close() {
+    StCriticalSection lock(&m_cs);
+    if (m_nKind == KIND_FILE && m_hFile != INVALID_HANDLE_VALUE) {
+        ::FlushFileBuffers(m_hFile);
+        ::CloseHandle(m_hFile);
+    } else if (m_nKind == KIND_CONSOLE && m_bOwnConsole) {
+        ::FreeConsole();
+    }
+    if (m_pszTarget) ::HeapFree(::GetProcessHeap(), 0, m_pszTarget);
+    m_security.Free();
+    m_pszTarget = nullptr;
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_bKeepOpen = 0;
+    m_bOwnConsole = FALSE;
+}

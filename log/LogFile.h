@@ -1,0 +1,80 @@
+// The log manager's main output: finished lines, each ended with CR LF, to a file,
+// the process's console or the debugger output.
+#pragma once
+#include "framework/Win.h"
+
+// Enters a critical section for the guard's lifetime; leaves it also when an exception passes.
+class StCriticalSection {
+public:
+    explicit StCriticalSection(CRITICAL_SECTION* pcs) : m_pcs(pcs) { ::EnterCriticalSection(m_pcs); }
+    virtual ~StCriticalSection() { ::LeaveCriticalSection(m_pcs); }
+    StCriticalSection(const StCriticalSection&) = delete;
+    StCriticalSection& operator=(const StCriticalSection&) = delete;
+
+private:
+    CRITICAL_SECTION* m_pcs;
+};
+
+// Security attributes (not inheritable) built once from an SDDL text.
+class CSddlAttributes {
+public:
+    CSddlAttributes() = default;
+    ~CSddlAttributes() { Free(); }
+    CSddlAttributes(const CSddlAttributes&) = delete;
+    CSddlAttributes& operator=(const CSddlAttributes&) = delete;
+
+    // Nonzero when the text could be converted; the attributes are then ready.
+    BOOL Build(const char* sddl);
+    void Free();
+    // Null when not built.
+    SECURITY_ATTRIBUTES* Get() { return m_sa.lpSecurityDescriptor ? &m_sa : nullptr; }
+
+private:
+    SECURITY_ATTRIBUTES m_sa{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// Access rule of a log file this program creates: administrators and the system have full
+// control; every account may read it and append to it (so other programs can read the log at
+// any time and add lines between ours), but not change its permissions or ownership. The
+// "owner rights" entry keeps the creating account from gaining those rights as owner. Rules
+// inherited from the folder still apply.
+extern const char kLogFileSddl[];
+
+// Where "debugger" lines go; OutputDebugStringA unless replaced (tests watch it this way).
+using DebugOutputFn = void(WINAPI*)(LPCSTR);
+// Sets the debugger output (null restores OutputDebugStringA); returns the previous one.
+DebugOutputFn SetDebugOutput(DebugOutputFn fn);
+
+class CLogFile {
+public:
+    enum Kind : short { KIND_FILE = 0, KIND_CONSOLE = 1, KIND_DEBUGGER = 2 };
+    // Longest line text written; longer lines are cut before CR LF is added.
+    static const int kMaxLineChars = 1023;
+
+    CLogFile();
+    virtual ~CLogFile();
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
+
+    // Target: a file path, "console" or "debugger" (case-sensitive). A file is opened for
+    // each line unless keepOpen is exactly 1. Returns 1 when the channel can take lines.
+    int Open(const char* target, int keepOpen);
+    // Nonzero when the line went to a file or the console; always 0 for the debugger.
+    int Write(const char* line);
+    void Close();
+    // A handle for the current kind: the invalid handle on failure.
+    HANDLE OpenHandle(const char* target);
+
+    short GetKind() const { return m_nKind; }
+
+private:
+    CRITICAL_SECTION m_cs;
+    char* m_pszTarget = nullptr;
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    DWORD m_bKeepOpen = 0;
+    short m_nKind = KIND_FILE;
+    // Made once per target so that no line allocates memory.
+    CSddlAttributes m_security;
+    // The console is freed only by the channel that allocated it.
+    BOOL m_bOwnConsole = FALSE;
+};

@@ -1,0 +1,114 @@
+// Helpers of the log tests: a scratch folder, whole-file reads and writes, unique names.
+#pragma once
+#include "framework/Win.h"
+
+#include <sddl.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace logtest {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class ScratchDir {
+public:
+    ScratchDir() {
+        static int counter = 0;
+        char temp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, temp);
+        m_path = std::string(temp) + "vrnlog_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                 std::to_string(++counter);
+        ::CreateDirectoryA(m_path.c_str(), nullptr);
+    }
+    ~ScratchDir() { Remove(m_path); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
+
+private:
+    static void Remove(const std::string& dir) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::string name = fd.cFileName;
+                if (name == "." || name == "..") continue;
+                std::string full = dir + "\\" + name;
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(full);
+                else
+                    ::DeleteFileA(full.c_str());
+            } while (::FindNextFileA(h, &fd));
+            ::FindClose(h);
+        }
+        ::RemoveDirectoryA(dir.c_str());
+    }
+    std::string m_path;
+};
+
+inline bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+inline std::string ReadAll(const std::string& path) {
+    std::string out;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    char buf[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    ::CloseHandle(h);
+    return out;
+}
+
+inline bool WriteAll(const std::string& path, const std::string& bytes, DWORD disposition = CREATE_ALWAYS) {
+    HANDLE h = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ::CloseHandle(h);
+    return ok;
+}
+
+// A name no other test (of this or another running test program) uses.
+inline std::string UniqueName(const char* stem) {
+    static int counter = 0;
+    return std::string(stem) + "_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+// The allow entries of an SDDL text's access list: SID text -> access mask; empty when the
+// text does not convert (`converted` then false).
+inline std::map<std::string, DWORD> AllowedAccess(const char* sddl, bool* converted = nullptr) {
+    std::map<std::string, DWORD> out;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    bool ok = ::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr);
+    if (converted) *converted = ok;
+    if (!ok) return out;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present && dacl) {
+        for (DWORD i = 0; i < dacl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            if (!::GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
+            if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) {
+                out["<not an allow entry>"] = 0;
+                continue;
+            }
+            char* sid = nullptr;
+            if (::ConvertSidToStringSidA(&ace->SidStart, &sid)) {
+                out[sid] |= ace->Mask;
+                ::LocalFree(sid);
+            }
+        }
+    } else {
+        out["<null access list>"] = 0;
+    }
+    ::LocalFree(sd);
+    return out;
+}
+
+}  // namespace logtest
