@@ -113,7 +113,7 @@ public:
     int Close() override;
 
     // Code of every operation called while the library is not usable.
-    static const int kNotLoaded = -1;
+    static constexpr int kNotLoaded = -1;
 
 private:
     struct Procs;

@@ -1,0 +1,262 @@
+// The real library loader against the scanner simulator DLL (undecorated exports on both
+// architectures), where the library is taken from, and the simulator's scripting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creation/ScannerLib.h"
+#include "framework/Text.h"
+
+namespace {
+
+// Windows path of a file of the build tree (Wine's Z: drive is the Unix root).
+std::string FromUnix(const char* path) {
+    std::string p = std::string("Z:") + path;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+std::string ReadAll(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        root = fw::Format("%svrn_lib_%lu_%s", temp, GetCurrentProcessId(),
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        program = root + "\\program";
+        CreateDirectoryA(root.c_str(), nullptr);
+        CreateDirectoryA(program.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(FromUnix(PVLXSIM_DLL).c_str(), (program + "\\PVLX.dll").c_str(), FALSE));
+        SetEnvironmentVariableA("PVLXSIM_SCENARIO", nullptr);
+        SetEnvironmentVariableA("PVLXSIM_TIMESCALE", nullptr);
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("PVLXSIM_SCENARIO", nullptr);
+        SetEnvironmentVariableA("PVLXSIM_TIMESCALE", nullptr);
+        SetCurrentDirectoryA(FromUnix("/tmp").c_str());
+        for (const char* f : {"\\program\\PVLX.dll", "\\program\\PVLXSim.ini", "\\PVLX.dll", "\\scenario.ini",
+                              "\\trace.txt", "\\table.bin"})
+            DeleteFileA((root + f).c_str());
+        RemoveDirectoryA(program.c_str());
+        RemoveDirectoryA(root.c_str());
+    }
+    // Scenario file named by PVLXSIM_SCENARIO; its trace goes to trace.txt beside it.
+    void Scenario(const std::string& text) {
+        WriteAll(root + "\\scenario.ini", "[General]\r\nTrace=trace.txt\r\n" + text);
+        SetEnvironmentVariableA("PVLXSIM_SCENARIO", (root + "\\scenario.ini").c_str());
+    }
+    std::vector<std::string> Trace() const {
+        std::vector<std::string> lines;
+        std::string text = ReadAll(root + "\\trace.txt");
+        size_t start = 0, pos;
+        while ((pos = text.find("\r\n", start)) != std::string::npos) {
+            lines.push_back(text.substr(start, pos - start));
+            start = pos + 2;
+        }
+        return lines;
+    }
+    // Opens and starts one phase (0 ID, 1 linear scale, 2 pattern).
+    static void StartPhase(CPvlxLibrary& lib, int phase) {
+        PvlxOpenParam open = {1, 1};
+        ASSERT_EQ(lib.Open(&open), 0);
+        PvlxScanParam param = {1, 1, {}};
+        ASSERT_EQ(lib.ParamSet(&param), 0);
+        PvlxScanIdParam id = {0, 0};
+        ASSERT_EQ(phase == 0 ? lib.ScanID(&id) : phase == 1 ? lib.ScanScale() : lib.Scan(0), 0);
+    }
+    static ScanStatus Status(CPvlxLibrary& lib) {
+        ScanStatus s{};
+        EXPECT_EQ(lib.ScanSts(&s), 0);
+        return s;
+    }
+
+    std::string root;
+    std::string program;
+};
+
+TEST_F(Library, IsLoadedByFullPathFromTheProgramFolderWithEveryOperation) {
+    SetEnvironmentVariableA("PVLXSIM_TIMESCALE", "0");
+    CPvlxLibrary lib(program);
+    ScannerLoad load = lib.Load();
+    ASSERT_TRUE(load.ok) << load.lastError << " " << load.missing;
+    EXPECT_TRUE(load.fresh);
+    EXPECT_EQ(load.path, program + "\\PVLX.dll");
+    EXPECT_EQ(load.simulator, "PVLXSim 1.0 ( Scenario=built-in )");
+    EXPECT_FALSE(lib.Load().fresh);
+
+    // The built-in run through every operation, at once.
+    StartPhase(lib, 0);
+    EXPECT_EQ(Status(lib).Status, 0);
+    char id[kChartIdSize];
+    ASSERT_EQ(lib.GetID(id), 0);
+    EXPECT_STREQ(id, "123456781");
+    EXPECT_EQ(lib.Close(), 0);
+    StartPhase(lib, 2);
+    ScanStatus s = Status(lib);
+    EXPECT_EQ(s.Status, 3);
+    ASSERT_GT(s.DataSize, 0);
+    std::string table(static_cast<size_t>(s.DataSize), '\0');
+    TableData data = {&table[0], s.DataSize};
+    EXPECT_EQ(lib.Get(&data), 0);
+    EXPECT_NE(table, std::string(table.size(), '\0'));
+    EXPECT_EQ(lib.Close(), 0);
+}
+
+TEST_F(Library, APlantedLibraryOutsideTheProgramFolderIsNeverLoaded) {
+    // The program folder has none; the current folder has one.
+    ASSERT_TRUE(MoveFileA((program + "\\PVLX.dll").c_str(), (root + "\\PVLX.dll").c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    for (CPvlxLibrary* lib : {new CPvlxLibrary(program), new CPvlxLibrary()}) {
+        ScannerLoad load = lib->Load();
+        EXPECT_FALSE(load.ok);
+        EXPECT_EQ(load.lastError, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+        EXPECT_EQ(GetModuleHandleA("PVLX.dll"), nullptr);
+        ScanStatus s{};
+        EXPECT_EQ(lib->ScanSts(&s), CPvlxLibrary::kNotLoaded);
+        EXPECT_EQ(lib->Close(), CPvlxLibrary::kNotLoaded);
+        delete lib;
+    }
+}
+
+TEST_F(Library, ALibraryLackingAnOperationIsNotUsed) {
+    ASSERT_TRUE(CopyFileA(FromUnix(PARTIAL_DLL).c_str(), (program + "\\PVLX.dll").c_str(), FALSE));
+    CPvlxLibrary lib(program);
+    ScannerLoad load = lib.Load();
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(load.missing, "PVLX_ParamSet");
+    PvlxOpenParam open = {1, 1};
+    EXPECT_EQ(lib.Open(&open), CPvlxLibrary::kNotLoaded);
+    EXPECT_EQ(GetModuleHandleA((program + "\\PVLX.dll").c_str()), nullptr);
+}
+
+TEST_F(Library, TheSimulatorPlaysTheScenarioAndTracesEveryCall) {
+    Scenario(
+        "ChartID=876543212\r\n"
+        "[Results]\r\nOpen=0,7@2\r\nScanID=21@1\r\nGetID=0\r\n"
+        "[ScanScale]\r\nSteps=4:0-100:600000\r\n"
+        "[Scan]\r\nSteps=1:0:0, 255:30:0:12\r\n");
+    CPvlxLibrary lib(program);
+    ASSERT_TRUE(lib.Load().ok);
+    PvlxOpenParam open = {1, 1};
+    PvlxScanParam param = {1, 1, {}};
+    PvlxScanIdParam idParam = {0, 0};
+    EXPECT_EQ(lib.Open(&open), 0);
+    EXPECT_EQ(lib.ParamSet(&param), 0);
+    EXPECT_EQ(lib.ScanID(&idParam), 21);  // the first call only
+    lib.Close();
+    EXPECT_EQ(lib.Open(&open), 7);  // the second call only
+    StartPhase(lib, 1);
+    // Busy from the start: the first status read is never 0.
+    ScanStatus s = Status(lib);
+    EXPECT_EQ(s.Status, 4);
+    EXPECT_LT(s.Progress, 100);
+    lib.Close();
+    StartPhase(lib, 2);
+    s = Status(lib);
+    EXPECT_EQ(s.Status, 255);
+    EXPECT_EQ(s.Progress, 30);
+    EXPECT_EQ(s.ErrKind, 12);
+    char id[kChartIdSize];
+    EXPECT_EQ(lib.GetID(id), 0);
+    EXPECT_STREQ(id, "876543212");
+    lib.Close();
+
+    std::vector<std::string> trace = Trace();
+    std::vector<std::string> expected = {
+        "PVLX_Open(1,1) = 0",     "PVLX_ParamSet(1,1) = 0", "PVLX_ScanID(0,0) = 21", "PVLX_Close() = 0",
+        "PVLX_Open(1,1) = 7",     "PVLX_Open(1,1) = 0",     "PVLX_ParamSet(1,1) = 0", "PVLX_ScanScale() = 0",
+        "",                       "PVLX_Close() = 0",       "PVLX_Open(1,1) = 0",     "PVLX_ParamSet(1,1) = 0",
+        "PVLX_Scan(0) = 0",       "PVLX_ScanSts() = 0 Status=255 Progress=30 DataSize=0 ErrKind=12",
+        "PVLX_GetID() = 0 ID=876543212", "PVLX_Close() = 0"};
+    ASSERT_EQ(trace.size(), expected.size());
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (expected[i].empty())
+            EXPECT_EQ(trace[i].find("PVLX_ScanSts() = 0 Status=4 Progress="), 0u) << trace[i];
+        else
+            EXPECT_EQ(trace[i], expected[i]);
+    }
+}
+
+TEST_F(Library, TheSimulatorDeliversTheTableFileOrAGeneratedTable) {
+    // Bytes of a file; DataSize announces its size.
+    std::string bytes("\x00\x10VRN\xff\r\n", 8);
+    WriteAll(root + "\\table.bin", bytes);
+    Scenario("TableFile=table.bin\r\nTimeScale=0\r\n");
+    {
+        CPvlxLibrary lib(program);
+        ASSERT_TRUE(lib.Load().ok);
+        StartPhase(lib, 2);
+        ScanStatus s = Status(lib);
+        EXPECT_EQ(s.Status, 3);
+        ASSERT_EQ(s.DataSize, 8);
+        std::string table(8, '\0');
+        TableData data = {&table[0], 8};
+        EXPECT_EQ(lib.Get(&data), 0);
+        EXPECT_EQ(table, bytes);
+    }
+    // Generated from the size alone: x = size; x = x * 1664525 + 1013904223; byte = x >> 24.
+    Scenario("DataSize=6\r\nTimeScale=0\r\n");
+    {
+        CPvlxLibrary lib(program);
+        ASSERT_TRUE(lib.Load().ok);
+        StartPhase(lib, 2);
+        EXPECT_EQ(Status(lib).DataSize, 6);
+        std::string table(6, '\0');
+        TableData data = {&table[0], 6};
+        EXPECT_EQ(lib.Get(&data), 0);
+        std::string expected;
+        uint32_t x = 6;
+        for (int i = 0; i < 6; ++i) {
+            x = x * 1664525u + 1013904223u;
+            expected += static_cast<char>(x >> 24);
+        }
+        EXPECT_EQ(table, expected);
+    }
+}
+
+TEST_F(Library, TheSimulatorFillsTheWholeIdBufferWithoutTerminatorForALongId) {
+    // The scenario beside the library is used when no variable names one.
+    WriteAll(program + "\\PVLXSim.ini", "[General]\r\nChartID=123456781ABCDEFGHIJKLMNOPQRSTU\r\n");
+    CPvlxLibrary lib(program);
+    ScannerLoad load = lib.Load();
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.simulator, "PVLXSim 1.0 ( Scenario=" + program + "\\PVLXSim.ini )");
+    StartPhase(lib, 0);
+    char buffer[32];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(lib.GetID(buffer), 0);
+    EXPECT_EQ(std::string(buffer, 32), "123456781ABCDEFGHIJKLMNO########");
+}
+
+TEST_F(Library, TheSimulatorRefusesWorkWhileNotOpen) {
+    CPvlxLibrary lib(program);
+    ASSERT_TRUE(lib.Load().ok);
+    EXPECT_EQ(lib.ScanScale(), 1);
+    ScanStatus s{};
+    s.Status = 99;
+    EXPECT_EQ(lib.ScanSts(&s), 0);
+    EXPECT_EQ(s.Status, 0);
+}
+
+}  // namespace

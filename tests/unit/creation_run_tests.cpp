@@ -1,0 +1,540 @@
+// The creation run driven by an in-process scanner and page: phase starts and their
+// failures, the status ticks, the chart ID check and the retrieval of the table.
+#include <gtest/gtest.h>
+
+#include "creation_fakes.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+std::string Line(const char* tag, const std::string& text) { return "log " + fw::Format("[%-30s] ", tag) + text; }
+std::string EndLine(const std::string& result) { return "log " + RunEndLine(result); }
+
+class Run : public ::testing::Test {
+protected:
+    FakeScanner lib;
+    FakePage page;
+    CreationRunState state;
+    CCreationRun run{lib, page, state};
+
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) run.StatusObservationTimer();
+    }
+    // Starts phase `funcType` with success and forgets what that start did.
+    void Started(int funcType, int makeType) {
+        state.m_nMakeType = makeType;
+        ASSERT_EQ(run.FunctionStart(funcType), 1);
+        lib.calls.clear();
+        page.events.clear();
+    }
+};
+
+// ---------------------------------------------------------------- phase start
+
+TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
+    struct Case {
+        int funcType;
+        const char* startCall;
+        const char* startLine;
+    } cases[] = {
+        {0, "ScanID(0,0)", "   +++++ Recognizing ID Start +++++"},
+        {1, "ScanScale", "   +++++ Scaning Linear Scale Start +++++"},
+        {2, "Scan(0)", "   +++++ Creating Correction Value Start +++++"},
+    };
+    for (const Case& c : cases) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        CCreationRun run(lib, page, state);
+        EXPECT_EQ(run.FunctionStart(c.funcType), 1);
+        EXPECT_EQ(lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", c.startCall}));
+        EXPECT_EQ(page.events, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll )"),
+                                       Line("FunctionStart", c.startLine), "timer start"}));
+        EXPECT_EQ(state.m_nTimerID, 1u);
+        EXPECT_EQ(state.m_nFuncType, c.funcType);
+    }
+}
+
+TEST_F(Run, StartFailuresShowTheirMessageLogTheCodePlus10000AndCloseUnlessOpenFailed) {
+    enum Fail { OPEN, PARAMSET, START, TIMER };
+    struct Case {
+        int funcType;
+        Fail where;
+        int code;
+        const char* logLine;
+        const char* message;
+        bool closed;
+    } cases[] = {
+        {0, OPEN, 5, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10005 ) @@@", "msg 5/1/10005", false},
+        {2, OPEN, 21, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10021 ) @@@", "msg 9/1/9004", false},
+        {1, PARAMSET, 3, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=10003 ) @@@", "msg 6/1/10003", true},
+        {0, START, 21, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10021 ) @@@", "msg 9/1/9004", true},
+        {0, START, 50, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10050 ) @@@", "msg 5/1/10050", true},
+        {1, START, 51, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10051 ) @@@", "msg 2/0/0", true},
+        {1, START, 53, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10053 ) @@@", "msg 2/0/0", true},
+        {2, START, 54, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10054 ) @@@", "msg 2/0/0", true},
+        {2, START, 55, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10055 ) @@@", "msg 7/1/10055", true},
+        {2, START, 104, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10104 ) @@@", "msg 9/1/9005", true},
+        {1, START, -3, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=9997 ) @@@", "msg 6/1/9997", true},
+        {2, TIMER, 1400, "@@@ ERROR : Failed to SetTimer ( LastError=1400 ) @@@", "msg 7/1/19001", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        state.m_nFuncType = 1;  // the phase before
+        CCreationRun run(lib, page, state);
+        lib.load.fresh = false;
+        switch (c.where) {
+        case OPEN: lib.openCode = c.code; break;
+        case PARAMSET: lib.paramSetCode = c.code; break;
+        case START: lib.scanIdCode = lib.scanScaleCode = lib.scanCode = c.code; break;
+        case TIMER: page.timerId = 0; page.timerError = static_cast<DWORD>(c.code); break;
+        }
+        EXPECT_EQ(run.FunctionStart(c.funcType), 0);
+        EXPECT_EQ(lib.calls.back() == "Close", c.closed);
+        // One log line, then the message; the failure's line always precedes the message.
+        Events last = page.From("log " + fw::Format("[%-30s] @@@", "FunctionStart"));
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(last.front(), Line("FunctionStart", c.logLine));
+        EXPECT_EQ(last.back(), c.message);
+        EXPECT_EQ(page.Only("msg").size(), 1u);
+        EXPECT_TRUE(page.Only("enable").empty());  // the caller re-enables
+        EXPECT_EQ(state.m_nTimerID, 0u);
+        EXPECT_EQ(state.m_nFuncType, 1);
+    }
+}
+
+TEST_F(Run, AnInvalidPhaseClosesTheLibraryAndLogsWithoutAMessage) {
+    lib.load.fresh = false;
+    EXPECT_EQ(run.FunctionStart(3), 0);
+    EXPECT_EQ(lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", "Close"}));
+    EXPECT_EQ(page.events,
+              (Events{Line("FunctionStart", "@@@ ERROR : Invalid maketype was specified ( FuncType=3 ) @@@")}));
+}
+
+TEST_F(Run, AnUnusableLibraryFailsThePhaseWithCode9006AndCallsNothing) {
+    lib.load.ok = false;
+    lib.load.fresh = false;
+    lib.load.lastError = 126;
+    EXPECT_EQ(run.FunctionStart(0), 0);
+    EXPECT_TRUE(lib.calls.empty());
+    EXPECT_EQ(page.events,
+              (Events{Line("FunctionStart",
+                           "@@@ ERROR : Failed to load PVLX.dll ( Path=C:\\Program\\PVLX.dll LastError=126 ) @@@"),
+                      "msg 5/1/9006"}));
+
+    page.events.clear();
+    lib.load.missing = "PVLX_GetID";
+    EXPECT_EQ(run.FunctionStart(2), 0);
+    EXPECT_TRUE(lib.calls.empty());
+    EXPECT_EQ(page.events,
+              (Events{Line("FunctionStart", "@@@ ERROR : PVLX.dll has no PVLX_GetID ( Path=C:\\Program\\PVLX.dll ) @@@"),
+                      "msg 7/1/9006"}));
+}
+
+TEST_F(Run, TheLibraryIsNamedOnceAndTheSimulatorSaysSo) {
+    lib.load.simulator = "PVLXSim 1.0 ( Scenario=built-in )";
+    EXPECT_EQ(run.FunctionStart(0), 1);
+    run.FunctionEnd();
+    EXPECT_EQ(run.FunctionStart(1), 1);
+    Events loaded;
+    for (const std::string& e : page.Only("log"))
+        if (e.find("Loaded") != std::string::npos) loaded.push_back(e);
+    EXPECT_EQ(loaded, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll ) : "
+                                                    "SIMULATOR PVLXSim 1.0 ( Scenario=built-in )")}));
+}
+
+TEST_F(Run, FunctionEndClosesStopsTheTimerAndKeepsThePhase) {
+    // On a page that never ran a phase.
+    run.FunctionEnd();
+    EXPECT_EQ(lib.calls, (Events{"Close"}));
+    EXPECT_EQ(page.events, (Events{"timer stop 0", Line("FunctionEnd", "   +++++ FuncType(0) End +++++")}));
+
+    Started(2, 4);
+    run.FunctionEnd();
+    EXPECT_EQ(page.events, (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++")}));
+    EXPECT_EQ(state.m_nTimerID, 0u);
+    EXPECT_EQ(state.m_nFuncType, 2);
+}
+
+// ---------------------------------------------------------------- ticks
+
+TEST_F(Run, StatusChangesAreLoggedOnceAndEveryTickRefreshesTheStatusLine) {
+    Started(0, 0);
+    lib.Then(6, 10);
+    lib.Then(6, 40);
+    lib.Then(6, 70);
+    Tick(3);
+    EXPECT_EQ(page.events,
+              (Events{Line("StatusObservationTimer", "     ----- Change Status ( 0 -> 6 ) [ Progress=10 ErrKind=0 ] -----"),
+                      "status 6 10", "status 6 40", "status 6 70"}));
+    EXPECT_EQ(state.m_nLastStatus, 6);
+    // The last status carries into the next phase.
+    run.FunctionEnd();
+    Started(1, 0);
+    lib.statuses.clear();
+    lib.Then(4, 5, 0, 0);
+    Tick();
+    EXPECT_EQ(page.events.front(),
+              Line("StatusObservationTimer", "     ----- Change Status ( 6 -> 4 ) [ Progress=5 ErrKind=0 ] -----"));
+}
+
+TEST_F(Run, AFailedStatusReadEndsTheRunWithTheCodePlus10000) {
+    Started(1, 0);
+    lib.scanStsCode = 9;
+    Tick();
+    EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close"}));
+    EXPECT_EQ(page.events,
+              (Events{"timer stop 1", "msg 6/1/10009",
+                      EndLine("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=10009 ) ]"), "enable 1"}));
+    EXPECT_EQ(state.m_nTimerID, 0u);
+}
+
+TEST_F(Run, AnErrorStatusShowsErrKindPlus8000InThePhasesKind) {
+    struct Case {
+        int funcType;
+        const char* message;
+    } cases[] = {{0, "msg 5/1/8012"}, {1, "msg 6/1/8012"}, {2, "msg 7/1/8012"}};
+    for (const Case& c : cases) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(c.funcType), 1);
+        page.events.clear();
+        lib.Then(255, 0, 0, 12);
+        run.StatusObservationTimer();
+        EXPECT_EQ(page.From("timer stop"),
+                  (Events{"timer stop 1", Line("FunctionEnd", fw::Format("   +++++ FuncType(%d) End +++++", c.funcType)),
+                          c.message, EndLine("NG [ Error Occurred ( ErrKind=8012 ) ]"), "enable 1"}));
+        EXPECT_EQ(lib.calls.back(), "Close");
+    }
+}
+
+TEST_F(Run, AnUndefinedStatusEndsTheRunVisiblyAndReenablesThePage) {
+    for (int status : {5, 7, -1, 254}) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(1), 1);
+        page.events.clear();
+        lib.Then(status);
+        run.StatusObservationTimer();
+        EXPECT_EQ(page.From("timer stop"),
+                  (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(1) End +++++"), "msg 9999/1/0",
+                          EndLine(fw::Format("NG [ Unknown Status ( Status=%d ) ]", status)), "enable 1"}));
+    }
+}
+
+TEST_F(Run, StatusZeroDoesNotEndThePatternScan) {
+    Started(2, 4);
+    lib.Then(1, 50);
+    lib.Then(0);
+    Tick(3);
+    EXPECT_EQ(lib.calls, (Events{"ScanSts", "ScanSts", "ScanSts"}));
+    EXPECT_TRUE(page.Only("msg").empty());
+    EXPECT_TRUE(page.Only("timer stop").empty());
+    EXPECT_EQ(state.m_nTimerID, 1u);
+}
+
+// ---------------------------------------------------------------- end of the ID phase
+
+TEST_F(Run, TheIdCheckDecidesHowTheIdPhaseEnds) {
+    struct Case {
+        std::string id;  // bytes PVLX_GetID writes
+        int serialNo;
+        int prtKey;
+        Events outcome;  // events after the phase's end line
+    } cases[] = {
+        {std::string("123456781\0", 10), 12345678, 0, {"pause 5000"}},
+        {std::string("00001234003\0", 12), 1234, 2, {"pause 5000"}},
+        {std::string(" 1234567 2\0", 11), 1234567, 1, {"pause 5000"}},
+        {std::string("+1234567+2\0", 11), 1234567, 1, {"pause 5000"}},
+        // 24 characters and no terminating zero: all 24 are the ID, nothing beyond.
+        {"123456781ABCDEFGHIJKLMNO", 12345678, 0, {"pause 5000"}},
+        {std::string("1234?6781\0", 10), 12345678, 0,
+         {"msg 5/1/9002", EndLine("NG [ Incorrect ScanID : 1234?6781 ]"), "enable 1"}},
+        // "?" is looked for before the numbers, wherever it is.
+        {std::string("?\0", 2), 0, -1, {"msg 5/1/9002", EndLine("NG [ Incorrect ScanID : ? ]"), "enable 1"}},
+        {std::string("123456781?\0", 11), 12345678, 0,
+         {"msg 5/1/9002", EndLine("NG [ Incorrect ScanID : 123456781? ]"), "enable 1"}},
+        // Both numbers wrong: the print mode is compared first.
+        {std::string("876543212\0", 10), 12345678, 0,
+         {"msg 12/0/0",
+          EndLine("NG [ Different PrintMode : Input PrintMode=00000001 ScanPrintMode=876543212 Scanned "
+                  "PrintMode=00000002 ]"),
+          "enable 1"}},
+        // Fewer than nine characters: print mode number 0.
+        {std::string("12345678\0", 9), 12345678, 0,
+         {"msg 12/0/0",
+          EndLine("NG [ Different PrintMode : Input PrintMode=00000001 ScanPrintMode=12345678 Scanned "
+                  "PrintMode=00000000 ]"),
+          "enable 1"}},
+        {std::string("876543211\0", 10), 12345678, 0,
+         {"msg 4/0/0",
+          EndLine("NG [ Different SerialNo : Input S/N=12345678 ScanID=876543211 Scanned S/N=87654321 ]"),
+          "enable 1"}},
+        {std::string("ABCDEFGH1\0", 10), 1, 0,
+         {"msg 4/0/0", EndLine("NG [ Different SerialNo : Input S/N=00000001 ScanID=ABCDEFGH1 Scanned S/N=00000000 ]"),
+          "enable 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FakeScanner lib;
+        FakePage page;
+        page.serialNo = c.serialNo;
+        page.prtKey = c.prtKey;
+        CreationRunState state;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(0), 1);
+        page.events.clear();
+        lib.calls.clear();
+        lib.idBytes = c.id;
+        lib.Then(0);
+        run.StatusObservationTimer();
+        // The ID is read and the phase ended before the ID is looked at.
+        ASSERT_GE(lib.calls.size(), 3u);
+        EXPECT_EQ(Events(lib.calls.begin(), lib.calls.begin() + 3), (Events{"ScanSts", "GetID", "Close"}));
+        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        ASSERT_FALSE(after.empty());
+        after.erase(after.begin());
+        if (c.outcome.front() == "pause 5000") {
+            // The linear scale starts after the pause.
+            ASSERT_GE(after.size(), 1u);
+            EXPECT_EQ(after.front(), "pause 5000");
+            EXPECT_EQ(Events(lib.calls.begin() + 3, lib.calls.end()),
+                      (Events{"Open(1,1)", "ParamSet(1,1)", "ScanScale"}));
+            EXPECT_EQ(after.back(), "timer start");
+            EXPECT_EQ(state.m_nFuncType, 1);
+        } else {
+            EXPECT_EQ(after, c.outcome);
+            EXPECT_EQ(lib.calls.size(), 3u);
+        }
+    }
+}
+
+TEST_F(Run, TheIdPhaseEndsByMakeType) {
+    struct Case {
+        int makeType;
+        Events outcome;
+    } cases[] = {
+        // ID only: the ID is shown as it is, even unreadable.
+        {3, {"info 1234?6781|Success to get ID", EndLine("OK : ScanID Only"), "enable 1"}},
+        {1, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {2, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+    };
+    for (const Case& c : cases) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        state.m_nMakeType = c.makeType;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(0), 1);
+        lib.idBytes = std::string("1234?6781\0", 10);
+        lib.Then(0);
+        page.events.clear();
+        run.StatusObservationTimer();
+        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(Events(after.begin() + 1, after.end()), c.outcome);
+    }
+}
+
+TEST_F(Run, AFailedIdReadShowsTheCodePlus10000) {
+    Started(0, 0);
+    lib.getIdCode = 8;
+    lib.Then(0);
+    Tick();
+    EXPECT_EQ(lib.calls, (Events{"ScanSts", "GetID", "Close"}));
+    EXPECT_EQ(page.From("timer stop"),
+              (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(0) End +++++"), "msg 5/1/10008",
+                      EndLine("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=10008 ) ]"), "enable 1"}));
+}
+
+TEST_F(Run, ANextPhaseThatCannotStartEndsTheRunAfterItsOwnMessage) {
+    Started(0, 0);
+    lib.scanScaleCode = 53;
+    lib.Then(0);
+    Tick();
+    EXPECT_EQ(page.From("pause"),
+              (Events{"pause 5000",
+                      Line("FunctionStart", "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10053 ) @@@"), "msg 2/0/0",
+                      EndLine("NG [ Failed to ScanID->LineaScale FunctionStart ]"), "enable 1"}));
+
+    FakeScanner lib2;
+    FakePage page2;
+    CreationRunState state2;
+    state2.m_nMakeType = 1;
+    CCreationRun run2(lib2, page2, state2);
+    ASSERT_EQ(run2.FunctionStart(1), 1);
+    lib2.scanCode = 7;
+    lib2.Then(0);
+    run2.StatusObservationTimer();
+    EXPECT_EQ(page2.From("pause"),
+              (Events{"pause 5000", Line("FunctionStart", "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10007 ) @@@"),
+                      "msg 7/1/10007", EndLine("NG [ Failed to LineaScale->CreateData FunctionStart ]"), "enable 1"}));
+}
+
+// ---------------------------------------------------------------- end of the linear scale
+
+TEST_F(Run, TheLinearScalePhaseEndsByMakeType) {
+    struct Case {
+        int makeType;
+        Events outcome;
+    } cases[] = {
+        {0, {"pause 5000"}},
+        {1, {"pause 5000"}},
+        {2, {"info Createing data complete.|Success to create linear scall data", EndLine("OK : LinearScall Only"),
+             "enable 1"}},
+        {3, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+    };
+    for (const Case& c : cases) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        state.m_nMakeType = c.makeType;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(1), 1);
+        lib.Then(0);
+        lib.calls.clear();
+        page.events.clear();
+        run.StatusObservationTimer();
+        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        ASSERT_FALSE(after.empty());
+        after.erase(after.begin());
+        if (c.outcome.front() == "pause 5000") {
+            EXPECT_EQ(after.front(), "pause 5000");
+            EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close", "Open(1,1)", "ParamSet(1,1)", "Scan(0)"}));
+            EXPECT_EQ(state.m_nFuncType, 2);
+        } else {
+            EXPECT_EQ(after, c.outcome);
+            EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close"}));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the table
+
+TEST_F(Run, AFullRunOfMakeType0WritesTheDeliveredTableAndRecordsItsPath) {
+    std::strcpy(state.m_szFilePath, "C:\\Data\\ABC_12345678.VRN");
+    state.m_nMakeType = 0;
+    lib.table = "0123456789";
+    ASSERT_EQ(run.FunctionStart(0), 1);
+    lib.Then(6, 50);
+    lib.Then(0);
+    Tick(2);
+    ASSERT_EQ(state.m_nFuncType, 1);
+    lib.statuses.clear();
+    lib.Then(4, 50);
+    lib.Then(0);
+    Tick(2);
+    ASSERT_EQ(state.m_nFuncType, 2);
+    lib.statuses.clear();
+    lib.Then(1, 20);
+    lib.Then(2, 80);
+    lib.Then(3, 100, 10);
+    Tick(3);
+
+    EXPECT_EQ(lib.calls,
+              (Events{"Open(1,1)", "ParamSet(1,1)", "ScanID(0,0)", "ScanSts", "ScanSts", "GetID", "Close",
+                      "Open(1,1)", "ParamSet(1,1)", "ScanScale", "ScanSts", "ScanSts", "Close", "Open(1,1)",
+                      "ParamSet(1,1)", "Scan(0)", "ScanSts", "ScanSts", "ScanSts", "Get", "Close"}));
+    EXPECT_EQ(lib.lastGetSize, 10);
+    EXPECT_EQ(page.written, "0123456789");
+    EXPECT_EQ(page.Only("pause"), (Events{"pause 5000", "pause 5000"}));
+    EXPECT_EQ(page.From("write"),
+              (Events{"write", "timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++"), "msg 0/0/0",
+                      "log [                              ] ///////////////  End  Correction Value Creation ( "
+                      "Result=OK : Create Data ) ///////////////",
+                      "ini DATA_PATH PATH C:\\Data\\ABC_12345678.VRN", "created", "enable 1"}));
+    EXPECT_EQ(page.Only("msg").size(), 1u);
+    EXPECT_EQ(page.Only("enable").size(), 1u);
+}
+
+TEST_F(Run, StatusThreeInAnyPhaseRetrievesAndWritesTheTable) {
+    for (int funcType : {0, 1, 2}) {
+        FakeScanner lib;
+        FakePage page;
+        CreationRunState state;
+        state.m_nMakeType = funcType == 0 ? 3 : 2;  // runs that would not reach the pattern scan
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(funcType), 1);
+        lib.Then(3, 100, 5);
+        run.StatusObservationTimer();
+        EXPECT_EQ(lib.calls.back(), "Close");
+        EXPECT_EQ(lib.calls[lib.calls.size() - 2], "Get");
+        EXPECT_EQ(page.written, "TABLE");
+        EXPECT_EQ(page.Only("msg"), (Events{"msg 0/0/0"}));
+        EXPECT_EQ(page.Only("created"), (Events{"created"}));
+    }
+}
+
+TEST_F(Run, TableFailuresShowKind7AndLeaveThePathAndExitCodeAlone) {
+    struct Case {
+        const char* name;
+        int getCode;
+        int writeResult;
+        int dataSize;
+        bool getCalled;
+        Events outcome;
+    } cases[] = {
+        {"Get fails", 7, 1, 5, true,
+         {"msg 7/1/10007", EndLine("NG [ PVLX_Get Failed in CreateData ( ErrorCode=10007 ) ]"), "enable 1"}},
+        {"write fails", 0, 0, 5, true, {"msg 7/1/9003", EndLine("NG [ Failed to Write File ]"), "enable 1"}},
+        // No table announced: nothing to allocate, nothing to fetch.
+        {"size 0", 0, 1, 0, false, {"msg 7/1/9003", EndLine("NG [ Failed to Write File ]"), "enable 1"}},
+        {"size -1", 0, 1, -1, false, {"msg 7/1/9003", EndLine("NG [ Failed to Write File ]"), "enable 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeScanner lib;
+        FakePage page;
+        page.writeResult = c.writeResult;
+        CreationRunState state;
+        CCreationRun run(lib, page, state);
+        ASSERT_EQ(run.FunctionStart(2), 1);
+        lib.getCode = c.getCode;
+        lib.Then(3, 100, c.dataSize);
+        page.events.clear();
+        lib.calls.clear();
+        run.StatusObservationTimer();
+        EXPECT_EQ(lib.calls, c.getCalled ? (Events{"ScanSts", "Get", "Close"}) : (Events{"ScanSts", "Close"}));
+        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(Events(after.begin() + 1, after.end()), c.outcome);
+        EXPECT_EQ(page.Only("write").size(), c.getCode == 0 && c.getCalled ? 1u : 0u);
+        EXPECT_TRUE(page.Only("ini").empty());
+        EXPECT_TRUE(page.Only("created").empty());
+    }
+}
+
+// ---------------------------------------------------------------- decisions
+
+TEST(ChartId, IsReadWithinItsBufferWithOrWithoutATerminator) {
+    struct {
+        char id[kChartIdSize];
+        char beyond[8];
+    } buffer;
+    std::memset(buffer.id, 'A', sizeof buffer.id);
+    std::memcpy(buffer.beyond, "BEYOND!", 8);
+    EXPECT_EQ(ChartIdText(buffer.id), std::string(kChartIdSize, 'A'));
+    buffer.id[9] = '\0';
+    EXPECT_EQ(ChartIdText(buffer.id), "AAAAAAAAA");
+}
+
+TEST(ChartId, NumbersAreReadAsCDecimalsThatSaturate) {
+    EXPECT_EQ(ReadDecimal("  -42x"), -42);
+    EXPECT_EQ(ReadDecimal("x42"), 0);
+    EXPECT_EQ(ReadDecimal(""), 0);
+    EXPECT_EQ(ReadDecimal("\t+7"), 7);
+    EXPECT_EQ(ReadDecimal("99999999999999999999"), 2147483647);
+    EXPECT_EQ(ReadDecimal("-99999999999999999999"), -2147483647 - 1);
+}
+
+}  // namespace

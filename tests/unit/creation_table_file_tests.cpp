@@ -1,0 +1,146 @@
+// Writing the table file: exact bytes, and a failed or short write that keeps the table
+// that was there before and leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creation/TableFile.h"
+#include "framework/Text.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string n = fd.cFileName;
+        if (n != "." && n != "..") names.push_back(n);
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+    return names;
+}
+
+// Stands in for ::WriteFile: stores half of the bytes and says so.
+BOOL WINAPI HalfWrite(HANDLE h, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED ov) {
+    return ::WriteFile(h, data, size / 2, written, ov);
+}
+
+// Stands in for ::WriteFile: the disk is full.
+BOOL WINAPI FailedWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+    *written = 0;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+class TableFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder = fw::Format("%svrn_table_%lu_%s", temp, GetCurrentProcessId(),
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        path = folder + "\\ABC_00001234.VRN";
+    }
+    void TearDown() override {
+        for (const std::string& n : Names(folder)) {
+            std::string p = folder + "\\" + n;
+            SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileA(p.c_str())) RemoveDirectoryA(p.c_str());
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+    int Write(std::string bytes, WriteFileFn fn = ::WriteFile) {
+        TableData data = {&bytes[0], static_cast<int32_t>(bytes.size())};
+        return WriteTableFileAt(path.c_str(), data, [this](const std::string& l) { log.push_back(l); }, fn);
+    }
+
+    std::string folder;
+    std::string path;
+    std::vector<std::string> log;
+};
+
+TEST_F(TableFile, HoldsExactlyTheDeliveredBytesAndReplacesAnOlderTable) {
+    std::string bytes("\0\x01\xff\r\n\x1aVRN", 9);
+    EXPECT_EQ(Write(bytes), 1);
+    EXPECT_EQ(ReadAll(path), bytes);
+
+    WriteAll(path, std::string(5000, 'x'));  // a longer older table
+    EXPECT_EQ(Write("new"), 1);
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TableFile, AShortOrFailedWriteKeepsTheOldTableAndRemovesTheTemporaryFile) {
+    struct Case {
+        WriteFileFn fn;
+        const char* sizes;  // expected part of the log line
+    } cases[] = {{HalfWrite, "DataSize=10 WriteSize=5 LastError="}, {FailedWrite, "DataSize=10 WriteSize=0 LastError=112"}};
+    for (const Case& c : cases) {
+        log.clear();
+        WriteAll(path, "old table");
+        EXPECT_EQ(Write("0123456789", c.fn), 0);
+        EXPECT_EQ(ReadAll(path), "old table");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].find(fw::Format("[%-30s] @@@ ERROR : Failed to write data to file ( FilePath=%s DataPtr=0x",
+                                         "WriteTableFile", path.c_str())),
+                  0u)
+            << log[0];
+        EXPECT_NE(log[0].find(c.sizes), std::string::npos) << log[0];
+    }
+    // Without an older table nothing is left at all.
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(Write("0123456789", HalfWrite), 0);
+    EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST_F(TableFile, ADestinationThatCannotBeReplacedIsLeftAsItWas) {
+    // A folder in the place of the file (what a missing file name gives).
+    path = folder + "\\sub";
+    CreateDirectoryA(path.c_str(), nullptr);
+    EXPECT_EQ(Write("data"), 0);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"sub"});
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].find(fw::Format("[%-30s] @@@ ERROR : Failed to replace file ( FilePath=%s TempPath=",
+                                     "WriteTableFile", path.c_str())),
+              0u)
+        << log[0];
+
+}
+
+TEST_F(TableFile, AMissingFolderIsReportedAsNoFileHandle) {
+    path = folder + "\\missing\\ABC.VRN";
+    EXPECT_EQ(Write("data"), 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].find(fw::Format("[%-30s] @@@ ERROR : Can't get file handle ( FilePath=%s LastError=",
+                                     "WriteTableFile", path.c_str())),
+              0u)
+        << log[0];
+    EXPECT_TRUE(Names(folder).empty());
+}
+
+}  // namespace
