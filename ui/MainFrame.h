@@ -1,24 +1,45 @@
-// The main window: hosts the pages and switches between them.
+// The main window: hosts the settings page and the creation page, shows one at a
+// time, keeps the page title, and in mode 2 carries the custom title bar.
 #pragma once
+#include <string>
+
+#include "framework/Raii.h"
 #include "ui/BaseDlg.h"
 
 class CVRNSelectDlg;
 class CVRNCreatorDlg;
+class CFTitleBarDlg;
+
+// Whether a system command (low four bits cleared) is refused: Close always, Move and
+// Minimise in mode 2.
+bool IsRefusedSysCommand(UINT command, int mode);
 
 class CVRNBaseDlg : public CFilteredDlg {
 public:
     explicit CVRNBaseDlg(fw::Wnd* pParent);
     ~CVRNBaseDlg() override;
 
+    // Mode 2 adds the title bar over the caption and removes the system menu; any other
+    // mode removes a title bar that exists.
     void SetupTitleBar();
+    // Title of the frame and of the title bar.
     void SetDlgTitle(const std::wstring& title);
+    // Shows page `dlgId` (0 settings, 1 creation); any other value hides both.
     void ChangeChildDlg(int dlgId);
 
     CVRNSelectDlg* m_pSelectDlg = nullptr;
     CVRNCreatorDlg* m_pCreatorDlg = nullptr;
+    CFTitleBarDlg* m_pTitleBar = nullptr;
+    fw::Font m_font;
+    HICON m_hIcon;
 
 protected:
     BOOL OnInitDialog() override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
+    void OnPaint() override;
+    HCURSOR OnQueryDragIcon() override;
     void OnClose() override;
+
+    // Constructs and creates both pages (hidden, centred); may throw.
+    virtual void CreatePages();
 };

@@ -10,3 +10,6 @@ vrn_test(NAME ui_msgbox_tests SOURCES ui_msgbox_tests.cpp main.cpp LIBS uidriver
 add_test(NAME ${VRN_ARCH}.ui_msgbox_tests_ja COMMAND ui_msgbox_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(${VRN_ARCH}.ui_msgbox_tests_ja PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8"
                      RESOURCE_LOCK desktop TIMEOUT 600)
+
+# Title bar and main frame through their real windows.
+vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp main.cpp RESOURCES GUI)

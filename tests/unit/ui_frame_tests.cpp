@@ -1,0 +1,402 @@
+// The title bar and the main frame through their real windows: the gradient bitmap
+// row by row, the bar's size and place over the frame, the frame's system commands,
+// its icon and menu, the page switch with its log line, and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/VRNCreatorApp.h"
+#include "creation/CreatorDlg.h"
+#include "framework/Text.h"
+#include "log/LogMgr.h"
+#include "res/resource.h"
+#include "settings/SelectDlg.h"
+#include "ui/Catalogue.h"
+#include "ui/MainFrame.h"
+#include "ui/TitleBar.h"
+
+namespace {
+
+const unsigned kRows[38] = {
+    0x60DCDC, 0x5EDADA, 0x5CD8D8, 0x59D5D5, 0x57D3D3, 0x54D0D0, 0x51CDCD, 0x4FCBCB, 0x4CC8C8, 0x49C5C5,
+    0x46C2C2, 0x42BEBE, 0x3FBBBB, 0x3CB8B8, 0x39B5B5, 0x35B1B1, 0x32AEAE, 0x2FABAB, 0x2BA7A7, 0x28A4A4,
+    0x24A0A0, 0x219D9D, 0x1E9A9A, 0x1B9797, 0x179393, 0x149090, 0x118D8D, 0x0E8A8A, 0x0C8888, 0x098585,
+    0x068282, 0x048080, 0x017D7D, 0x007A7A, 0x007777, 0x007474, 0x007272, 0x014D4D,
+};
+
+COLORREF RowColour(int row) {
+    unsigned rgb = kRows[row];
+    return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Handles every message waiting for this thread, as the program's loop does.
+void Pump() {
+    for (int round = 0; round < 3; ++round) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            if (!fw::App::PreTranslate(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        ::Sleep(10);
+    }
+}
+
+RECT WindowRect(HWND h) {
+    RECT rc;
+    ::GetWindowRect(h, &rc);
+    return rc;
+}
+
+// A plain pop-up standing in for the frame that owns the bar.
+struct Owner : fw::Wnd {
+    Owner(int x, int y, int w, int h) {
+        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    ~Owner() override { ::DestroyWindow(m_hWnd); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Title bar
+
+TEST(TitleBarBitmap, IsTheGradientRowByRow) {
+    HMODULE self = ::GetModuleHandleW(nullptr);
+    HRSRC res = ::FindResourceW(self, MAKEINTRESOURCEW(IDB_TITLE_BAR), MAKEINTRESOURCEW(2));  // RT_BITMAP
+    ASSERT_TRUE(res);
+    const auto* info = static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(self, res)));
+    EXPECT_EQ(info->biWidth, 796);
+    EXPECT_EQ(info->biHeight, 38);  // bottom-up
+    EXPECT_EQ(info->biBitCount, 24);
+    EXPECT_EQ(info->biCompression, static_cast<DWORD>(BI_RGB));
+    EXPECT_EQ(info->biXPelsPerMeter, 3780);
+    EXPECT_EQ(info->biYPelsPerMeter, 3780);
+
+    const auto* bits = reinterpret_cast<const BYTE*>(info) + info->biSize;
+    const int stride = (796 * 3 + 3) & ~3;
+    for (int row = 0; row < 38; ++row) {
+        const BYTE* line = bits + (37 - row) * stride;
+        int wrong = 0;
+        for (int x = 0; x < 796; ++x) {
+            COLORREF c = RGB(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+            if (c != RowColour(row)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "row " << row;
+    }
+}
+
+TEST(TitleBarMath, SizeAndTitleFont) {
+    EXPECT_EQ(TitleBarSize(536, 796, 38).cx, 536);
+    EXPECT_EQ(TitleBarSize(796, 796, 38).cx, 796);
+    EXPECT_EQ(TitleBarSize(1200, 796, 38).cx, 796);
+    EXPECT_EQ(TitleBarSize(1200, 796, 38).cy, 38);
+
+    LOGFONTW dialog = {};
+    dialog.lfHeight = -16;
+    dialog.lfWeight = FW_NORMAL;
+    dialog.lfCharSet = SHIFTJIS_CHARSET;
+    dialog.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    dialog.lfOutPrecision = OUT_TT_PRECIS;
+    std::wcscpy(dialog.lfFaceName, L"Some Very Long Dialog Font Face!");
+    LOGFONTW lf = MakeTitleFont(dialog, LanguageFontFace(true), DEFAULT_CHARSET);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfQuality, ANTIALIASED_QUALITY);
+    EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+    EXPECT_EQ(lf.lfPitchAndFamily, FIXED_PITCH | FF_MODERN);  // the rest follows the dialog font
+    EXPECT_EQ(lf.lfOutPrecision, OUT_TT_PRECIS);
+    // A face longer than the field is cut to 31 characters.
+    lf = MakeTitleFont(dialog, std::wstring(40, L'x'), DEFAULT_CHARSET);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(31, L'x'));
+}
+
+TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
+    Owner frame(100, 50, 536, 250);
+    CFTitleBarDlg bar(&frame);
+    bar.SetBarRect(100, 50, 636, 300);
+    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+    RECT rc = WindowRect(bar.m_hWnd);
+    EXPECT_EQ(rc.left, 100);
+    EXPECT_EQ(rc.top, 50);
+    EXPECT_EQ(rc.right, 636);
+    EXPECT_EQ(rc.bottom, 88);
+    EXPECT_EQ(::GetWindow(bar.m_hWnd, GW_OWNER), frame.m_hWnd);
+    EXPECT_FALSE(::IsWindowEnabled(bar.m_hWnd));  // takes neither mouse nor keyboard
+    EXPECT_TRUE(::IsWindowVisible(bar.m_hWnd));
+    LONG style = ::GetWindowLongW(bar.m_hWnd, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME), 0);
+
+    // The prepared background holds the gradient, a colour per row.
+    ASSERT_TRUE(bar.m_hMemDC);
+    EXPECT_FALSE(bar.m_hBitmap);  // only held while the background is prepared
+    for (int row = 0; row < 38; ++row) {
+        EXPECT_EQ(::GetPixel(bar.m_hMemDC, 0, row), RowColour(row)) << row;
+        EXPECT_EQ(::GetPixel(bar.m_hMemDC, 535, row), RowColour(row)) << row;
+    }
+    bar.DestroyWindow();
+    EXPECT_FALSE(bar.m_hMemDC);
+}
+
+TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
+    Owner frame(20, 30, 1000, 300);
+    CFTitleBarDlg bar(&frame);
+    bar.SetBarRect(20, 30, 1020, 330);
+    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+    RECT rc = WindowRect(bar.m_hWnd);
+    EXPECT_EQ(rc.left, 20);
+    EXPECT_EQ(rc.top, 30);
+    EXPECT_EQ(rc.right - rc.left, 796);
+    EXPECT_EQ(rc.bottom - rc.top, 38);
+}
+
+TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
+    Owner frame(40, 40, 536, 250);
+    CFTitleBarDlg bar(&frame);
+    bar.SetBarRect(40, 40, 576, 290);
+    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+    bar.SetTitleText(L"WWWWWWWWWW");
+    ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(bar.m_hWnd);
+    Pump();
+    // What the window shows.
+    HDC dc = ::GetDC(bar.m_hWnd);
+    // Right of any title the bar shows the bare gradient.
+    EXPECT_EQ(::GetPixel(dc, 500, 0), RowColour(0));
+    EXPECT_EQ(::GetPixel(dc, 500, 37), RowColour(37));
+    // The title is drawn in white somewhere in its first 200 pixels.
+    int white = 0;
+    for (int y = 0; y < 38; ++y)
+        for (int x = 10; x < 200; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
+    EXPECT_GT(white, 0);
+    ::ReleaseDC(bar.m_hWnd, dc);
+}
+
+// ---------------------------------------------------------------------------
+// Main frame
+
+TEST(MainFrameRules, SystemCommandsRefusedByMode) {
+    for (int mode : {0, 1, 2, 3}) {
+        EXPECT_TRUE(IsRefusedSysCommand(SC_CLOSE, mode)) << mode;
+        EXPECT_EQ(IsRefusedSysCommand(SC_MOVE, mode), mode == 2) << mode;
+        EXPECT_EQ(IsRefusedSysCommand(SC_MINIMIZE, mode), mode == 2) << mode;
+        for (UINT other : {SC_MAXIMIZE, SC_RESTORE, SC_SIZE, SC_KEYMENU, SC_MOUSEMENU, SC_SCREENSAVE}) {
+            EXPECT_FALSE(IsRefusedSysCommand(other, mode)) << mode << " " << other;
+        }
+    }
+}
+
+namespace {
+
+// A log manager writing to a file of the test's folder, read back per test.
+class FrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char path[MAX_PATH];
+        ::GetFullPathNameA("ui_frame_tests.log", MAX_PATH, path, nullptr);
+        ::DeleteFileA(path);
+        logPath = path;
+        LogConfig config = {};
+        fw::CopyTruncated(config.szPath, sizeof config.szPath, path);
+        config.nEventCategory = 4;
+        CreateLogMgr()->Start(config);
+    }
+    static void TearDownTestSuite() {
+        GetLogMgr()->Stop();
+        DestroyLogMgr();
+    }
+    void SetUp() override {
+        app = GetVRNApp();
+        app->SetLang("ENGLISH");
+        app->m_nMode = 0;
+        app->m_nLevel = 0;
+        logStart = Log().size();
+    }
+    void TearDown() override {
+        app->m_pMainWnd = nullptr;
+        app->m_nMode = 0;
+        app->SetLang("ENGLISH");
+    }
+    static std::string Log() {
+        std::ifstream in(logPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string NewLog() const { return Log().substr(logStart); }
+
+    static std::string logPath;
+    CVRNCreatorApp* app = nullptr;
+    size_t logStart = 0;
+};
+std::string FrameTest::logPath;
+
+// The frame of a test: created as the application creates it, destroyed at the end.
+struct Frame {
+    CVRNBaseDlg dlg{nullptr};
+    explicit Frame(bool create = true) {
+        if (create) Create();
+    }
+    void Create() {
+        EXPECT_TRUE(dlg.Create(IDD_MAIN_FRAME, nullptr));
+        dlg.CenterWindow();
+    }
+    ~Frame() {
+        if (GetVRNApp()->m_pMainWnd == &dlg) GetVRNApp()->m_pMainWnd = nullptr;
+        if (dlg.m_hWnd) dlg.DestroyWindow();
+        Pump();
+    }
+    HWND h() const { return dlg.m_hWnd; }
+};
+
+// A frame whose pages cannot be made.
+class FailingFrame : public CVRNBaseDlg {
+public:
+    FailingFrame() : CVRNBaseDlg(nullptr) {}
+protected:
+    void CreatePages() override { throw std::runtime_error("no page"); }
+};
+
+UINT MenuState(HWND h, UINT item) { return ::GetMenuState(::GetSystemMenu(h, FALSE), item, MF_BYCOMMAND); }
+
+}  // namespace
+
+TEST_F(FrameTest, IconGreyedMenuItemsAndHiddenPages) {
+    Frame f;
+    ASSERT_TRUE(f.dlg.m_pSelectDlg && f.dlg.m_pCreatorDlg);
+    EXPECT_TRUE(f.dlg.m_hIcon);
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(f.h(), WM_GETICON, ICON_SMALL, 0)), f.dlg.m_hIcon);
+    for (UINT item : {SC_CLOSE, SC_MAXIMIZE, SC_MINIMIZE, SC_SIZE}) {
+        EXPECT_TRUE(MenuState(f.h(), item) & MF_GRAYED) << item;
+    }
+    EXPECT_FALSE(MenuState(f.h(), SC_MOVE) & MF_GRAYED);
+    EXPECT_EQ(::GetParent(f.dlg.m_pSelectDlg->m_hWnd), f.h());
+    EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pSelectDlg->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pCreatorDlg->m_hWnd));
+    EXPECT_EQ(f.dlg.GetWindowText(), L"VRNCreator");
+    // The language font reaches the pages' controls.
+    HWND anyControl = ::GetWindow(f.dlg.m_pSelectDlg->m_hWnd, GW_CHILD);
+    ASSERT_TRUE(anyControl);
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(anyControl, WM_GETFONT, 0, 0)), f.dlg.m_font.Get());
+}
+
+TEST_F(FrameTest, CaptionMenuAndAltF4NeverCloseIt) {
+    Frame f;
+    app->m_pMainWnd = &f.dlg;
+    f.dlg.ShowWindow(SW_SHOW);
+    ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ::PostMessageW(f.h(), WM_SYSKEYDOWN, VK_F4, 1 | (0x3E << 16) | (1 << 29));
+    ::PostMessageW(f.h(), WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(f.h(), WM_COMMAND, IDOK, 0);
+    Pump();
+    EXPECT_TRUE(::IsWindow(f.h()));
+    EXPECT_TRUE(::IsWindowVisible(f.h()));
+}
+
+TEST_F(FrameTest, ModeZeroMinimisesAndHasNoTitleBar) {
+    Frame f;
+    app->m_pMainWnd = &f.dlg;
+    f.dlg.SetupTitleBar();
+    EXPECT_FALSE(f.dlg.m_pTitleBar);
+    EXPECT_TRUE(::GetWindowLongW(f.h(), GWL_STYLE) & WS_SYSMENU);
+    f.dlg.ShowWindow(SW_SHOW);
+    ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(::IsIconic(f.h()));
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(f.h(), WM_QUERYDRAGICON, 0, 0)), f.dlg.m_hIcon);
+    ::ShowWindow(f.h(), SW_RESTORE);
+    f.dlg.SetDlgTitle(L"Only the frame");
+    EXPECT_EQ(f.dlg.GetWindowText(), L"Only the frame");
+}
+
+TEST_F(FrameTest, ModeTwoAddsTheBarAndRefusesMoveAndMinimise) {
+    app->m_nMode = 2;
+    Frame f;
+    app->m_pMainWnd = &f.dlg;
+    f.dlg.SetupTitleBar();
+    ASSERT_TRUE(f.dlg.m_pTitleBar);
+    f.dlg.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(::GetWindowLongW(f.h(), GWL_STYLE) & WS_SYSMENU);
+
+    RECT frame = WindowRect(f.h()), bar = WindowRect(f.dlg.m_pTitleBar->m_hWnd);
+    EXPECT_EQ(bar.left, frame.left);
+    EXPECT_EQ(bar.top, frame.top);
+    EXPECT_EQ(bar.right - bar.left, std::min<LONG>(frame.right - frame.left, 796));
+    EXPECT_EQ(bar.bottom - bar.top, 38);
+    EXPECT_EQ(::GetWindow(f.dlg.m_pTitleBar->m_hWnd, GW_OWNER), f.h());
+
+    // A move that got through would wait for the mouse; the Escape ends such a loop.
+    ::PostMessageW(f.h(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_MOVE, 0);
+    ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_FALSE(::IsIconic(f.h()));
+    EXPECT_TRUE(::IsWindowVisible(f.h()));
+    RECT after = WindowRect(f.h());
+    EXPECT_EQ(after.left, frame.left);
+    EXPECT_EQ(after.top, frame.top);
+
+    f.dlg.SetDlgTitle(L"Bar and frame");
+    EXPECT_EQ(f.dlg.m_pTitleBar->TitleText(), L"Bar and frame");
+    EXPECT_EQ(f.dlg.GetWindowText(), L"Bar and frame");
+
+    // Out of mode 2 the bar goes.
+    HWND barWindow = f.dlg.m_pTitleBar->m_hWnd;
+    app->m_nMode = 0;
+    f.dlg.SetupTitleBar();
+    EXPECT_FALSE(f.dlg.m_pTitleBar);
+    EXPECT_FALSE(::IsWindow(barWindow));
+}
+
+TEST_F(FrameTest, SwitchToAnUnknownPageHidesBothAndLogsAnEmptyTitle) {
+    Frame f;
+    f.dlg.SetDlgTitle(L"Kept");
+    f.dlg.m_pSelectDlg->ShowWindow(SW_SHOW);
+    f.dlg.m_pCreatorDlg->ShowWindow(SW_SHOW);
+    app->SetLang("JAPANESE");  // the renewed font follows the language of the moment
+    f.dlg.ChangeChildDlg(2);
+    EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pSelectDlg->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pCreatorDlg->m_hWnd));
+    EXPECT_EQ(f.dlg.GetWindowText(), L"Kept");
+    LOGFONTW lf = {};
+    ::GetObjectW(f.dlg.m_font.Get(), sizeof lf, &lf);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+    EXPECT_EQ(lf.lfHeight, -16);
+    HWND anyControl = ::GetWindow(f.dlg.m_pCreatorDlg->m_hWnd, GW_CHILD);
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(anyControl, WM_GETFONT, 0, 0)), f.dlg.m_font.Get());
+    EXPECT_NE(NewLog().find("[ChangeChildDlg                ]   ::: Dialog Changed => DlgId=2 Title= :::"),
+              std::string::npos)
+        << NewLog();
+}
+
+TEST_F(FrameTest, PagesThatCannotBeMadeAreLoggedAndLeaveAnEmptyFrame) {
+    FailingFrame frame;
+    ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
+    EXPECT_NE(NewLog().find("[CVRNBaseDlg::OnInitDialog     ] @@@ ERROR : Create Child Dialogs Throw Error ( LastErro="),
+              std::string::npos)
+        << NewLog();
+    EXPECT_FALSE(frame.m_font.Get());  // no font without pages
+    size_t before = Log().size();
+    frame.ChangeChildDlg(0);
+    EXPECT_EQ(Log().size(), before);  // no switch, no line
+    EXPECT_EQ(frame.GetWindowText(), L"VRNCreator");
+    frame.DestroyWindow();
+}
+
+TEST_F(FrameTest, CloseClosesThePagesThenTheFrame) {
+    Frame f;
+    HWND select = f.dlg.m_pSelectDlg->m_hWnd, creator = f.dlg.m_pCreatorDlg->m_hWnd, frame = f.h();
+    ::SendMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(select));
+    EXPECT_FALSE(::IsWindow(creator));
+    EXPECT_FALSE(::IsWindow(frame));
+    EXPECT_FALSE(f.dlg.m_font.Get());
+}
