@@ -12,6 +12,8 @@ BOOL CVRNInputDlg::OnInitDialog() {
     SetItemText(IDC_INP_LABEL, app->GetMessageText(LBL_MACHINE_TYPE_NAME, 0));
     SetItemText(IDC_INP_NEXT, app->GetMessageText(LBL_NEXT, 0));
     SetItemText(IDC_INP_QUIT, app->GetMessageText(LBL_QUIT, 0));
+    // The template sits at 0,0 and start-up has no window yet to place it over.
+    CenterWindow();
     FocusItem(IDC_INP_NAME);
     return FALSE;
 }

@@ -95,6 +95,10 @@ TEST(Entry, DialogSpeaksTheLocalesLanguageAndQuitEndsQuietly) {
     EXPECT_EQ(ui::Text(ui::Item(dlg, 1016)), L"");
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Focused(dlg) == ui::Item(dlg, 1016); }));
     EXPECT_FALSE(::GetWindowLongW(dlg, GWL_STYLE) & WS_SYSMENU);  // no close box
+    RECT rc;
+    ::GetWindowRect(dlg, &rc);  // centred on the screen
+    EXPECT_NEAR((rc.left + rc.right) / 2, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((rc.top + rc.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
 
     ui::Click(ui::Item(dlg, 1008));
     DWORD code = 77;
