@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
+#include "app/InputDlg.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "framework/Text.h"
@@ -16,6 +18,7 @@
 #include "settings/SelectDlg.h"
 #include "ui/Catalogue.h"
 #include "ui/MainFrame.h"
+#include "ui/MessageBox.h"
 #include "ui/TitleBar.h"
 
 namespace {
@@ -399,4 +402,43 @@ TEST_F(FrameTest, CloseClosesThePagesThenTheFrame) {
     EXPECT_FALSE(::IsWindow(creator));
     EXPECT_FALSE(::IsWindow(frame));
     EXPECT_FALSE(f.dlg.m_font.Get());
+}
+
+// ---------------------------------------------------------------------------
+// Dialog base: the keyboard filter and the command filter, and where they are installed.
+
+TEST(DialogBase, KeyboardFilter) {
+    struct Case { UINT message; WPARAM key; bool f4Down; bool consumed; } cases[] = {
+        {WM_KEYDOWN, VK_ESCAPE, false, true}, {WM_KEYUP, VK_ESCAPE, false, true},
+        {WM_KEYDOWN, VK_SHIFT, false, true},  {WM_KEYUP, VK_SHIFT, false, true},
+        {WM_KEYDOWN, VK_CONTROL, false, true}, {WM_KEYUP, VK_CONTROL, false, true},
+        {WM_KEYDOWN, VK_RETURN, false, false}, {WM_KEYDOWN, VK_TAB, false, false},
+        {WM_KEYDOWN, VK_F4, true, false},      {WM_CHAR, VK_ESCAPE, false, false},
+        {WM_SYSKEYDOWN, VK_F4, true, true},    {WM_SYSKEYDOWN, 'X', true, true},  // Alt+X with F4 held
+        {WM_SYSKEYDOWN, VK_F4, false, false},  {WM_SYSKEYUP, VK_F4, true, false},
+        {WM_SYSKEYDOWN, VK_MENU, false, false},
+    };
+    for (const Case& c : cases) {
+        MSG msg = {};
+        msg.message = c.message;
+        msg.wParam = c.key;
+        EXPECT_EQ(IsFilteredKey(msg, c.f4Down), c.consumed) << std::hex << c.message << " " << c.key;
+    }
+}
+
+TEST(DialogBase, CommandFilterTakesOnlyOkAndCancel) {
+    EXPECT_TRUE(IsFilteredCommand(WM_COMMAND, IDOK));
+    EXPECT_TRUE(IsFilteredCommand(WM_COMMAND, IDCANCEL));
+    EXPECT_TRUE(IsFilteredCommand(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED)));
+    EXPECT_FALSE(IsFilteredCommand(WM_COMMAND, 3));
+    EXPECT_FALSE(IsFilteredCommand(WM_COMMAND, IDC_BOX_FIRST));
+    EXPECT_FALSE(IsFilteredCommand(WM_SYSCOMMAND, IDOK));
+    // Installed in the frame, the pages and the message box; not in the entry dialog or the bar.
+    static_assert(std::is_base_of<CFilteredDlg, CVRNBaseDlg>::value, "frame");
+    static_assert(std::is_base_of<CFilteredDlg, CVRNSelectDlg>::value, "settings page");
+    static_assert(std::is_base_of<CFilteredDlg, CVRNCreatorDlg>::value, "creation page");
+    static_assert(std::is_base_of<CFilteredDlg, CDlgMsgBox>::value, "message box");
+    static_assert(!std::is_base_of<CFilteredDlg, CVRNInputDlg>::value, "entry dialog");
+    static_assert(!std::is_base_of<CFilteredDlg, CFTitleBarDlg>::value, "title bar");
+    static_assert(std::is_base_of<CBaseDlg, CFTitleBarDlg>::value, "title bar");
 }
