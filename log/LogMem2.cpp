@@ -196,12 +196,17 @@ int CLogMem2::Load(const char* imageFile, const char* name, int generations) {
 int CLogMem2::WriteLine(const char* line) {
     MutexHold hold(*this);
     if (!m_pRegion) return 0;
-    Append(line, static_cast<DWORD>(std::strlen(line) + 1));
+    // Held already: taking the mutex again would cost a second wait and release per line.
+    AppendHeld(line, static_cast<DWORD>(std::strlen(line) + 1));
     return 1;
 }
 
 void CLogMem2::Append(const void* bytes, DWORD count) {
     MutexHold hold(*this);
+    AppendHeld(bytes, count);
+}
+
+void CLogMem2::AppendHeld(const void* bytes, DWORD count) {
     if (!m_pRegion) return;
     const BYTE* p = static_cast<const BYTE*>(bytes);
     while (count > 0) {

@@ -76,6 +76,8 @@ private:
     // with a valid header; Fresh: it is new or had no valid header (the caller initialises it,
     // within m_dwViewSize). Runs with the mutex held.
     Attach AttachMapping(DWORD size);
+    // Append with the mutex already held.
+    void AppendHeld(const void* bytes, DWORD count);
     void NumberedName(int number, char (&name)[MAX_PATH]) const;
     LogMemHeader* Header() const { return reinterpret_cast<LogMemHeader*>(m_pRegion); }
 
