@@ -1,0 +1,568 @@
+// The settings page through the real program: lists from the configuration file, the
+// direct and the interactive start, Next's refusals, the copy of the setting files, the
+// language choice and the mode 2 layout.
+#include <gtest/gtest.h>
+
+#include "Staging.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <map>
+
+#include "app/VRNCreatorApp.h"
+#include "res/resource.h"
+
+using e2e::LogWatch;
+using e2e::StagedProgram;
+
+namespace {
+
+const wchar_t kEntryTitle[] = L"Input Machine Type Name";
+
+// Message kinds as the engineer reads them in English.
+const wchar_t kMsgSerialNo[] = L"Input the Serial Number with 8 digits.";
+const wchar_t kMsgSelection[] = L"Could not create a correction value with the selected scanner or chart width.";
+const wchar_t kMsgSelectionPrt[] =
+    L"Could not create a correction value with the selected scanner or chart width or Print Mode.";
+const wchar_t kMsgUnexpected[] = L"Unexpected error occurred.";
+
+// The configuration of these tests, section by section; a test replaces whole sections.
+// The scanners are listed against the alphabet to show that the sorted lists keep key order.
+std::map<std::string, std::string> DefaultSections() {
+    return {
+        {"SUPPORT_PRT", "NUM=2\r\n00=ABC,0\r\n01=XYZ,1\r\n"},
+        {"SCANNER", "NUM=2\r\n00=SCN-B\r\n01=SCN-A\r\n"},
+        {"WIDTH", "NUM=2\r\n00=W-A4\r\n01=W-A3\r\n"},
+        {"PRT_MODE", "NUM=3\r\n00=T1\r\n01=T2\r\n02=T3\r\n"},
+        {"BANDCORRECT", "MAKETYPE=0\r\n"},
+    };
+}
+
+std::string IniText(const std::map<std::string, std::string>& replaced = {}) {
+    std::map<std::string, std::string> sections = DefaultSections();
+    for (const auto& r : replaced) sections[r.first] = r.second;
+    std::string text;
+    for (const auto& s : sections) text += "[" + s.first + "]\r\n" + s.second;
+    return text;
+}
+
+std::string Tag(const char* tag) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "[%-30s] ", tag);
+    return buf;
+}
+const std::string kOk = Tag("CVRNSelectDlg::OnButtonOk");
+const std::string kSetup = Tag("CVRNSelectDlg::InitialDspSetup");
+
+std::string A(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+void RemoveTree(const std::wstring& folder) {
+    std::wstring from = folder + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&op);
+}
+
+// A program folder with the test configuration and an empty settings tree.
+struct Stage : StagedProgram {
+    explicit Stage(const std::string& name, const std::map<std::string, std::string>& sections = {})
+        : StagedProgram(name) {
+        WriteIni(IniText(sections));
+        RemoveTree(Path(L"Settings"));
+        ::CreateDirectoryW(Path(L"Settings").c_str(), nullptr);
+    }
+    // Makes every folder of `relative` below the program folder.
+    void MakeFolder(const std::wstring& relative) const {
+        for (size_t i = 0; (i = relative.find(L'\\', i + 1)) != std::wstring::npos;)
+            ::CreateDirectoryW(Path(relative.substr(0, i)).c_str(), nullptr);
+        ::CreateDirectoryW(Path(relative).c_str(), nullptr);
+    }
+    void AddFile(const std::wstring& folder, const std::wstring& name, const std::string& bytes) const {
+        MakeFolder(folder);
+        e2e::WriteFile(Path(folder + L"\\" + name), bytes);
+    }
+};
+
+// A running program showing its settings page.
+struct Session {
+    ui::Program p;
+    HWND frame = nullptr;
+    HWND page = nullptr;
+
+    HWND operator[](int id) const { return ui::Item(page, id); }
+    // The frame is the top-level window holding the settings page (the entry dialog and
+    // the title bar of mode 2 are top-level dialogs too).
+    bool Find() {
+        ui::WaitUntil([&] {
+            for (HWND h : ui::TopWindows(p.Pid())) {
+                HWND combo = ui::FindDescendant(h, IDC_SEL_PRTMODE);
+                if (combo && ui::Visible(::GetParent(combo))) {
+                    frame = h;
+                    page = ::GetParent(combo);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return page != nullptr;
+    }
+    HWND CreationPage() const { return ::GetParent(ui::FindDescendant(frame, IDC_CRE_CREATE)); }
+    bool WaitCreationPage() const {
+        return ui::WaitUntil([&] { return ui::Visible(CreationPage()) && !ui::Visible(page); });
+    }
+    DWORD Close() {
+        ::PostMessageW(frame, WM_CLOSE, 0, 0);
+        DWORD code = 77;
+        EXPECT_TRUE(p.WaitExit(&code));
+        return code;
+    }
+};
+
+Session Direct(const StagedProgram& s, const std::wstring& args) {
+    Session r{s.Start(args)};
+    EXPECT_TRUE(r.Find()) << "no settings page for " << A(args);
+    return r;
+}
+
+// No arguments: the entry dialog asks for the machine type, then the page comes.
+Session Interactive(const StagedProgram& s, const wchar_t* machineType = L"ABC") {
+    Session r{s.Start(L"")};
+    HWND entry = ui::WaitWindow(r.p.Pid(), kEntryTitle, L"#32770");
+    EXPECT_TRUE(entry);
+    if (!entry) return r;
+    ui::Type(ui::Item(entry, IDC_INP_NAME), machineType);
+    ui::Click(ui::Item(entry, IDC_INP_NEXT));
+    EXPECT_TRUE(r.Find());
+    return r;
+}
+
+// Waits for a line containing `text` in what the log gained.
+bool WaitLog(const LogWatch& log, const std::string& text) {
+    return ui::WaitUntil([&] { return log.NewText().find(text) != std::string::npos; });
+}
+
+// Waits for a message box of the program: a top-level dialog with the message text as a
+// direct child (the pages' separator lines are statics without an id as well, so the
+// frame itself must not count).
+ui::Box WaitMessageBox(DWORD pid) {
+    ui::Box box;
+    ui::WaitUntil([&] {
+        for (HWND h : ui::TopWindows(pid)) {
+            if (ui::ClassOf(h) != L"#32770") continue;
+            HWND text = ::GetWindow(h, GW_CHILD);
+            while (text && !((::GetDlgCtrlID(text) & 0xFFFF) == 0xFFFF && ui::ClassOf(text) == L"Static"))
+                text = ::GetWindow(text, GW_HWNDNEXT);
+            if (!text) continue;
+            box.hwnd = h;
+            box.caption = ui::Text(h);
+            box.text = ui::Text(text);
+            return true;
+        }
+        return false;
+    });
+    return box;
+}
+
+// Presses Next and expects a notice with `message`, the page staying.
+void ExpectRefusal(Session& r, const wchar_t* message) {
+    ui::Click(r[IDC_SEL_NEXT]);
+    ui::Box box = WaitMessageBox(r.p.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.caption, L"<Attention>");
+    EXPECT_EQ(box.text, message);
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(ui::WaitGone(box.hwnd));
+    EXPECT_TRUE(ui::Visible(r.page));
+    EXPECT_FALSE(ui::Visible(r.CreationPage()));
+}
+
+// Presses Next and waits for the creation page.
+void ExpectNext(Session& r) {
+    ui::Click(r[IDC_SEL_NEXT]);
+    EXPECT_TRUE(r.WaitCreationPage());
+}
+
+RECT ClientRect(HWND page, HWND item) {
+    RECT rc;
+    ::GetWindowRect(item, &rc);
+    ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+const wchar_t kStandard[] = L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=2";
+
+}  // namespace
+
+TEST(SettingsPage, DirectStartShowsTheGivenSerialNumberAndOnlyItsPrintMode) {
+    Stage s("sel-direct");
+    s.AddFile(L"Settings\\T3\\SCN-B\\W-A4", L"direct.dat", "D");
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+
+    EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"1234");
+    EXPECT_FALSE(ui::Enabled(r[IDC_SEL_SERIALNO]));
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_SCANNER]), (std::vector<std::wstring>{L"SCN-B", L"SCN-A"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_SCANNER]), 0);
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_WIDTH]), (std::vector<std::wstring>{L"W-A4", L"W-A3"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_WIDTH]), 0);
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_PRTMODE]), (std::vector<std::wstring>{L"T3"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_PRTMODE]), 0);
+    EXPECT_FALSE(ui::Enabled(r[IDC_SEL_PRTMODE]));
+    // A language on the command line: no language row.
+    EXPECT_FALSE(ui::Visible(r[IDC_SEL_LANG]));
+    EXPECT_FALSE(ui::Visible(r[IDC_SEL_LBL_LANG]));
+    const std::pair<int, const wchar_t*> labels[] = {
+        {IDC_SEL_LBL_SERIALNO, L"Serial Number"}, {IDC_SEL_LBL_SCANNER, L"Scanner"},
+        {IDC_SEL_LBL_WIDTH, L"Chart Width"},      {IDC_SEL_LBL_LANG, L"Language"},
+        {IDC_SEL_NEXT, L"Next"},                  {IDC_SEL_QUIT, L"Quit"},
+        {IDC_SEL_LBL_PRTMODE, L"Print Mode"},
+    };
+    for (const auto& l : labels) EXPECT_EQ(ui::Text(r[l.first]), l.second) << l.first;
+
+    ExpectNext(r);
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"direct.dat")), "D");
+    std::string text = log.NewText();
+    EXPECT_NE(text.find(kOk + "Push \"Next\" Button"), std::string::npos) << text;
+    EXPECT_NE(text.find(Tag("Settings") + "SerialNo=00001234 Scanner=SCN-B ChartWidth=W-A4 Lang=ENGLISH"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, DirectStartOffersEvenEntry01AndAnEmptyEntry) {
+    // The command line's print mode is shown whatever its entry holds.
+    Stage s("sel-direct-prt", {{"PRT_MODE", "NUM=3\r\n00=T1\r\n01=T2\r\n"}});
+    for (const auto& c : {std::make_pair(L"/PRT=1", L"T2"), std::make_pair(L"/PRT=2", L"")}) {
+        Session r = Direct(s, std::wstring(L"/SN=1 /LANG=ENGLISH /TYPE=ABC ") + c.first);
+        ASSERT_TRUE(r.page);
+        EXPECT_EQ(ui::ComboItems(r[IDC_SEL_PRTMODE]), (std::vector<std::wstring>{c.second})) << A(c.first);
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+TEST(SettingsPage, InteractiveStartOffersAllButEntry01AndChoosingT3CopiesFromT3) {
+    Stage s("sel-interactive");
+    s.AddFile(L"Settings\\T1\\SCN-A\\W-A3", L"mode.dat", "from T1");
+    s.AddFile(L"Settings\\T3\\SCN-A\\W-A3", L"mode.dat", "from T3");
+    s.AddFile(L"Settings\\T3\\SCN-A\\W-A3", L"second.dat", "2");
+    LogWatch log;
+    Session r = Interactive(s);
+    ASSERT_TRUE(r.page);
+
+    EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"");
+    EXPECT_TRUE(ui::Enabled(r[IDC_SEL_SERIALNO]));
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_PRTMODE]), (std::vector<std::wstring>{L"T1", L"T3"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_PRTMODE]), 0);
+    EXPECT_TRUE(ui::Enabled(r[IDC_SEL_PRTMODE]));
+    // The language row, with the template's items and the locale's language (English here).
+    EXPECT_TRUE(ui::Visible(r[IDC_SEL_LANG]));
+    EXPECT_TRUE(ui::Visible(r[IDC_SEL_LBL_LANG]));
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_LANG]), (std::vector<std::wstring>{L"ENGLISH", L"JAPANESE"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_LANG]), 0);
+
+    // At most 8 digits.
+    ui::Type(r[IDC_SEL_SERIALNO], L"1234567890");
+    EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"12345678");
+    ASSERT_TRUE(ui::Choose(r[IDC_SEL_SCANNER], L"SCN-A"));
+    ASSERT_TRUE(ui::Choose(r[IDC_SEL_WIDTH], L"W-A3"));
+    ASSERT_TRUE(ui::Choose(r[IDC_SEL_PRTMODE], L"T3"));
+    ExpectNext(r);
+
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"mode.dat")), "from T3");
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"second.dat")), "2");
+    // The print mode index reaches the creation page (its field, once the page fills it).
+    std::wstring prt = ui::Text(ui::Item(r.CreationPage(), IDC_CRE_PRTMODE));
+    if (!prt.empty()) {
+        EXPECT_EQ(prt, L"T3");
+    }
+    std::string text = log.NewText();
+    EXPECT_NE(text.find(Tag("Settings") + "SerialNo=12345678 Scanner=SCN-A ChartWidth=W-A3 Lang=ENGLISH"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, MissingCountEndsTheProgramWithTheUnexpectedError) {
+    struct Case { const char* section; bool interactive; const char* line; } cases[] = {
+        {"SCANNER", false, "@@@ ERROR : Can't get scanner num data @@@"},
+        {"WIDTH", false, "@@@ ERROR : Can't get chart width num data @@@"},
+        {"PRT_MODE", true, "@@@ ERROR : Can't get prt mode width num data @@@"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        Stage s("sel-nonum", {{c.section, "00=X\r\n"}});
+        LogWatch log;
+        ui::Program p = s.Start(c.interactive ? L"" : kStandard);
+        if (c.interactive) {
+            HWND entry = ui::WaitWindow(p.Pid(), kEntryTitle, L"#32770");
+            ASSERT_TRUE(entry);
+            ui::Type(ui::Item(entry, IDC_INP_NAME), L"ABC");
+            ui::Click(ui::Item(entry, IDC_INP_NEXT));
+        }
+        ui::Box box = WaitMessageBox(p.Pid());
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_EQ(box.caption, L"<Error>");
+        EXPECT_EQ(box.text, kMsgUnexpected);
+        EXPECT_TRUE(box.Press(L"OK"));
+        DWORD code = 77;
+        ASSERT_TRUE(p.WaitExit(&code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_NE(log.NewText().find(kSetup + c.line), std::string::npos) << log.NewText();
+    }
+}
+
+TEST(SettingsPage, DirectStartRefusesAPrintModeOutsideT1ToT3) {
+    // -1 is also what a command line without PRT gives.
+    for (const wchar_t* prt : {L"/PRT=3", L"/PRT=-1", L""}) {
+        SCOPED_TRACE(A(prt));
+        Stage s("sel-badprt");
+        LogWatch log;
+        ui::Program p = s.Start(std::wstring(L"/SN=1 /LANG=ENGLISH /TYPE=ABC ") + prt);
+        ui::Box box = WaitMessageBox(p.Pid());
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_EQ(box.text, kMsgUnexpected);
+        EXPECT_TRUE(box.Press(L"OK"));
+        DWORD code = 77;
+        ASSERT_TRUE(p.WaitExit(&code));
+        EXPECT_EQ(code, 0u);
+        std::string expected = kSetup + "@@@ ERROR : Arguments is invalid... ( nPrtKey=" +
+                               (prt[0] ? A(prt + 5) : std::string("-1")) + " )\r\n";
+        EXPECT_NE(log.NewText().find(expected), std::string::npos) << log.NewText();
+    }
+}
+
+TEST(SettingsPage, EmptyEntriesAreLoggedAndLeftOut) {
+    Stage s("sel-empty", {{"SCANNER", "NUM=4\r\n00=SCN-B\r\n01=\r\n03=SCN-A\r\n"},
+                          {"WIDTH", "NUM=2\r\n00=\r\n01=W-A3\r\n"},
+                          {"PRT_MODE", "NUM=4\r\n00=\r\n01=\r\n02=T3\r\n03=T1\r\n"}});
+    LogWatch log;
+    Session r = Interactive(s);
+    ASSERT_TRUE(r.page);
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_SCANNER]), (std::vector<std::wstring>{L"SCN-B", L"SCN-A"}));
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_WIDTH]), (std::vector<std::wstring>{L"W-A3"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_WIDTH]), 0);
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_PRTMODE]), (std::vector<std::wstring>{L"T3", L"T1"}));
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_PRTMODE]), 0);
+    std::string text = log.NewText();
+    for (const char* line : {"@@@ ERROR : Can't get scanner type data ( Key=01 ) @@@",
+                             "@@@ ERROR : Can't get scanner type data ( Key=02 ) @@@",
+                             "@@@ ERROR : Can't get chart width type data ( Key=00 ) @@@",
+                             "@@@ ERROR : Can't get prt mode width type data ( Key=00 ) @@@"})
+        EXPECT_NE(text.find(kSetup + line), std::string::npos) << line << "\n" << text;
+    // Entry 01 is not even read.
+    EXPECT_EQ(text.find("type data ( Key=01 ) @@@", text.find("prt mode")), std::string::npos) << text;
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, EmptyListsAreRefusedWithTheSelectionKind) {
+    // Mode 0 names the print mode in its message; mode 2 has none to name.
+    // Mode 2 logs on drive D:.
+    struct Case { const wchar_t* args; const wchar_t* message; char drive; } cases[] = {
+        {kStandard, kMsgSelectionPrt, 'C'},
+        {L"/SN=1234 /LANG=ENGLISH /M=2 /LV=0 /TYPE=ABC /PRT=2", kMsgSelection, 'D'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(A(c.args));
+        Stage s("sel-zero", {{"SCANNER", "NUM=0\r\n00=SCN-A\r\n"}});
+        s.AddFile(L"Settings\\T3\\SCN-A\\W-A4", L"a.dat", "A");
+        LogWatch log(c.drive);
+        Session r = Direct(s, c.args);
+        ASSERT_TRUE(r.page);
+        EXPECT_TRUE(ui::ComboItems(r[IDC_SEL_SCANNER]).empty());
+        ExpectRefusal(r, c.message);
+        EXPECT_TRUE(WaitLog(log, kOk + "Scanner/Width were not selected ( Scanner=-1 Width=0 ) => interupt display change"))
+            << log.NewText();
+        EXPECT_FALSE(e2e::Exists(s.Path(L"a.dat")));
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+TEST(SettingsPage, PrintModeWithoutAUsableNumberIsRefused) {
+    // An empty list, and a text that names no print mode 1 to 3.
+    struct Case { const char* section; const char* shown; } cases[] = {
+        {"NUM=0\r\n", ""},
+        {"NUM=1\r\n00=Mode X\r\n", "Mode X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        Stage s("sel-prtbad", {{"PRT_MODE", c.section}});
+        LogWatch log;
+        Session r = Interactive(s);
+        ASSERT_TRUE(r.page);
+        ui::Type(r[IDC_SEL_SERIALNO], L"42");
+        ExpectRefusal(r, kMsgSelectionPrt);
+        EXPECT_TRUE(WaitLog(log, kOk + "Print Mode was not selected ( PrtMode=" + c.shown +
+                                     " ) => interupt display change\r\n"))
+            << log.NewText();
+        EXPECT_EQ(log.NewText().find("Can't find"), std::string::npos);
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+TEST(SettingsPage, SerialNumberEmptyOrZeroIsRefusedAndGetsTheFocus) {
+    Stage s("sel-serial");
+    s.AddFile(L"Settings\\T3\\SCN-B\\W-A4", L"a.dat", "A");
+    LogWatch log;
+    Session r = Direct(s, L"/SN=0 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=2");
+    ASSERT_TRUE(r.page);
+    EXPECT_TRUE(ui::Enabled(r[IDC_SEL_SERIALNO]));
+    for (const wchar_t* typed : {L"", L"0", L"00000000"}) {
+        SCOPED_TRACE(A(typed));
+        ui::Type(r[IDC_SEL_SERIALNO], typed);
+        ExpectRefusal(r, kMsgSerialNo);
+        EXPECT_TRUE(ui::WaitUntil([&] { return ui::Focused(r.page) == r[IDC_SEL_SERIALNO]; }));
+    }
+    std::string text = log.NewText();
+    const std::string line = kOk + "SerialNo was not input => interupt display change";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.rfind(line), text.find(line));
+    EXPECT_FALSE(e2e::Exists(s.Path(L"a.dat")));
+
+    // A typed number is taken; shown with 8 digits in the log.
+    ui::Type(r[IDC_SEL_SERIALNO], L"00000777");
+    ExpectNext(r);
+    EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000777 Scanner=SCN-B ChartWidth=W-A4 Lang=ENGLISH"));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, MissingSettingsFolderIsRefused) {
+    Stage s("sel-nofolder");
+    s.AddFile(L"Settings\\T3\\SCN-A\\W-A4", L"other.dat", "O");  // another scanner's folder
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectRefusal(r, kMsgSelectionPrt);
+    std::string pattern = A(s.Path(L"Settings\\T3\\SCN-B\\W-A4\\*.*"));
+    EXPECT_TRUE(WaitLog(log, kOk + "@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=" + pattern +
+                                 " ) @@@"))
+        << log.NewText();
+    EXPECT_FALSE(e2e::Exists(s.Path(L"other.dat")));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, ASubfolderMakesTheCopyFail) {
+    Stage s("sel-subfolder");
+    s.MakeFolder(L"Settings\\T3\\SCN-B\\W-A4\\sub");
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectRefusal(r, kMsgSelectionPrt);
+    std::string src = A(s.Path(L"Settings\\T3\\SCN-B\\W-A4\\sub"));
+    std::string dst = A(s.Path(L"sub"));
+    ASSERT_TRUE(WaitLog(log, "Failed to copy setting files")) << log.NewText();
+    std::string text = log.NewText();
+    size_t at = text.find(kOk + "@@@ ERROR : Failed to copy setting files ( Error=");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string line = text.substr(at, text.find("\r\n", at) - at);
+    EXPECT_NE(line.find(" SrcPath=" + src + " DstPath=" + dst + " bSetAttribute=0 ) @@@"), std::string::npos)
+        << line;
+    EXPECT_EQ(line.find("Error=0 "), std::string::npos) << line;
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, AnEmptySettingsFolderPasses) {
+    Stage s("sel-emptyfolder");
+    s.MakeFolder(L"Settings\\T3\\SCN-B\\W-A4");
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectNext(r);
+    EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00001234"));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, CopiedFilesReplaceTheProgramsFilesAndEndUpNormal) {
+    Stage s("sel-replace");
+    const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+    // The configuration itself, a protected file already there, and a protected source.
+    std::string newIni = IniText({{"BANDCORRECT", "MAKETYPE=3\r\n"}});
+    s.AddFile(folder, L"VRNCreator.ini", newIni);
+    s.AddFile(folder, L"guarded.dat", "new");
+    e2e::WriteFile(s.Path(L"guarded.dat"), "old");
+    ::SetFileAttributesW(s.Path(L"guarded.dat").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    s.AddFile(folder, L"source-ro.dat", "ro");
+    ::SetFileAttributesW(s.Path(folder + L"\\source-ro.dat").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectNext(r);
+    EXPECT_EQ(s.Ini(), newIni);
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"guarded.dat")), "new");
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"source-ro.dat")), "ro");
+    for (const wchar_t* name : {L"VRNCreator.ini", L"guarded.dat", L"source-ro.dat"}) {
+        DWORD attributes = ::GetFileAttributesW(s.Path(name).c_str());
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u) << A(name);
+    }
+    EXPECT_EQ(r.Close(), 0u);
+    ::SetFileAttributesW(s.Path(folder + L"\\source-ro.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SettingsPage, LanguageChosenOnThePageReachesTheNextPage) {
+    Stage s("sel-lang");
+    s.MakeFolder(L"Settings\\T1\\SCN-B\\W-A4");
+    LogWatch log;
+    Session r = Interactive(s);
+    ASSERT_TRUE(r.page);
+    ui::Type(r[IDC_SEL_SERIALNO], L"5");
+    ASSERT_TRUE(ui::Choose(r[IDC_SEL_LANG], L"JAPANESE"));
+    ExpectNext(r);
+    EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000005 Scanner=SCN-B ChartWidth=W-A4 Lang=JAPANESE"))
+        << log.NewText();
+    // The frame's title names the creation page in Japanese.
+    CVRNCreatorApp* app = GetVRNApp();
+    app->SetLang("JAPANESE");
+    app->m_nLevel = 0;
+    std::wstring title = app->GetDlgTitle(1);
+    app->SetLang("");
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.frame) == title; })) << A(ui::Text(r.frame));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, Mode2PutsTheLanguageRowInThePrintModeRowsPlace) {
+    // Without a language on the command line the row is offered; in mode 0 it has its own place.
+    Stage s("sel-mode2");
+    Session normal = Direct(s, L"/SN=1 /M=0 /TYPE=ABC /PRT=0");
+    ASSERT_TRUE(normal.page);
+    RECT prtLabel = ClientRect(normal.page, normal[IDC_SEL_LBL_PRTMODE]);
+    RECT prtCombo = ClientRect(normal.page, normal[IDC_SEL_PRTMODE]);
+    RECT langLabel = ClientRect(normal.page, normal[IDC_SEL_LBL_LANG]);
+    RECT langCombo = ClientRect(normal.page, normal[IDC_SEL_LANG]);
+    EXPECT_TRUE(ui::Visible(normal[IDC_SEL_LANG]));
+    EXPECT_TRUE(ui::Visible(normal[IDC_SEL_PRTMODE]));
+    EXPECT_LT(prtCombo.top, langCombo.top);
+    EXPECT_EQ(normal.Close(), 0u);
+
+    Session r = Direct(s, L"/SN=1 /M=2 /TYPE=ABC /PRT=0");
+    ASSERT_TRUE(r.page);
+    EXPECT_TRUE(ui::Visible(r[IDC_SEL_LANG]));
+    EXPECT_TRUE(ui::Visible(r[IDC_SEL_LBL_LANG]));
+    EXPECT_FALSE(ui::Visible(r[IDC_SEL_PRTMODE]));
+    EXPECT_FALSE(ui::Visible(r[IDC_SEL_LBL_PRTMODE]));
+    EXPECT_TRUE(ClientRect(r.page, r[IDC_SEL_LANG]) == prtCombo);
+    EXPECT_TRUE(ClientRect(r.page, r[IDC_SEL_LBL_LANG]) == prtLabel);
+    EXPECT_TRUE(ClientRect(r.page, r[IDC_SEL_PRTMODE]) == langCombo);
+    EXPECT_TRUE(ClientRect(r.page, r[IDC_SEL_LBL_PRTMODE]) == langLabel);
+    // The hidden print mode still holds the command line's choice.
+    EXPECT_EQ(ui::ComboItems(r[IDC_SEL_PRTMODE]), (std::vector<std::wstring>{L"T1"}));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(SettingsPage, QuitEndsTheProgram) {
+    Stage s("sel-quit");
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ui::Click(r[IDC_SEL_QUIT]);
+    DWORD code = 77;
+    ASSERT_TRUE(r.p.WaitExit(&code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_NE(log.NewText().find(Tag("CVRNSelectDlg::OnButtonEnd") + "Push \"Quit\" Button"), std::string::npos)
+        << log.NewText();
+}
