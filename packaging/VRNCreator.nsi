@@ -7,10 +7,15 @@
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
-; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
-; or the 64-bit setup on 32-bit Windows).
+; installs the simulator component. Exit code 0 done, 2 refused (the program is running).
 
-Unicode true
+; The setup has the program's bitness: the 64-bit one sees the native Program Files and
+; registry, and 32-bit Windows refuses to start it.
+!if ${ARCH} == "x64"
+  Target amd64-unicode
+!else
+  Target x86-unicode
+!endif
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
@@ -19,7 +24,6 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 !include Sections.nsh
 !include FileFunc.nsh
-!include x64.nsh
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VRNCreator"
 ; The program's single-instance lock: while it exists the program's files are in use.
@@ -74,8 +78,6 @@ LangString SecDemoDesc ${LANG_ENGLISH} "For training without a scanner: PVLXSim.
 LangString SecDemoDesc ${LANG_JAPANESE} "スキャナなしのトレーニング用: demo フォルダに PVLXSim.dll と説明書をインストールします。サービス用 PC では使用しないでください。demo\README.txt を参照してください。"
 LangString MsgRunning ${LANG_ENGLISH} "VRNCreator is running. Close it, then start this program again."
 LangString MsgRunning ${LANG_JAPANESE} "VRNCreator が実行中です。終了してから、もう一度このプログラムを起動してください。"
-LangString MsgNeed64 ${LANG_ENGLISH} "This is the setup of the 64-bit VRNCreator. On this 32-bit Windows use VRNCreator-${VERSION}-x86-setup.exe."
-LangString MsgNeed64 ${LANG_JAPANESE} "これは 64 ビット版 VRNCreator のセットアップです。32 ビット版 Windows では VRNCreator-${VERSION}-x86-setup.exe を使用してください。"
 LangString UnConfirmTop ${LANG_ENGLISH} "VRNCreator will be removed from the folder below, with its VRNCreator.ini and Settings folder, changes included: back them up first if you need them. Correction table files, the vendor's PVLX.dll and other files you added stay."
 LangString UnConfirmTop ${LANG_JAPANESE} "VRNCreator を次のフォルダから削除します。VRNCreator.ini と Settings フォルダも変更内容ごと削除されるため、必要な場合は先にバックアップしてください。補正値ファイル、スキャナメーカーの PVLX.dll、追加したその他のファイルは残ります。"
 
@@ -136,13 +138,6 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
-  !if ${ARCH} == "x64"
-    ${IfNot} ${RunningX64}
-      MessageBox MB_ICONSTOP|MB_OK "$(MsgNeed64)" /SD IDOK
-      Abort
-    ${EndIf}
-    SetRegView 64
-  !endif
   SetShellVarContext all
   !insertmacro RefuseWhileRunning
   ; /D= wins; else the folder of the installation being upgraded; else the default.
@@ -161,9 +156,6 @@ Function .onInit
 FunctionEnd
 
 Function un.onInit
-  !if ${ARCH} == "x64"
-    SetRegView 64
-  !endif
   SetShellVarContext all
   !insertmacro RefuseWhileRunning
 FunctionEnd

@@ -1,0 +1,20 @@
+# The packages: the setup program driven under Wine, the zip's contents checked on the host.
+# Package.cmake is included here already (the top CMakeLists.txt includes it after the
+# tests) for the package paths.
+include(${CMAKE_SOURCE_DIR}/cmake/Package.cmake)
+
+if(TARGET package_installer)
+  vrn_e2e(NAME e2e_package SOURCES package_tests.cpp)
+  add_dependencies(e2e_package package_installer)
+  target_compile_definitions(e2e_package PRIVATE
+    VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
+    VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
+    VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
+    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>")
+endif()
+
+add_test(NAME ${VRN_ARCH}.package_zip
+  COMMAND ${CMAKE_COMMAND} -DZIP=${VRN_PACKAGE_ZIP} -DCONFIG=${CMAKE_SOURCE_DIR}/config
+          -DPROGRAM=$<TARGET_FILE:VRNCreator> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
+          -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)
