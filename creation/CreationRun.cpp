@@ -77,6 +77,17 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
     return check;
 }
 
+int FirstPhaseFor(int makeType) {
+    switch (makeType) {
+    case 0:
+    case 3: return FUNC_SCAN_ID;
+    case 1:
+    case 2: return FUNC_SCAN_SCALE;
+    case 4: return FUNC_SCAN_PATTERN;
+    default: return -1;
+    }
+}
+
 std::string RunEndLine(const std::string& result) {
     return fw::Format("[%-30s] ///////////////  End  Correction Value Creation ( Result=%s ) ///////////////", "",
                       result.c_str());

@@ -83,6 +83,10 @@ struct ChartIdCheck {
 // prtKey + 1, then the serial number.
 ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey);
 
+// First phase of a run of `makeType` (0 and 3: ID, 1 and 2: linear scale, 4: pattern);
+// -1 for any other value.
+int FirstPhaseFor(int makeType);
+
 // End line of a run with its result text (e.g. "OK : Create Data").
 std::string RunEndLine(const std::string& result);
 

@@ -1,5 +1,8 @@
 #include "creation/CreatorDlg.h"
 
+#include <dbghelp.h>
+#include <shlwapi.h>
+
 #include <cstdlib>
 
 #include "app/VRNCreatorApp.h"
@@ -26,6 +29,66 @@ CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent)
 CVRNCreatorDlg::~CVRNCreatorDlg() = default;
 
 void CVRNCreatorDlg::InitialDspSetup() {}
+
+BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
+    if (code == BN_CLICKED && id == IDC_CRE_CREATE) {
+        OnButton2();
+        return TRUE;
+    }
+    return CFilteredDlg::OnCommand(id, code, ctl);
+}
+
+void CVRNCreatorDlg::OnButton2() {
+    static const char kTag[] = "CVRNCreatorDlg::OnButton2";
+    CVRNCreatorApp* app = GetVRNApp();
+    Log(fw::Format("[%-30s] Push \"Create\" Button", kTag));
+
+    std::string folder = GetItemTextA(IDC_CRE_FOLDER);
+    if (folder.empty()) {
+        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+        FocusItem(IDC_CRE_FOLDER);
+        Log(fw::Format("[%-30s] Destination folder was not input => interupt correction value creation", kTag));
+        return;
+    }
+    std::string name;
+    if (app->m_nPrtKey == 0)
+        name = fw::Format("%s_%08d.VRN", app->m_szMachineType, app->m_nSerialNo);
+    else if (app->m_nPrtKey == 2)
+        name = fw::Format("%s_%08d.VR3", app->m_szMachineType, app->m_nSerialNo);
+    else if (app->m_nPrtKey != 1)
+        return;
+    fw::CopyTruncated(m_szFilePath, sizeof m_szFilePath, folder.c_str());
+    ::PathAppendA(m_szFilePath, name.c_str());
+
+    std::string parents(m_szFilePath);
+    parents.erase(parents.find_last_of('\\') + 1);
+    if (!parents.empty() && !::MakeSureDirectoryPathExists(parents.c_str())) {
+        DWORD error = ::GetLastError();
+        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+        Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
+                       "value creation",
+                       kTag, m_szFilePath, static_cast<int>(error)));
+        return;
+    }
+
+    m_nMakeType = app->GetIniInt("BANDCORRECT", "MAKETYPE");
+    if (m_nMakeType == -1) m_nMakeType = 0;
+    int first = FirstPhaseFor(m_nMakeType);
+    if (first < 0) {
+        ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+        Log(fw::Format("[%-30s] @@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", kTag, m_nMakeType));
+        return;
+    }
+
+    EnableOperation(FALSE);
+    Log(fw::Format("[%-30s] /////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) "
+                   "///////////////",
+                   "", m_nMakeType, m_szFilePath));
+    if (!FunctionStart(first)) {
+        Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
+        EnableOperation(TRUE);
+    }
+}
 
 int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
 void CVRNCreatorDlg::FunctionEnd() { m_run.FunctionEnd(); }

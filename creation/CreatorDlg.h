@@ -32,8 +32,12 @@ public:
     void UpdateStatusDisplay(int status, int progress) override;
 
 protected:
+    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnClose() override;
+
+    // Create: starts a run into the typed folder.
+    void OnButton2();
 
 private:
     void ShowMessage(TextId kind, int style, int errorCode) override;

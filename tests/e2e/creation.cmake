@@ -1,0 +1,2 @@
+# Creation runs through the real program with the scanner simulator as PVLX.dll.
+vrn_e2e(NAME e2e_creation SOURCES creation_run_tests.cpp)
