@@ -1,7 +1,6 @@
 #include "creation/TableFile.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "framework/Text.h"
 
@@ -9,33 +8,18 @@ namespace {
 
 const char kTag[] = "WriteTableFile";
 
-// Folder part of a path ("." when it has none), where the temporary file is made so that
-// the final rename stays on one volume.
-std::string FolderOf(const char* path) {
-    const char* slash = std::strrchr(path, '\\');
-    const char* other = std::strrchr(path, '/');
-    if (other > slash) slash = other;
-    if (!slash) return ".";
-    if (slash == path) return "\\";
-    std::string folder(path, static_cast<size_t>(slash - path));
-    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-    return folder;
-}
-
 }  // namespace
 
 int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
-    char temp[MAX_PATH] = {};
-    if (::GetTempFileNameA(FolderOf(path).c_str(), "VRN", 0, temp) == 0) {
-        log(fw::Format("[%-30s] @@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", kTag, path,
-                       static_cast<int>(::GetLastError())));
-        return 0;
-    }
+    // The temporary file lies beside the table (same volume, so the replace is a rename);
+    // one instance runs at a time, so a fixed name is enough, and a leftover of a crash
+    // is simply written over.
+    std::string tempName = std::string(path) + ".tmp";
+    const char* temp = tempName.c_str();
     HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         log(fw::Format("[%-30s] @@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", kTag, path,
                        static_cast<int>(::GetLastError())));
-        ::DeleteFileA(temp);
         return 0;
     }
 

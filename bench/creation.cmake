@@ -1,0 +1,3 @@
+# Writing the correction table beside a bare create-write-flush of the same bytes (not a test).
+add_executable(table_write_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/table_write_bench.cpp)
+target_link_libraries(table_write_bench PRIVATE vrncore)
