@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Renews the settings page's screenshots in docs/images (English, Japanese, mode 2),
+# each taken on a private Xvfb display from the real program under Wine with the sample
+# configuration: started without arguments, the machine type typed into the entry
+# dialog, a serial number typed into the page. Japanese runs under a Japanese locale.
+#   scripts/settings-screenshots.sh [build folder]   (default build/x64; configured and built here)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/x64}")"
+images="$root/docs/images"
+cd "$root"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
+fi
+cmake --build "$build" --target stage
+out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$root/scripts/wine-prefix.sh"
+source "$root/scripts/xvfb.sh"
+start_private_display  # the current display, or a private one when there is none
+
+work="$(mktemp -d)"
+cp -r "$out/." "$work/"
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  stop_private_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$images"
+
+# Waits for a window whose name matches the pattern; prints its id.
+wait_window() {
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.2
+  done
+  echo "settings-screenshots: no window '$1' on $DISPLAY" >&2
+  cat "$work/wine.out" >&2 || true
+  xwininfo -root -tree 2>/dev/null | grep -v "has no name" >&2 || true
+  return 1
+}
+
+# shot NAME LOCALE ENTRY-TITLE MACHINE-TYPE: starts the program without arguments, enters the
+# machine type, types a serial number on the page and saves the main frame's area.
+shot() {
+  local name=$1 locale=$2 title=$3 type=$4
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 VRNCreator.exe >"$work/wine.out" 2>&1) &
+  app_pid=$!
+  local entry frame
+  entry=$(wait_window "$title")
+  sleep 0.5
+  xdotool windowfocus --sync "$entry" type --delay 20 "$type"
+  xdotool key Return
+  frame=$(wait_window 'M5592')
+  sleep 0.5
+  xdotool windowfocus --sync "$frame" type --delay 20 "12345678"
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$frame")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$images/$name.png"
+  echo "settings-screenshots: $images/$name.png (${WIDTH}x${HEIGHT})"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  # The next start must not meet this one's single-instance lock.
+  for _ in $(seq 50); do
+    xdotool search --classname vrncreator.exe >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+}
+
+en="Input Machine Type Name"
+ja="機種名入力"
+shot settings-page-en en_US.UTF-8 "$en" VRN-DEMO
+shot settings-page-ja ja_JP.UTF-8 "$ja" VRN-DEMO
+shot settings-page-mode2 en_US.UTF-8 "$en" VRN-1280S
