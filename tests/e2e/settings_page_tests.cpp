@@ -20,6 +20,9 @@ TEST(SettingsPage, DirectStartShowsTheGivenSerialNumberAndOnlyItsPrintMode) {
 
     EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"1234");
     EXPECT_FALSE(ui::Enabled(r[IDC_SEL_SERIALNO]));
+    // The lists carry the sorted style, yet keep the configuration's order.
+    for (int id : {IDC_SEL_SCANNER, IDC_SEL_WIDTH, IDC_SEL_PRTMODE})
+        EXPECT_TRUE(::GetWindowLongW(r[id], GWL_STYLE) & CBS_SORT) << id;
     EXPECT_EQ(ui::ComboItems(r[IDC_SEL_SCANNER]), (std::vector<std::wstring>{L"SCN-B", L"SCN-A"}));
     EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_SCANNER]), 0);
     EXPECT_EQ(ui::ComboItems(r[IDC_SEL_WIDTH]), (std::vector<std::wstring>{L"W-A4", L"W-A3"}));
@@ -79,7 +82,9 @@ TEST(SettingsPage, InteractiveStartOffersAllButEntry01AndChoosingT3CopiesFromT3)
     EXPECT_EQ(ui::ComboItems(r[IDC_SEL_LANG]), (std::vector<std::wstring>{L"ENGLISH", L"JAPANESE"}));
     EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_LANG]), 0);
 
-    // At most 8 digits.
+    // Digits only, at most 8.
+    ui::Type(r[IDC_SEL_SERIALNO], L"1a2-");
+    EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"12");
     ui::Type(r[IDC_SEL_SERIALNO], L"1234567890");
     EXPECT_EQ(ui::Text(r[IDC_SEL_SERIALNO]), L"12345678");
     ASSERT_TRUE(ui::Choose(r[IDC_SEL_SCANNER], L"SCN-A"));
