@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <aclapi.h>
+
 #include "log/LogMem2.h"
 #include "log_support.h"
 
@@ -109,11 +111,46 @@ TEST_F(LogMem, CreateMakesAZeroedRegionWithAFreshHeader) {
     EXPECT_EQ(mem.Lock(0), static_cast<DWORD>(-1));
 }
 
-TEST_F(LogMem, CapacityZeroFails) {
+TEST_F(LogMem, CapacityZeroFailsAndAMutexThatCannotBeMadeLeavesABufferWithoutRegion) {
     CLogMem2 mem;
     EXPECT_EQ(mem.Create(0, image.c_str(), name.c_str(), 5), 1);
     EXPECT_EQ(mem.GetRegion(), nullptr);
     EXPECT_EQ(mem.WriteLine("dropped"), 0);
+
+    // No object folder of that name: the mutex cannot be made. Create still reports 0.
+    const char* unmakable = "no\\such\\folder";
+    EXPECT_EQ(mem.Create(64, image.c_str(), unmakable, 5), 0);
+    EXPECT_EQ(mem.GetRegion(), nullptr);
+    EXPECT_EQ(mem.WriteLine("dropped"), 0);
+    EXPECT_EQ(mem.Load(image.c_str(), unmakable, 5), 1);
+}
+
+// The mutex and the mapping carry the access rules they were made with.
+TEST_F(LogMem, MutexAndMappingAreMadeWithTheirAccessRules) {
+    CLogMem2 mem;
+    ASSERT_EQ(mem.Create(64, image.c_str(), name.c_str(), 5), 0);
+    struct Case { std::string object; const char* sddl; } cases[] = {
+        {"Global\\" + name + "Mutex", kLogMutexSddl},
+        {"Global\\" + name, kLogMappingSddl},
+    };
+    for (const Case& c : cases) {
+        HANDLE h = c.sddl == kLogMutexSddl ? ::OpenMutexA(READ_CONTROL, FALSE, c.object.c_str())
+                                            : ::OpenFileMappingA(READ_CONTROL, FALSE, c.object.c_str());
+        ASSERT_NE(h, nullptr) << c.object;
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        PACL dacl = nullptr;
+        ASSERT_EQ(::GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                                    &sd),
+                  static_cast<DWORD>(ERROR_SUCCESS))
+            << c.object;
+        char* text = nullptr;
+        ASSERT_TRUE(::ConvertSecurityDescriptorToStringSecurityDescriptorA(sd, SDDL_REVISION_1,
+                                                                           DACL_SECURITY_INFORMATION, &text, nullptr));
+        EXPECT_EQ(logtest::AllowedAccess(text), logtest::AllowedAccess(c.sddl)) << c.object << " has " << text;
+        ::LocalFree(text);
+        ::LocalFree(sd);
+        ::CloseHandle(h);
+    }
 }
 
 TEST_F(LogMem, ALineThatExactlyFillsTheDataAreaCausesOneSave) {
