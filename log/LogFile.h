@@ -36,8 +36,7 @@ private:
 // Access rule of a log file this program creates: administrators and the system have full
 // control; every account may read it and append to it (so other programs can read the log at
 // any time and add lines between ours), but not change its permissions or ownership. The
-// "owner rights" entry keeps the creating account from gaining those rights as owner. Rules
-// inherited from the folder still apply.
+// "owner rights" entry keeps the creating account from gaining those rights as owner.
 extern const char kLogFileSddl[];
 
 // Where "debugger" lines go; OutputDebugStringA unless replaced (tests watch it this way).
