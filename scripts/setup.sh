@@ -7,7 +7,7 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 pkgs=(cmake ninja-build mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-      wine wine64 wine32:i386 xvfb xdotool x11-utils fonts-wine fonts-ipafont-gothic
+      wine wine64 wine32:i386 xvfb xdotool x11-utils fonts-wine fonts-ipafont-gothic fonts-liberation
       imagemagick nsis locales zip googletest)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
 
