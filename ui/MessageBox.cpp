@@ -228,6 +228,9 @@ void CDlgMsgBox::OnPaint() {
         m_nTextHeight = calc.bottom - calc.top;
         AdjustLayout();
         m_bMeasured = TRUE;
+        // This paint's device context belongs to the window as it was before the layout
+        // moved and sized it; have the whole box painted again at its new place.
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
     RECT text;
     GetItemRect(MSGBOX_TEXT, &text);

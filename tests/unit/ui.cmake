@@ -13,3 +13,7 @@ set_tests_properties(${VRN_ARCH}.ui_msgbox_tests_ja PROPERTIES ENVIRONMENT "LC_A
 
 # Title bar and main frame through their real windows.
 vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp main.cpp RESOURCES GUI)
+
+# Not a test: shows one message box for scripts/screenshots.sh.
+add_executable(ui_msgbox_demo EXCLUDE_FROM_ALL ui_msgbox_demo.cpp ${CMAKE_SOURCE_DIR}/res/VRNCreator.rc)
+target_link_libraries(ui_msgbox_demo PRIVATE vrncore)

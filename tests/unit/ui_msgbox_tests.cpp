@@ -333,6 +333,15 @@ TEST_F(MsgBoxTest, ThreeLinesWithYesAndNoPreselectingNo) {
             EXPECT_EQ(ChildRect(h, IDC_BOX_SECOND), (RECT{x0 + 95, H - 32, x0 + 183, H - 11}));
             EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, IDC_BOX_THIRD)));
 
+            // The box draws its text itself, from its first column on.
+            EXPECT_TRUE(Settle(box));
+            HDC dc = ::GetDC(h);
+            int ink = 0;
+            for (int y = 12; y < 12 + lines.cy; ++y)
+                for (int x = 68; x < 78; ++x) ink += ::GetPixel(dc, x, y) != ::GetSysColor(COLOR_BTNFACE);
+            ::ReleaseDC(h, dc);
+            EXPECT_GT(ink, 10);
+
             ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
             EXPECT_EQ(seen.caption, L"<Attention>");
             EXPECT_EQ(seen.text, text);

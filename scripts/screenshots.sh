@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Renews the screenshots in docs/images: the main frame (mode 0 and mode 2, English and
+# Japanese) and the message boxes of each style, each taken on a private Xvfb display
+# from the real program under Wine. Japanese shots run under a Japanese locale.
+#   scripts/screenshots.sh [build folder]   (default build/x64; configured and built here)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/x64}")"
+images="$root/docs/images"
+cd "$root"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
+fi
+cmake --build "$build" --target stage ui_msgbox_demo
+out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$root/scripts/wine-prefix.sh"
+source "$root/scripts/xvfb.sh"
+VRN_PRIVATE_DISPLAY=1 start_private_display
+xdotool mousemove 0 0  # no pointer over the windows
+
+work="$(mktemp -d)"
+cp -r "$out/." "$work/"
+cp "$build/tests/unit/ui_msgbox_demo.exe" "$work/"
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  stop_private_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$images"
+
+# shot NAME WINDOW-NAME-REGEX LOCALE PROGRAM ARGS...: starts the program, waits for its
+# window, lets it paint, saves the window's area of the screen, ends the program.
+shot() {
+  local name=$1 pattern=$2 locale=$3
+  shift 3
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$@" >"$work/wine.log" 2>&1) &
+  app_pid=$!
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.2
+  done
+  if [ -z "$wid" ]; then
+    echo "screenshots: no window for $name on $DISPLAY" >&2
+    cat "$work/wine.log" >&2
+    return 1
+  fi
+  sleep 1.5  # the box lays itself out at its first paint
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # Without a window manager Wine does not keep an owned pop-up above its owner on the X
+  # screen (the Windows Z order is right): lift the mode-2 title bar, a 38-pixel window at
+  # the frame's corner, as Windows shows it.
+  local bar
+  bar=$(xwininfo -root -tree | awk -v at="x38+${X}+${Y} " 'index($0, at) {print $1; exit}')
+  [ -n "$bar" ] && xdotool windowraise "$bar" && sleep 0.5
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$images/$name.png"
+  echo "screenshots: $images/$name.png (${WIDTH}x${HEIGHT})"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  sleep 0.5
+}
+
+en=en_US.UTF-8
+ja=ja_JP.UTF-8
+frame='M5592'
+shot frame-mode0-en "$frame" $en VRNCreator.exe /SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0
+shot frame-mode0-ja "$frame" $ja VRNCreator.exe /SN=12345678 /LANG=JAPANESE /M=0 /LV=4 /TYPE=VRN-DEMO /PRT=0
+shot frame-mode2-en "$frame" $en VRNCreator.exe /SN=12345678 /LANG=ENGLISH /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0
+shot frame-mode2-ja "$frame" $ja VRNCreator.exe /SN=12345678 /LANG=JAPANESE /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0
+
+box='^(<|＜)'
+for what in notice error question three; do
+  shot "box-$what-en" "$box" $en ui_msgbox_demo.exe ENGLISH $what
+  shot "box-$what-ja" "$box" $ja ui_msgbox_demo.exe JAPANESE $what
+done

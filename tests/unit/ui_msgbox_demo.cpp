@@ -1,0 +1,27 @@
+// Shows one message box of the program, for screenshots: ui_msgbox_demo LANG WHAT
+// WHAT: notice (ShowMessage of a notice), error (ShowMessage of a failure with its code),
+// question (the overwrite question: Yes and No, No preselected), three (OK, No, Cancel).
+#include <cstring>
+
+#include "app/VRNCreatorApp.h"
+#include "ui/MessageBox.h"
+
+CVRNCreatorApp theApp;
+
+int main(int argc, char** argv) {
+    const char* lang = argc > 1 ? argv[1] : "ENGLISH";
+    const char* what = argc > 2 ? argv[2] : "notice";
+    theApp.SetLang(lang);
+    if (std::strcmp(what, "error") == 0) {
+        theApp.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
+    } else if (std::strcmp(what, "question") == 0) {
+        CDlgMsgBox box(theApp.GetMessageText(MSG_CONFIRM_OVERWRITE, 0), 2, 7, -1, nullptr);
+        box.DoModal();
+    } else if (std::strcmp(what, "three") == 0) {
+        CDlgMsgBox box(theApp.GetMessageText(MSG_SERIAL_NO_MISMATCH, 0), 3, 5, -1, nullptr);
+        box.DoModal();
+    } else {
+        theApp.ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
+    }
+    return 0;
+}
