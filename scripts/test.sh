@@ -27,8 +27,18 @@ run_arch() {
   cd "build/$arch" && ctest --output-on-failure -j2 "$@"
 }
 status=0
-( run_arch x86 "$@" > build/x86/ctest.log 2>&1 ) & x86_pid=$!
+# 32-bit Windows programs need Wine's 32-bit loader, which some kernels cannot run
+# (no 32-bit system calls in the VM): then the x86 build is still made and checked
+# for warnings and errors, but its tests cannot run here.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  ( run_arch x86 "$@" > build/x86/ctest.log 2>&1 ) & x86_pid=$!
+else
+  echo "test: x86 built; its tests are skipped: this machine cannot run 32-bit programs ($(/usr/lib/wine/wine --version 2>&1 | head -1))"
+  x86_pid=
+fi
 ( run_arch x64 "$@" ) || status=1
-wait $x86_pid || status=1
-cat build/x86/ctest.log
+if [ -n "$x86_pid" ]; then
+  wait $x86_pid || status=1
+  cat build/x86/ctest.log
+fi
 exit $status

@@ -198,18 +198,21 @@ void SysKey(HWND hwnd, UINT vk) {
 
 namespace {
 struct BoxScan {
+    HWND box = nullptr;
     HWND text = nullptr;
     std::vector<HWND> buttons;
 };
 BOOL CALLBACK ScanBox(HWND h, LPARAM lp) {
     auto* s = reinterpret_cast<BoxScan*>(lp);
-    if (::GetParent(h) != ::GetAncestor(h, GA_PARENT)) return TRUE;
+    // Direct children only: a page's separator line is a static with id -1 too.
+    if (::GetAncestor(h, GA_PARENT) != s->box) return TRUE;
     if ((::GetDlgCtrlID(h) & 0xFFFF) == 0xFFFF && ClassOf(h) == L"Static") s->text = h;
     if (ClassOf(h) == L"Button" && ::IsWindowVisible(h)) s->buttons.push_back(h);
     return TRUE;
 }
 BoxScan Scan(HWND box) {
     BoxScan s;
+    s.box = box;
     ::EnumChildWindows(box, &ScanBox, reinterpret_cast<LPARAM>(&s));
     std::sort(s.buttons.begin(), s.buttons.end(), [](HWND a, HWND b) {
         RECT ra, rb;
