@@ -18,6 +18,11 @@ constexpr int kTextTop = 12;
 constexpr int kIconPos = 10;
 constexpr int kIconSize = 32;
 
+BOOL CALLBACK SetFontNoRedraw(HWND hwnd, LPARAM font) {
+    ::SendMessageW(hwnd, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+
 }  // namespace
 
 int MsgBoxButtonCount(int buttons) {
@@ -147,10 +152,7 @@ BOOL CDlgMsgBox::OnInitDialog() {
 
     if (m_nTimeout != -1) ::SetTimer(m_hWnd, kMsgBoxTimerId, static_cast<UINT>(m_nTimeout), nullptr);
 
-    ::EnumChildWindows(m_hWnd, [](HWND h, LPARAM font) -> BOOL {
-        ::SendMessageW(h, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(m_font.Get()));
+    ::EnumChildWindows(m_hWnd, &SetFontNoRedraw, reinterpret_cast<LPARAM>(m_font.Get()));
     return FALSE;  // SetupButtons set the focus
 }
 
