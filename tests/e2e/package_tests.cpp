@@ -88,6 +88,12 @@ std::string Listing(const std::vector<std::wstring>& files) {
     return out;
 }
 
+std::vector<std::wstring> WindowTexts(DWORD pid) {
+    std::vector<std::wstring> out;
+    for (HWND h : ui::TopWindows(pid)) out.push_back(ui::ClassOf(h) + L" \"" + ui::Text(h) + L"\"");
+    return out;
+}
+
 // Runs a program to its end; 77 when it does not end within a minute.
 DWORD RunToEnd(const std::wstring& exe, const std::wstring& args) {
     ui::Program p = ui::Program::Start(exe, args, Cwd());
@@ -187,7 +193,7 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     {
         ui::Program p = ui::Program::Start(dir + L"\\VRNCreator.exe", kDirect, dir);
         HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
-        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame) << "windows instead: " << Listing(WindowTexts(p.Pid()));
         EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
         EXPECT_EQ(RunToEnd(dir + L"\\Uninstall.exe", L"/S _?=" + dir), kRefused);
         EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
