@@ -1,6 +1,7 @@
 #include "creation/CreatorDlg.h"
 
 #include <dbghelp.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
@@ -8,8 +9,107 @@
 #include "app/VRNCreatorApp.h"
 #include "creation/TableFile.h"
 #include "framework/Text.h"
+#include "log/Folders.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
+#include "settings/SelectRules.h"
+#include "ui/MessageBox.h"
+
+namespace {
+
+const char kTagCreate[] = "CVRNCreatorDlg::OnButton2";
+const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
+
+// Longest file name and status line the page keeps.
+const size_t kMaxNameLength = 255;
+const size_t kMaxStatusLength = 255;
+
+// The overwrite question: question icon, Yes and No with No preselected; 2 is No.
+const int kQuestionIcon = 2;
+const int kYesNoDefaultNo = 7;
+const INT_PTR kAnswerNo = 2;
+
+// Folder browser: file-system folders only, new dialog style.
+const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+static_assert(kBrowseFlags == 0x41, "folder browser flags");
+
+const DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// Drives the status line's indicator for the whole process.
+int g_statusCounter = 0;
+
+// Selects the starting folder (the callback's data) once the browser is ready.
+int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM lpData) {
+    if (uMsg == BFFM_INITIALIZED) ::SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, lpData);
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Decisions
+
+TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey) {
+    const char* format = nullptr;
+    if (prtKey == 0)
+        format = "%s_%08d.VRN";
+    else if (prtKey == 2)
+        format = "%s_%08d.VR3";
+    else
+        return {prtKey == 1 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
+    std::string name = fw::Format(format, machineType, serialNo);
+    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    return {TableNameKind::Named, name};
+}
+
+bool JoinTablePath(const std::string& folder, const std::string& name, char (&path)[MAX_PATH]) {
+    fw::CopyTruncated(path, sizeof path, folder.c_str());
+    return ::PathAppendA(path, name.c_str()) != FALSE;
+}
+
+bool IsFixedFolderLevel(int level) { return level == 3; }
+
+std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
+                             const std::function<std::string(char)>& tempFolder,
+                             const std::function<std::string()>& moduleFolder) {
+    if (IsFixedFolderLevel(level)) return tempFolder(mode == 2 ? 'D' : 'C');
+    if (!dataPath.empty()) {
+        char folder[MAX_PATH] = {};
+        fw::CopyTruncated(folder, sizeof folder, dataPath.c_str());
+        ::PathRemoveFileSpecA(folder);
+        return folder;
+    }
+    return moduleFolder();
+}
+
+int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
+
+const char* StatusIndicator(int counter) {
+    static const char* const kMarks[6] = {"[I   ] ", "[ I  ] ", "[  I ] ", "[   I] ", "[  I ] ", "[ I  ] "};
+    return counter >= 0 && counter < 6 ? kMarks[counter] : "";
+}
+
+TextId BusyStatusText(int status) {
+    switch (status) {
+    case PVLX_STS_SCANNING: return STS_SCANNING_PATTERN;
+    case PVLX_STS_CREATING: return STS_CREATING_CORRECTION;
+    case PVLX_STS_LINEARSCALE: return STS_CREATING_LINEARSCALE;
+    case PVLX_STS_RECOGNIZING: return STS_RECOGNIZING_ID;
+    default: return 0;
+    }
+}
+
+std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text) {
+    std::wstring line;
+    if (TextId busy = BusyStatusText(status)) {
+        *counter = (*counter + 1) % 6;
+        line = fw::Widen(StatusIndicator(*counter)) + text(busy) + fw::Widen(fw::Format("%d %%", progress));
+    } else if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR) {
+        line = text(STS_STANDBY);
+    }
+    if (line.size() > kMaxStatusLength) line.resize(kMaxStatusLength);
+    return line;
+}
 
 DWORD PhasePauseMs(DWORD standard) {
     char value[32] = {};
@@ -21,6 +121,9 @@ DWORD PhasePauseMs(DWORD standard) {
     return static_cast<DWORD>(ms);
 }
 
+// ---------------------------------------------------------------------------------------
+// The page
+
 CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent)
     : CFilteredDlg(IDD_CREATOR_PAGE, pParent),
       m_pScanner(new CPvlxLibrary()),
@@ -28,55 +131,152 @@ CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent)
 
 CVRNCreatorDlg::~CVRNCreatorDlg() = default;
 
-void CVRNCreatorDlg::InitialDspSetup() {}
+void CVRNCreatorDlg::DoDataExchange(BOOL bSaveAndValidate) {
+    if (bSaveAndValidate) {
+        m_strFolder = GetItemTextA(IDC_CRE_FOLDER);
+        m_strStatus = GetItemText(IDC_CRE_STATUS);
+    } else {
+        SetItemTextA(IDC_CRE_FOLDER, m_strFolder);
+        SetItemText(IDC_CRE_STATUS, m_strStatus);
+    }
+}
+
+void CVRNCreatorDlg::InitialDspSetup() {
+    CVRNCreatorApp* app = GetVRNApp();
+    SetItemTextA(IDC_CRE_SERIALNO, fw::Format("%08d", app->m_nSerialNo));
+    if (app->m_nMode == 2) {
+        ShowItem(IDC_CRE_LBL_PRTMODE, false);
+        ShowItem(IDC_CRE_PRTMODE, false);
+    }
+    SetItemTextA(IDC_CRE_PRTMODE, app->GetPrtKeyName());
+
+    std::string dataPath = app->GetIniString("DATA_PATH", "PATH");
+    m_strFolder = ChooseDestFolder(app->m_nLevel, app->m_nMode, dataPath, GetTempFolder, GetModuleFolder);
+    if (IsFixedFolderLevel(app->m_nLevel)) {
+        // The fixed folder is made by GetTempFolder; the engineer cannot change it.
+        EnableItem(IDC_CRE_FOLDER, false);
+        EnableItem(IDC_CRE_BROWSE, false);
+        FocusItem(IDC_CRE_CREATE);
+    }
+
+    const struct {
+        int id;
+        TextId text;
+    } labels[] = {
+        {IDC_CRE_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_CRE_LBL_FOLDER, LBL_DEST_FOLDER},
+        {IDC_CRE_LBL_STATUS, LBL_STATUS},          {IDC_CRE_BROWSE, LBL_BROWSE},
+        {IDC_CRE_CREATE, LBL_CREATE},              {IDC_CRE_QUIT, LBL_QUIT},
+        {IDC_CRE_LBL_PRTMODE, LBL_PRINT_MODE},
+    };
+    for (const auto& l : labels) SetItemText(l.id, app->GetMessageText(l.text, 0));
+
+    UpdateStatusDisplay(PVLX_STS_IDLE, 0);
+}
 
 BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
-    if (code == BN_CLICKED && id == IDC_CRE_CREATE) {
-        OnButton2();
-        return TRUE;
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_CRE_BROWSE: OnButton1(); return TRUE;
+        case IDC_CRE_CREATE: OnButton2(); return TRUE;
+        case IDC_CRE_QUIT: OnButton3(); return TRUE;
+        default: break;
+        }
     }
     return CFilteredDlg::OnCommand(id, code, ctl);
 }
 
-void CVRNCreatorDlg::OnButton2() {
-    static const char kTag[] = "CVRNCreatorDlg::OnButton2";
-    CVRNCreatorApp* app = GetVRNApp();
-    Log(fw::Format("[%-30s] Push \"Create\" Button", kTag));
+void CVRNCreatorDlg::OnButton1() {
+    UpdateData(TRUE);
+    char start[256] = {};
+    fw::CopyTruncated(start, sizeof start, m_strFolder.c_str());
 
-    std::string folder = GetItemTextA(IDC_CRE_FOLDER);
-    if (folder.empty()) {
+    BROWSEINFOA bi = {};
+    bi.hwndOwner = m_hWnd;
+    bi.pidlRoot = nullptr;
+    bi.pszDisplayName = nullptr;
+    bi.lpszTitle = nullptr;
+    bi.ulFlags = kBrowseFlags;
+    bi.lpfn = BrowseCallbackProc;
+    bi.lParam = reinterpret_cast<LPARAM>(start);
+    if (LPITEMIDLIST chosen = ::SHBrowseForFolderA(&bi)) {
+        char path[MAX_PATH] = {};
+        // A choice without a file-system path keeps the folder that was there.
+        if (::SHGetPathFromIDListA(chosen, path)) m_strFolder = path;
+        IMalloc* malloc = nullptr;
+        if (SUCCEEDED(::SHGetMalloc(&malloc)) && malloc) {
+            malloc->Free(chosen);
+            malloc->Release();
+        }
+    }
+    UpdateData(FALSE);
+}
+
+bool CVRNCreatorDlg::AskOverwrite() {
+    CDlgMsgBox box(GetVRNApp()->GetMessageText(MSG_CONFIRM_OVERWRITE, 0), kQuestionIcon, kYesNoDefaultNo, -1,
+                   nullptr);
+    return box.DoModal() != kAnswerNo;
+}
+
+void CVRNCreatorDlg::OnButton2() {
+    CVRNCreatorApp* app = GetVRNApp();
+    Log(fw::Format("[%-30s] Push \"Create\" Button", kTagCreate));
+    UpdateData(TRUE);
+
+    if (m_strFolder.empty()) {
         ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
         FocusItem(IDC_CRE_FOLDER);
-        Log(fw::Format("[%-30s] Destination folder was not input => interupt correction value creation", kTag));
+        Log(fw::Format("[%-30s] Destination folder was not input => interupt correction value creation", kTagCreate));
         return;
     }
-    std::string name;
-    if (app->m_nPrtKey == 0)
-        name = fw::Format("%s_%08d.VRN", app->m_szMachineType, app->m_nSerialNo);
-    else if (app->m_nPrtKey == 2)
-        name = fw::Format("%s_%08d.VR3", app->m_szMachineType, app->m_nSerialNo);
-    else if (app->m_nPrtKey != 1)
-        return;
-    fw::CopyTruncated(m_szFilePath, sizeof m_szFilePath, folder.c_str());
-    ::PathAppendA(m_szFilePath, name.c_str());
 
-    std::string parents(m_szFilePath);
-    parents.erase(parents.find_last_of('\\') + 1);
-    if (!parents.empty() && !::MakeSureDirectoryPathExists(parents.c_str())) {
+    TableName name = MakeTableFileName(app->m_szMachineType, app->m_nSerialNo, app->m_nPrtKey);
+    if (name.kind == TableNameKind::NotPrintMode) return;
+    if (name.kind == TableNameKind::NoName) {
+        // Without a name the table would be aimed at the folder itself: refuse it as an
+        // unusable selection before anything is asked, made or scanned.
+        ShowMessage(SelectionKind(app->m_nMode), MSG_STYLE_NOTICE, 0);
+        Log(fw::Format("[%-30s] Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
+                       kTagCreate, app->m_nPrtKey));
+        return;
+    }
+    if (!JoinTablePath(m_strFolder, name.name, m_szFilePath)) {
+        // Too long for a path: no file of that name can be made.
+        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+        Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s\\%s LastError=%d ) => interupt "
+                       "correction value creation",
+                       kTagCreate, m_strFolder.c_str(), name.name.c_str(), static_cast<int>(ERROR_FILENAME_EXCED_RANGE)));
+        return;
+    }
+
+    if (::PathFileExistsA(m_szFilePath)) {
+        if (!AskOverwrite()) {
+            Log(fw::Format("[%-30s] Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
+                           "correction value creation",
+                           kTagCreate, m_szFilePath));
+            return;
+        }
+        DWORD attributes = ::GetFileAttributesA(m_szFilePath);
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            !::SetFileAttributesA(m_szFilePath, attributes & ~kClearedAttributes))
+            Log(fw::Format("[%-30s] @@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@", kTagCreate,
+                           static_cast<int>(::GetLastError())));
+    }
+
+    if (!::MakeSureDirectoryPathExists(m_szFilePath)) {
         DWORD error = ::GetLastError();
         ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
         Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
                        "value creation",
-                       kTag, m_szFilePath, static_cast<int>(error)));
+                       kTagCreate, m_szFilePath, static_cast<int>(error)));
         return;
     }
 
-    m_nMakeType = app->GetIniInt("BANDCORRECT", "MAKETYPE");
-    if (m_nMakeType == -1) m_nMakeType = 0;
+    m_nMakeType = EffectiveMakeType(app->GetIniInt("BANDCORRECT", "MAKETYPE"));
     int first = FirstPhaseFor(m_nMakeType);
     if (first < 0) {
         ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
-        Log(fw::Format("[%-30s] @@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", kTag, m_nMakeType));
+        Log(fw::Format("[%-30s] @@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", kTagCreate,
+                       m_nMakeType));
         return;
     }
 
@@ -90,6 +290,11 @@ void CVRNCreatorDlg::OnButton2() {
     }
 }
 
+void CVRNCreatorDlg::OnButton3() {
+    Log(fw::Format("[%-30s] Push \"Quit\" Button", kTagQuit));
+    if (fw::Wnd* frame = GetVRNApp()->m_pMainWnd) frame->PostMessage(WM_CLOSE);
+}
+
 int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
 void CVRNCreatorDlg::FunctionEnd() { m_run.FunctionEnd(); }
 void CVRNCreatorDlg::StatusObservationTimer(UINT_PTR) { m_run.StatusObservationTimer(); }
@@ -100,7 +305,7 @@ int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
-    if (GetVRNApp()->m_nLevel != 3) {
+    if (!IsFixedFolderLevel(GetVRNApp()->m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
@@ -110,20 +315,10 @@ void CVRNCreatorDlg::EnableOperation(BOOL enable) {
 }
 
 void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
-    std::wstring line;
-    TextId text = 0;
-    switch (status) {
-    case PVLX_STS_SCANNING: text = STS_SCANNING_PATTERN; break;
-    case PVLX_STS_CREATING: text = STS_CREATING_CORRECTION; break;
-    case PVLX_STS_LINEARSCALE: text = STS_CREATING_LINEARSCALE; break;
-    case PVLX_STS_RECOGNIZING: text = STS_RECOGNIZING_ID; break;
-    default: break;
-    }
-    if (text)
-        line = GetVRNApp()->GetMessageText(text, 0) + fw::Widen(fw::Format("%d %%", progress));
-    else if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR)
-        line = GetVRNApp()->GetMessageText(STS_STANDBY, 0);
-    SetItemText(IDC_CRE_STATUS, line);
+    CVRNCreatorApp* app = GetVRNApp();
+    m_strStatus = MakeStatusLine(status, progress, &g_statusCounter,
+                                 [app](TextId id) { return app->GetMessageText(id, 0); });
+    UpdateData(FALSE);
 }
 
 void CVRNCreatorDlg::OnClose() {

@@ -1,7 +1,9 @@
 // The creation page: destination folder, Create, and the run's status line. The page
 // carries the run's state and supplies the run's effects (messages, timer, pause, file,
-// configuration, log); the run's decisions are in CCreationRun.
+// configuration, log); the run's decisions are in CCreationRun, and the page's own
+// decisions that need no window are the plain functions below the class.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,20 +28,31 @@ public:
     // Writes the table to m_szFilePath; 1 when every byte was written.
     int WriteTableFile(const TableData& data) override;
 
-    // Enables (TRUE) or disables the page's controls.
+    // Enables (TRUE) or disables the page's controls; level 3 keeps the folder fixed.
     void EnableOperation(BOOL enable) override;
-    // Rebuilds and shows the status line.
+    // Rebuilds the status line and puts the members into the controls.
     void UpdateStatusDisplay(int status, int progress) override;
 
+    std::string m_strFolder;   // destination folder (control 1001)
+    std::wstring m_strStatus;  // status line (control 1004)
+
 protected:
+    void DoDataExchange(BOOL bSaveAndValidate) override;
     BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnClose() override;
 
-    // Create: starts a run into the typed folder.
+    // Browse: the shell's folder browser, opened on the current folder.
+    void OnButton1();
+    // Create: checks the destination and starts a run.
     void OnButton2();
+    // Quit: closes the main frame.
+    void OnButton3();
 
 private:
+    // Asks whether an existing table file may be overwritten; true for Yes.
+    bool AskOverwrite();
+
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
     UINT StartStatusTimer(DWORD* lastError) override;
@@ -58,3 +71,41 @@ private:
 // Length of the pause between phases: kPhasePauseMs, or the milliseconds named by the
 // environment variable VRN_PHASE_PAUSE_MS (for testers; never shown to users).
 DWORD PhasePauseMs(DWORD standard);
+
+// ---------------------------------------------------------------------------------------
+// Decisions of the page that need no window.
+
+// The table file's name for a print mode index: "<type>_<serial 8 digits>.VRN" for 0,
+// ".VR3" for 2 (at most 255 characters). Index 1 has no table file name; any other index
+// is not a print mode at all.
+enum class TableNameKind { Named, NoName, NotPrintMode };
+struct TableName {
+    TableNameKind kind;
+    std::string name;
+};
+TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey);
+
+// The table file's full path: `folder` (at most 259 characters) with `name` appended by the
+// system's path-append rule. False when the result does not fit in a path buffer.
+bool JoinTablePath(const std::string& folder, const std::string& name, char (&path)[MAX_PATH]);
+
+// Destination folder shown when the page is set up. Level 3 takes the fixed temporary
+// folder (`tempFolder('D')` in mode 2, else 'C'); otherwise the folder of the last table
+// written (`dataPath` without its last component); otherwise `moduleFolder()`.
+bool IsFixedFolderLevel(int level);
+std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
+                             const std::function<std::string(char)>& tempFolder,
+                             const std::function<std::string()>& moduleFolder);
+
+// MakeType from the configuration's value: a missing key or file (-1) counts as 0.
+int EffectiveMakeType(int configValue);
+
+// The moving mark of the status line for a counter value 0 to 5: it goes to the right and
+// back, and each ends with a blank.
+const char* StatusIndicator(int counter);
+// Catalogue text of a busy status (1, 2, 4, 6), 0 for every other status.
+TextId BusyStatusText(int status);
+// The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
+// is the indicator, the status text and "<progress> %"; status 0, 3 and 255 show "Stand-by"
+// and leave the counter; any other status gives an empty line. At most 255 characters.
+std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text);
