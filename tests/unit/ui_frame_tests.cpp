@@ -334,6 +334,10 @@ TEST_F(FrameTest, ModeTwoAddsTheBarAndRefusesMoveAndMinimise) {
     EXPECT_EQ(bar.right - bar.left, std::min<LONG>(frame.right - frame.left, 796));
     EXPECT_EQ(bar.bottom - bar.top, 38);
     EXPECT_EQ(::GetWindow(f.dlg.m_pTitleBar->m_hWnd, GW_OWNER), f.h());
+    bool barAbove = false;
+    for (HWND h = ::GetWindow(f.dlg.m_pTitleBar->m_hWnd, GW_HWNDNEXT); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (h == f.h()) barAbove = true;
+    EXPECT_TRUE(barAbove) << "the bar lies under the frame";
 
     // A move that got through would wait for the mouse; the Escape ends such a loop.
     ::PostMessageW(f.h(), WM_KEYDOWN, VK_ESCAPE, 0);
