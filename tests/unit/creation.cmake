@@ -11,3 +11,7 @@ vrn_test(NAME creation_library_tests SOURCES creation_library_tests.cpp main.cpp
 add_dependencies(creation_library_tests PVLXSim creation_partial_pvlx)
 target_compile_definitions(creation_library_tests PRIVATE
   PVLXSIM_DLL="$<TARGET_FILE:PVLXSim>" PARTIAL_DLL="$<TARGET_FILE:creation_partial_pvlx>")
+
+# The creation page: its decisions as tables, and its real window in the test process.
+vrn_test(NAME creation_page_tests SOURCES creation_page_rules_tests.cpp main.cpp)
+vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp main.cpp RESOURCES GUI)

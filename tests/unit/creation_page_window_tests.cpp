@@ -1,0 +1,138 @@
+// The creation page in its real window, inside the test process: what set-up shows for
+// each start, which controls EnableOperation touches, and the status line as the
+// control shows it from the program's start on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/VRNCreatorApp.h"
+#include "creation/CreatorDlg.h"
+#include "log/Folders.h"
+#include "res/resource.h"
+
+namespace {
+
+// A plain pop-up standing in for the main frame.
+struct Owner : fw::Wnd {
+    Owner() {
+        m_hWnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 600, 300, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+    ~Owner() override { ::DestroyWindow(m_hWnd); }
+};
+
+// The application values of one start; restored afterwards.
+struct Start {
+    int serialNo = 12345678, prtKey = 0, mode = 0, level = 0;
+    const char* lang = "ENGLISH";
+};
+
+class Page : public ::testing::Test {
+protected:
+    Owner owner;
+    CVRNCreatorDlg page{&owner};
+
+    void SetUp() override { ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner)); }
+    void TearDown() override { Apply(Start()); }
+
+    static void Apply(const Start& s) {
+        CVRNCreatorApp* app = GetVRNApp();
+        app->m_nSerialNo = s.serialNo;
+        app->m_nPrtKey = s.prtKey;
+        app->m_nMode = s.mode;
+        app->m_nLevel = s.level;
+        app->SetLang(s.lang);
+    }
+    std::wstring Text(int id) const { return page.GetItemText(id); }
+    bool Enabled(int id) const { return page.IsItemEnabled(id); }
+    bool Visible(int id) const { return page.IsItemVisible(id); }
+};
+
+}  // namespace
+
+// First in this program: the indicator starts from the process's fresh counter.
+TEST_F(Page, StatusLineShowsTheIndicatorFromTheProgramsStartAndCarriesTheFolder) {
+    page.m_strFolder = "C:\\Tables";
+    page.UpdateStatusDisplay(6, 0);
+    EXPECT_EQ(Text(IDC_CRE_STATUS), L"[ I  ] Recognizing ID. . . 0 %");
+    EXPECT_EQ(Text(IDC_CRE_FOLDER), L"C:\\Tables");
+    page.UpdateStatusDisplay(6, 40);
+    EXPECT_EQ(Text(IDC_CRE_STATUS), L"[  I ] Recognizing ID. . . 40 %");
+    page.UpdateStatusDisplay(0, 100);
+    EXPECT_EQ(Text(IDC_CRE_STATUS), L"Stand-by");
+    page.UpdateStatusDisplay(4, 45);
+    EXPECT_EQ(Text(IDC_CRE_STATUS), L"[   I] Creating linearscale data. . . 45 %");
+    page.UpdateStatusDisplay(8, 45);
+    EXPECT_EQ(Text(IDC_CRE_STATUS), L"");
+    EXPECT_EQ(page.m_strStatus, L"");
+}
+
+TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {
+    struct Case {
+        Start start;
+        const wchar_t* serial;
+        const wchar_t* prtMode;
+        bool prtRow;
+        bool fixedFolder;
+        const wchar_t* create;
+        const wchar_t* status;
+    } cases[] = {
+        {{1234, 0, 0, 0, "ENGLISH"}, L"00001234", L"T1", true, false, L"Create", L"Stand-by"},
+        {{12345678, 2, 0, 4, "ENGLISH"}, L"12345678", L"T3", true, false, L"Create", L"Stand-by"},
+        {{12345678, 1, 2, 0, "ENGLISH"}, L"12345678", L"T2", false, false, L"Create", L"Stand-by"},
+        {{7, 0, 0, 3, "JAPANESE"}, L"00000007", L"T1", true, true, L"補正値作成", L"スタンバイ"},
+        {{7, 0, 2, 3, "ENGLISH"}, L"00000007", L"T1", false, true, L"Create", L"Stand-by"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.serialNo << " mode " << c.start.mode << " level " << c.start.level);
+        Owner owner;
+        CVRNCreatorDlg page(&owner);
+        ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
+        Apply(c.start);
+        page.InitialDspSetup();
+        EXPECT_EQ(page.GetItemText(IDC_CRE_SERIALNO), c.serial);
+        EXPECT_EQ(page.GetItemText(IDC_CRE_PRTMODE), c.prtMode);
+        EXPECT_EQ(page.IsItemVisible(IDC_CRE_PRTMODE), c.prtRow);
+        EXPECT_EQ(page.IsItemVisible(IDC_CRE_LBL_PRTMODE), c.prtRow);
+        EXPECT_EQ(page.IsItemEnabled(IDC_CRE_FOLDER), !c.fixedFolder);
+        EXPECT_EQ(page.IsItemEnabled(IDC_CRE_BROWSE), !c.fixedFolder);
+        if (c.fixedFolder) {
+            std::string temp = GetTempFolder(c.start.mode == 2 ? 'D' : 'C');
+            EXPECT_FALSE(temp.empty());
+            EXPECT_EQ(page.GetItemTextA(IDC_CRE_FOLDER), temp);
+        } else {
+            EXPECT_FALSE(page.GetItemText(IDC_CRE_FOLDER).empty());
+        }
+        EXPECT_EQ(page.GetItemText(IDC_CRE_CREATE), c.create);
+        EXPECT_EQ(page.GetItemText(IDC_CRE_STATUS), c.status);
+    }
+}
+
+TEST_F(Page, SetUpReplacesEveryTemplateCaption) {
+    Apply(Start());
+    page.InitialDspSetup();
+    EXPECT_EQ(Text(IDC_CRE_LBL_SERIALNO), L"Serial Number");
+    EXPECT_EQ(Text(IDC_CRE_LBL_FOLDER), L"Destination Folder");
+    EXPECT_EQ(Text(IDC_CRE_LBL_STATUS), L"Status");
+    EXPECT_EQ(Text(IDC_CRE_BROWSE), L"Browse");
+    EXPECT_EQ(Text(IDC_CRE_CREATE), L"Create");
+    EXPECT_EQ(Text(IDC_CRE_QUIT), L"Quit");
+    EXPECT_EQ(Text(IDC_CRE_LBL_PRTMODE), L"Print Mode");
+}
+
+TEST_F(Page, EnableOperationLeavesTheFixedFolderOfLevel3Disabled) {
+    for (int level : {0, 3}) {
+        SCOPED_TRACE(level);
+        Start s;
+        s.level = level;
+        Apply(s);
+        page.InitialDspSetup();
+        for (BOOL enable : {FALSE, TRUE, FALSE, TRUE}) {
+            page.EnableOperation(enable);
+            EXPECT_EQ(Enabled(IDC_CRE_CREATE), enable != FALSE);
+            EXPECT_EQ(Enabled(IDC_CRE_QUIT), enable != FALSE);
+            EXPECT_EQ(Enabled(IDC_CRE_FOLDER), level != 3 && enable);
+            EXPECT_EQ(Enabled(IDC_CRE_BROWSE), level != 3 && enable);
+        }
+    }
+}
