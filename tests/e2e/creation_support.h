@@ -83,10 +83,18 @@ struct CreationSession {
     bool Start(const std::wstring& args = kCreationArgs, std::vector<std::wstring> env = {}) {
         env.push_back(L"VRN_PHASE_PAUSE_MS=0");
         program.reset(new ui::Program(s.Start(args, env)));
-        frame = WaitFrame(Pid(), L"");
-        if (!frame) return Fail("no main frame");
-        HWND next = nullptr;
-        if (!ui::WaitUntil([&] { return (next = ui::FindDescendant(frame, IDC_SEL_NEXT)) && ui::Visible(next); }))
+        // The main frame is the window that holds the pages (in mode 2 the title bar is
+        // a window of its own).
+        if (!ui::WaitUntil([&] {
+                for (HWND h : ui::TopWindows(Pid())) {
+                    HWND next = ui::FindDescendant(h, IDC_SEL_NEXT);
+                    if (next && ui::Visible(next)) {
+                        frame = h;
+                        return true;
+                    }
+                }
+                return false;
+            }))
             return Fail("no settings page");
         return true;
     }
