@@ -40,7 +40,7 @@ bool IsBusyLine(const std::wstring& line, const std::wstring& text) {
 // without any call of the library.
 void ExpectRefusal(CreationSession& r, const std::wstring& folder, const wchar_t* caption, const wchar_t* text) {
     r.Create(folder);
-    ui::Box box = ui::WaitBox(r.Pid());
+    ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, caption);
     EXPECT_EQ(box.text, text);
@@ -82,7 +82,7 @@ TEST(CreationPage, TheWholeRoadFromTheSettingsPageToTheExitCode) {
     ui::WaitUntil([&] {
         std::wstring line = ui::Text(r[IDC_CRE_STATUS]);
         if (seen.empty() || seen.back() != line) seen.push_back(line);
-        box = ui::WaitBox(r.Pid(), 0);
+        box = WaitBox(r.Pid(), 0);
         return box.hwnd != nullptr;
     }, 60000);
     ASSERT_TRUE(box.hwnd);
@@ -187,7 +187,7 @@ TEST(CreationPage, Level3KeepsItsFixedFolderBeforeDuringAndAfterARun) {
     ui::Click(r[IDC_CRE_CREATE]);
     EXPECT_TRUE(ui::WaitUntil([&] { return StartsWith(ui::Text(r[IDC_CRE_STATUS]), L"["); }));
     for (int id : {IDC_CRE_FOLDER, IDC_CRE_BROWSE, IDC_CRE_CREATE, IDC_CRE_QUIT}) EXPECT_FALSE(ui::Enabled(r[id]));
-    ui::Box box = ui::WaitBox(r.Pid());
+    ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"Success to get ID");
     EXPECT_TRUE(box.Press(L"OK"));
@@ -262,7 +262,7 @@ TEST(CreationPage, AnExistingTableIsOverwrittenOnlyAfterYes) {
     ASSERT_TRUE(r.ToCreationPage());
 
     r.Create(r.s.Path(L"out"));
-    ui::Box question = ui::WaitBox(r.Pid());
+    ui::Box question = WaitBox(r.Pid());
     ASSERT_TRUE(question.hwnd);
     EXPECT_EQ(question.caption, L"<Attention>");
     EXPECT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
@@ -277,11 +277,11 @@ TEST(CreationPage, AnExistingTableIsOverwrittenOnlyAfterYes) {
     EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
 
     ui::Click(r[IDC_CRE_CREATE]);
-    question = ui::WaitBox(r.Pid());
+    question = WaitBox(r.Pid());
     ASSERT_TRUE(question.hwnd);
     EXPECT_TRUE(question.Press(L"Yes"));
     EXPECT_TRUE(ui::WaitGone(question.hwnd));
-    ui::Box box = ui::WaitBox(r.Pid());
+    ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.text, L"Correction values were created successfully.");
     EXPECT_TRUE(box.Press(L"OK"));

@@ -19,7 +19,7 @@ std::string Pattern(size_t size) {
 
 // Answers the overwrite question of an existing table file with Yes.
 void Overwrite(const CreationSession& r) {
-    ui::Box question = ui::WaitBox(r.Pid());
+    ui::Box question = WaitBox(r.Pid());
     ASSERT_TRUE(question.hwnd);
     ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
     ASSERT_TRUE(question.Press(L"Yes"));
@@ -35,7 +35,7 @@ TEST(CreationRun, AFullRunWritesExactlyTheDeliveredTableAndRecordsItsPath) {
     LogWatch log;
     ASSERT_TRUE(r.Create());
 
-    ui::Box box = ui::WaitBox(r.Pid());
+    ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"<Attention>");
     EXPECT_EQ(box.text, L"Correction values were created successfully.");
@@ -84,7 +84,7 @@ TEST(CreationRun, EveryMakeTypeRunsItsPhasesAndEndsItsWay) {
         CreationSession r("run-maketype", "", "", c.makeType);
         LogWatch log;
         ASSERT_TRUE(r.Create());
-        ui::Box box = ui::WaitBox(r.Pid());
+        ui::Box box = WaitBox(r.Pid());
         ASSERT_TRUE(box.hwnd);
         EXPECT_EQ(box.caption, c.caption);
         EXPECT_EQ(box.text, c.text);
@@ -160,7 +160,7 @@ TEST(CreationRun, EachFailureEndsTheRunWithItsMessageAfterTheCallsItNeeds) {
         LogWatch log;
         ASSERT_TRUE(r.Create());
         Overwrite(r);
-        ui::Box box = ui::WaitBox(r.Pid());
+        ui::Box box = WaitBox(r.Pid());
         ASSERT_TRUE(box.hwnd);
         EXPECT_EQ(box.caption, c.caption);
         EXPECT_EQ(box.text, c.text);
@@ -179,7 +179,7 @@ TEST(CreationRun, WithoutItsLibraryTheRunFailsWithCode9006AndTheProgramGoesOn) {
     ::DeleteFileW(r.s.Path(L"PVLX.dll").c_str());
     LogWatch log;
     ASSERT_TRUE(r.Create());
-    ui::Box box = ui::WaitBox(r.Pid());
+    ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"<Error>");
     EXPECT_EQ(box.text, L"Failed to recognize ID.\nErrorcode: 9006");

@@ -161,6 +161,28 @@ struct CreationSession {
     std::wstring TablePath() const { return s.Path(L"out\\" + W(kTableName)); }
 };
 
+// A message box of `pid` once it has laid itself out (at its first paint the buttons move
+// from their common template place to their own), so that its buttons read left to right.
+inline ui::Box WaitBox(DWORD pid, DWORD timeoutMs = ui::kWait) {
+    ui::Box box;
+    ui::WaitUntil([&] {
+        box = ui::WaitBox(pid, 0);
+        if (!box.hwnd) return false;
+        std::vector<LONG> lefts;
+        for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (ui::ClassOf(c) != L"Button" || !ui::Visible(c)) continue;
+            RECT rc;
+            ::GetWindowRect(c, &rc);
+            for (LONG left : lefts)
+                if (left == rc.left) return false;
+            lefts.push_back(rc.left);
+        }
+        return true;
+    }, timeoutMs);
+    if (!box.hwnd) box = ui::Box();
+    return box;
+}
+
 using Calls = std::vector<std::string>;
 
 inline Calls Join(std::initializer_list<Calls> parts) {
