@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Renews the creation page's screenshots in docs/images: the page idle, during a run and
+# after success, in English and Japanese. Each language is one complete run of the real
+# program under Wine on a private Xvfb display, with the scanner simulator, driven by the
+# walk-through driver (demo_walkthrough), which saves the screen at each step; Japanese
+# runs under a Japanese locale. The program folder is staged as C:\VRNCreator.
+#   scripts/creation-screenshots.sh [build folder]   (default build/x64; configured and built here)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(realpath -m "${1:-$root/build/x64}")"
+images="$root/docs/images"
+cd "$root"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
+fi
+cmake --build "$build" --target stage demo_walkthrough
+out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$root/scripts/wine-prefix.sh"
+source "$root/scripts/xvfb.sh"
+VRN_PRIVATE_DISPLAY=1 start_private_display
+xdotool mousemove 0 0  # no pointer over the windows
+
+program="$WINEPREFIX/drive_c/VRNCreator"
+shots="$WINEPREFIX/drive_c/VRNCreatorShots"
+cleanup() {
+  stop_private_display
+  rm -rf "$program" "$shots"
+}
+trap cleanup EXIT
+mkdir -p "$images"
+
+# A slow enough simulator for a picture in the middle of the pattern scan; a short pause
+# between the phases.
+export PVLXSIM_TIMESCALE=1 VRN_PHASE_PAUSE_MS=500
+
+# shoot SUFFIX LOCALE LANG: one run, then its pictures into docs/images.
+shoot() {
+  local suffix=$1 locale=$2 lang=$3
+  rm -rf "$program" "$shots"
+  mkdir -p "$shots"
+  cp -r "$out/." "$program/"
+  env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$build/tests/driver/demo_walkthrough.exe" \
+    --folder 'C:\VRNCreator' --lang "$lang" --shots 'C:\VRNCreatorShots' --suffix "$suffix"
+  local step
+  for step in idle running success; do
+    convert "$shots/$step$suffix.bmp" "$images/creation-page-$step$suffix.png"
+    echo "creation-screenshots: $images/creation-page-$step$suffix.png"
+  done
+}
+
+shoot -en en_US.UTF-8 ENGLISH
+shoot -ja ja_JP.UTF-8 JAPANESE
