@@ -17,8 +17,7 @@ done
 
 source "$root/scripts/xvfb.sh"
 
-# Each architecture has its own Wine prefix and its own X display, so the two runs go
-# side by side without sharing windows, focus or the single-instance lock.
+# Each architecture has its own Wine prefix and its own X display.
 run_arch() {
   local arch=$1; shift
   local base=90; [ "$arch" = x86 ] && base=120
@@ -27,18 +26,21 @@ run_arch() {
   cd "build/$arch" && ctest --output-on-failure -j2 "$@"
 }
 status=0
-# 32-bit Windows programs need Wine's 32-bit loader, which some kernels cannot run
-# (no 32-bit system calls in the VM): then the x86 build is still made and checked
-# for warnings and errors, but its tests cannot run here.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  ( run_arch x86 "$@" > build/x86/ctest.log 2>&1 ) & x86_pid=$!
-else
-  echo "test: x86 built; its tests are skipped: this machine cannot run 32-bit programs ($(/usr/lib/wine/wine --version 2>&1 | head -1))"
-  x86_pid=
-fi
 ( run_arch x64 "$@" ) || status=1
-if [ -n "$x86_pid" ]; then
-  wait $x86_pid || status=1
-  cat build/x86/ctest.log
+
+# 32-bit Windows programs need Wine's 32-bit loader. Where the kernel cannot run 32-bit
+# programs (a VM without 32-bit system calls) the loader runs under qemu's user-mode
+# emulation instead; a program start then takes about a minute, so that run is limited
+# to the unit tests and the smoke test of the real program.
+if "$root/scripts/enable-x86.sh"; then
+  x86_filter=()
+  if [ "$(cat build/x86/.x86-emulated)" = 1 ]; then
+    echo "test: x86 programs run emulated: unit tests and the smoke test only"
+    x86_filter=(-L 'unit|smoke' --timeout 1800)
+    export VRN_WAIT_SCALE=20
+  fi
+  ( run_arch x86 "${x86_filter[@]}" "$@" ) || status=1
+else
+  echo "test: x86 built; its tests are skipped: this machine cannot run 32-bit programs"
 fi
 exit $status

@@ -5,6 +5,16 @@
 
 namespace ui {
 
+DWORD Scaled(DWORD ms) {
+    static const DWORD scale = [] {
+        wchar_t buf[16] = {};
+        DWORD n = ::GetEnvironmentVariableW(L"VRN_WAIT_SCALE", buf, 16);
+        long v = n ? wcstol(buf, nullptr, 10) : 1;
+        return static_cast<DWORD>(v > 0 ? v : 1);
+    }();
+    return ms == INFINITE ? ms : ms * scale;
+}
+
 Program::~Program() { Kill(); }
 
 Program::Program(Program&& o) noexcept
@@ -47,7 +57,7 @@ bool Program::Running() const { return m_process && ::WaitForSingleObject(m_proc
 
 bool Program::WaitExit(DWORD* code, DWORD timeoutMs) {
     if (!m_process) return false;
-    if (::WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (::WaitForSingleObject(m_process, Scaled(timeoutMs)) != WAIT_OBJECT_0) return false;
     DWORD c = 0;
     ::GetExitCodeProcess(m_process, &c);
     if (code) *code = c;

@@ -11,6 +11,9 @@ namespace ui {
 
 // Default time limit of the waits, in milliseconds.
 constexpr DWORD kWait = 15000;
+// A time limit multiplied by the environment's VRN_WAIT_SCALE (default 1): programs run
+// under an emulator need far longer to start than the limits assume.
+DWORD Scaled(DWORD ms);
 
 // A started program.
 class Program {
@@ -48,9 +51,10 @@ bool WaitGone(HWND hwnd, DWORD timeoutMs = kWait);
 template <class Pred>
 bool WaitUntil(Pred pred, DWORD timeoutMs = kWait) {
     DWORD start = ::GetTickCount();
+    DWORD limit = Scaled(timeoutMs);
     for (;;) {
         if (pred()) return true;
-        if (::GetTickCount() - start > timeoutMs) return false;
+        if (::GetTickCount() - start > limit) return false;
         ::Sleep(20);
     }
 }
