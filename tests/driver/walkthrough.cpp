@@ -10,6 +10,7 @@
 //   demo_walkthrough --where <control id>   screen centre of a visible control: "X Y"
 //   demo_walkthrough --focus                id of the focused control of the program
 //   demo_walkthrough --text <control id>    text of a visible control (UTF-8)
+//   demo_walkthrough --style <control id>   window style of a visible control, in hex
 //   demo_walkthrough --box                  caption, text and buttons of an open message box
 #include <windows.h>
 
@@ -38,7 +39,26 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The visible control `id` of any top-level window, and that window.
+// The visible control `id` below `root` (on the page that is shown: both pages number
+// their controls from 1000 on), or null.
+HWND VisibleDescendant(HWND root, int id) {
+    struct Find {
+        int id;
+        HWND found;
+    } f{id, nullptr};
+    ::EnumChildWindows(
+        root,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(lp);
+            if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
+            f->found = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// The visible control `id` of any visible top-level window, and that window.
 HWND FindControl(int id, HWND* top = nullptr) {
     struct Find {
         int id;
@@ -48,8 +68,7 @@ HWND FindControl(int id, HWND* top = nullptr) {
         [](HWND h, LPARAM lp) -> BOOL {
             auto* f = reinterpret_cast<Find*>(lp);
             if (!::IsWindowVisible(h)) return TRUE;
-            HWND c = ui::FindDescendant(h, f->id);
-            if (c && ::IsWindowVisible(c) && ::IsWindowVisible(::GetParent(c))) {
+            if (HWND c = VisibleDescendant(h, f->id)) {
                 f->found = c;
                 f->top = h;
                 return FALSE;
@@ -231,8 +250,7 @@ private:
     // A visible control of this program's main frame.
     HWND OwnControl(int id) {
         for (HWND h : ui::TopWindows(m_program->Pid())) {
-            HWND c = ui::FindDescendant(h, id);
-            if (c && ui::Visible(c) && ui::Visible(::GetParent(c))) {
+            if (HWND c = VisibleDescendant(h, id)) {
                 m_frame = h;
                 return c;
             }
@@ -306,6 +324,10 @@ int Probe(const std::wstring& what, int id) {
         if (!c) return 1;
         RECT rc = WindowRect(c);
         std::printf("%ld %ld\n", (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    } else if (what == L"--style") {
+        HWND c = FindControl(id, &top);
+        if (!c) return 1;
+        std::printf("%08lx\n", static_cast<unsigned long>(::GetWindowLongW(c, GWL_STYLE)));
     } else if (what == L"--text") {
         HWND c = FindControl(id, &top);
         if (!c) return 1;
@@ -342,7 +364,7 @@ int main() {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     ::LocalFree(argv);
 
-    if (!args.empty() && (args[0] == L"--where" || args[0] == L"--text"))
+    if (!args.empty() && (args[0] == L"--where" || args[0] == L"--text" || args[0] == L"--style"))
         return args.size() == 2 ? Probe(args[0], _wtoi(args[1].c_str())) : 2;
     if (args.size() == 1 && (args[0] == L"--focus" || args[0] == L"--box")) return Probe(args[0], 0);
 

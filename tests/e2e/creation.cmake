@@ -3,3 +3,11 @@
 vrn_e2e(NAME e2e_creation SOURCES creation_run_tests.cpp)
 vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp)
 vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp ENV "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8")
+
+# A complete run with real keyboard and mouse input on the X display (xdotool): runs
+# outside the emulator, with the tests' Wine prefix and the display it inherits.
+add_test(NAME ${VRN_ARCH}.e2e_keyboard
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/creation_keyboard.sh ${VRN_OUT_DIR}
+                 $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard)
+set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
+                     ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
