@@ -18,3 +18,5 @@ add_test(NAME ${VRN_ARCH}.package_zip
           -DPROGRAM=$<TARGET_FILE:VRNCreator> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
           -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)
+# It runs on the host, not under Wine: cheap enough for an emulated 32-bit run too.
+set_tests_properties(${VRN_ARCH}.package_zip PROPERTIES LABELS smoke)
