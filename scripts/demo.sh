@@ -1,33 +1,84 @@
 #!/usr/bin/env bash
-# The demo: builds the 64-bit program, stages a program folder with the sample
-# configuration, the settings tree and the scanner simulator, and starts
-# VRNCreator.exe under Wine on the current display (or on a private Xvfb when there
-# is none). Installs what it needs first.
+# The demo: one complete correction value creation with the real program under Wine.
+# Builds the 64-bit program, stages a fresh program folder in build/demo/program with the
+# sample configuration (machine type VRN-DEMO), the settings tree and the scanner
+# simulator as PVLX.dll, and then
+#   - on a display (DISPLAY set): starts VRNCreator.exe on the settings page for you to
+#     click through (Next, Create, OK, Quit);
+#   - without one: walks it through automatically on a private Xvfb with the walk-through
+#     driver, saving a picture of each step in build/demo/.
+# Either way it ends with the program's exit code (1 when a table was written), the table
+# file's path and size, and the log's end line of the run. Installs what it needs first.
+#   VRN_DEMO_ARCH=x86|x64 (default x64)   VRN_DEMO_BUILD=<build folder> (default build/<arch>)
+#   VRN_DEMO_ARGS=... (command line of the display run)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 cd "$root"
 arch=${VRN_DEMO_ARCH:-x64}
-cmake -S . -B "build/$arch" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=$arch >/dev/null
-cmake --build "build/$arch" --target stage
+build="$(realpath -m "${VRN_DEMO_BUILD:-build/$arch}")"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=$arch >/dev/null
+fi
+cmake --build "$build" --target stage demo_walkthrough
+out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
+
+demo="$root/build/demo"
+program="$demo/program"
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -r "$out/." "$program/"
+winpath() { echo "Z:$1" | tr / '\\'; }
 
 export WINEPREFIX="$root/build/demo-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix.sh"
-source "$root/scripts/xvfb.sh"
-start_private_display
-trap stop_private_display EXIT
-
+/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 || true
 loader=/usr/lib/wine/wine64
 [ "$arch" = x86 ] && loader=/usr/lib/wine/wine
-args=${VRN_DEMO_ARGS:-/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0}
-echo "demo: program folder $root/out/$arch"
-echo "demo: starting VRNCreator.exe $args on display $DISPLAY"
-cd "out/$arch"
+echo "demo: program folder $program (simulator as PVLX.dll, sample VRNCreator.ini and Settings)"
+
 set +e
-# shellcheck disable=SC2086
-"$loader" VRNCreator.exe $args
-code=$?
+if [ -n "${DISPLAY:-}" ]; then
+  args=${VRN_DEMO_ARGS:-/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0}
+  echo "demo: starting VRNCreator.exe $args on display $DISPLAY"
+  echo "demo: press Next, then Create (the scanner simulator takes about 20 s), OK, and Quit"
+  # shellcheck disable=SC2086
+  (cd "$program" && "$loader" VRNCreator.exe $args)
+  echo "demo: VRNCreator.exe ended with exit code $?"
+else
+  source "$root/scripts/xvfb.sh"
+  start_private_display
+  # Wine's desktop process goes first, so it does not complain of the display's end.
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null; stop_private_display' EXIT
+  echo "demo: no display; walking through on the private display $DISPLAY"
+  shots="$demo/shots"
+  mkdir -p "$shots"
+  # A quicker scanner and a short pause between the phases keep the walk short.
+  PVLXSIM_TIMESCALE=0.5 VRN_PHASE_PAUSE_MS=1000 "$loader" "$build/tests/driver/demo_walkthrough.exe" \
+    --folder "$(winpath "$program")" --shots "$(winpath "$shots")" </dev/null
+  walk=$?
+  n=1
+  for step in settings idle running success done; do
+    if [ -f "$shots/$step.bmp" ]; then
+      convert "$shots/$step.bmp" "$demo/$n-$step.png" && echo "demo: picture $demo/$n-$step.png"
+      n=$((n + 1))
+    fi
+  done
+  rm -rf "$shots"
+fi
 set -e
-echo "demo: VRNCreator.exe ended with exit code $code"
+
+table=$(sed -n 's/^PATH=//p' "$program/VRNCreator.ini" | tr -d '\r' | sed 's/^[Zz]://; s#\\#/#g')
+if [ -n "$table" ] && [ -f "$table" ]; then
+  echo "demo: table $table ($(stat -c %s "$table") bytes)"
+else
+  echo "demo: no table was written"
+fi
 log="$WINEPREFIX/drive_c/Velmarintek/Printer/IJCommon/Log/$(date +%Y%m%d)/VRNCreator.txt"
-[ -f "$log" ] && { echo "demo: last log lines ($log):"; tail -n 5 "$log"; }
+if [ -f "$log" ]; then
+  echo "demo: log $log"
+  echo "demo: $(grep -a 'End  Correction Value Creation' "$log" | tail -n 1 | tr -d '\r')"
+fi
+if [ -n "${walk:-}" ]; then
+  [ "$walk" -eq 0 ] && echo "demo: walk-through complete" || { echo "demo: walk-through FAILED"; exit 1; }
+fi
