@@ -39,43 +39,41 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+struct FindData {
+    int id;
+    HWND found, top;
+};
+
+BOOL CALLBACK FindVisibleChild(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<FindData*>(lp);
+    if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
 // The visible control `id` below `root` (on the page that is shown: both pages number
 // their controls from 1000 on), or null.
 HWND VisibleDescendant(HWND root, int id) {
-    struct Find {
-        int id;
-        HWND found;
-    } f{id, nullptr};
-    ::EnumChildWindows(
-        root,
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
-            f->found = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&f));
+    FindData f{id, nullptr, nullptr};
+    ::EnumChildWindows(root, &FindVisibleChild, reinterpret_cast<LPARAM>(&f));
     return f.found;
+}
+
+BOOL CALLBACK FindInTopWindow(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<FindData*>(lp);
+    if (!::IsWindowVisible(h)) return TRUE;
+    if (HWND c = VisibleDescendant(h, f->id)) {
+        f->found = c;
+        f->top = h;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // The visible control `id` of any visible top-level window, and that window.
 HWND FindControl(int id, HWND* top = nullptr) {
-    struct Find {
-        int id;
-        HWND found, top;
-    } f{id, nullptr, nullptr};
-    ::EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            if (!::IsWindowVisible(h)) return TRUE;
-            if (HWND c = VisibleDescendant(h, f->id)) {
-                f->found = c;
-                f->top = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
+    FindData f{id, nullptr, nullptr};
+    ::EnumWindows(&FindInTopWindow, reinterpret_cast<LPARAM>(&f));
     if (top) *top = f.top;
     return f.found;
 }
