@@ -116,6 +116,16 @@ void CVRNBaseDlg::ChangeChildDlg(int dlgId) {
                        fw::Narrow(title).c_str());
 }
 
+BOOL CVRNBaseDlg::OnCommand(UINT id, UINT code, HWND ctl) {
+    // Wine's dialog manager sends Enter on a focused page button to the top-level dialog
+    // rather than to the page that holds the button: hand the click on to that page.
+    if (ctl && ::IsChild(m_hWnd, ctl) && ::GetParent(ctl) != m_hWnd) {
+        ::SendMessageW(::GetParent(ctl), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(ctl));
+        return TRUE;
+    }
+    return CFilteredDlg::OnCommand(id, code, ctl);
+}
+
 void CVRNBaseDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if (IsRefusedSysCommand(nID & 0xFFF0, GetVRNApp()->m_nMode)) return;
     CFilteredDlg::OnSysCommand(nID, lParam);

@@ -35,6 +35,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     void OnPaint() override;
     HCURSOR OnQueryDragIcon() override;
