@@ -30,8 +30,6 @@ void WriteFile(const std::wstring& path, const std::string& bytes) {
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-namespace {
-
 void RemoveTree(const std::wstring& folder) {
     std::wstring from = folder + L'\0';
     SHFILEOPSTRUCTW op = {};
@@ -56,8 +54,6 @@ void CopyTree(const std::wstring& from, const std::wstring& to) {
     } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
 }
-
-}  // namespace
 
 StagedProgram::StagedProgram(const std::string& name) {
     wchar_t cwd[MAX_PATH];

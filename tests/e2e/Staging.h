@@ -12,6 +12,10 @@ namespace e2e {
 std::string ReadFile(const std::wstring& path);
 void WriteFile(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
+// Deletes a folder with everything in it; silent when it does not exist.
+void RemoveTree(const std::wstring& folder);
+// Copies a folder with everything in it.
+void CopyTree(const std::wstring& from, const std::wstring& to);
 
 class StagedProgram {
 public:

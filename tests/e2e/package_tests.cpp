@@ -44,14 +44,7 @@ std::wstring Shortcut() { return MenuFolder() + L"\\VRNCreator (" + kBits + L").
 std::wstring Built(const char* unixPath) { return ui::FromUnixPath(unixPath); }
 std::wstring Config(const std::wstring& relative) { return Built(VRN_CONFIG_DIR) + L"\\" + relative; }
 
-void RemoveTree(const std::wstring& folder) {
-    std::wstring from = folder + L'\0';
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
-}
+using e2e::RemoveTree;
 
 // Everything below `root` as relative paths, folders ending in '\', sorted.
 std::vector<std::wstring> Tree(const std::wstring& root, const std::wstring& prefix = L"") {

@@ -57,14 +57,7 @@ inline const std::string kSetup = Tag("CVRNSelectDlg::InitialDspSetup");
 
 inline std::string A(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-inline void RemoveTree(const std::wstring& folder) {
-    std::wstring from = folder + L'\0';
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    ::SHFileOperationW(&op);
-}
+using e2e::RemoveTree;
 
 // A program folder with the test configuration and an empty settings tree.
 struct Stage : StagedProgram {
