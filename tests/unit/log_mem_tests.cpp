@@ -384,9 +384,9 @@ void AppendLines(CLogMem2& mem, const char* who) {
 
 // The second process's part; it runs only when started by the test below.
 TEST(LogMemChild, AppendsToTheBufferItIsGiven) {
-    const char* spec = std::getenv(kChildEnv);
-    if (!spec) GTEST_SKIP() << "runs only as the second process of a two-process test";
-    std::string s = spec;
+    const char* job = std::getenv(kChildEnv);
+    if (!job) GTEST_SKIP() << "runs only as the second process of a two-process test";
+    std::string s = job;
     std::string name = s.substr(0, s.find('|')), image = s.substr(s.find('|') + 1);
     CLogMem2 mem;
     ASSERT_EQ(mem.Create(100, image.c_str(), name.c_str(), kSharedGenerations), 0);
