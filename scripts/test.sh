@@ -36,7 +36,10 @@ if "$root/scripts/enable-x86.sh"; then
   x86_filter=()
   if [ "$(cat build/x86/.x86-emulated)" = 1 ]; then
     echo "test: x86 programs run emulated: unit tests and the smoke test only"
-    x86_filter=(-L 'unit|smoke' --timeout 1800)
+    # Under qemu, Wine's client crashes in the log's thread and process stress tests
+    # ("wine client error: partial write", then a segmentation fault): the log's tests
+    # run natively only.
+    x86_filter=(-L 'unit|smoke' -E 'log_tests' --timeout 1800)
     export VRN_WAIT_SCALE=20
   fi
   ( run_arch x86 "${x86_filter[@]}" "$@" ) || status=1
