@@ -9,25 +9,17 @@
 #include <cstring>
 #include <string>
 
+#include "bench/Timing.h"
 #include "framework/Text.h"
 #include "log/LogMgr.h"
 
 namespace {
 
+using bench::Now;
+
 const int kLines = 3000;
 const int kRounds = 3;
 const char kFormat[] = "[%-30s] bench line %d ( Value=%d FilePath=%s )";
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // A line as the manager writes it, so that both sides move the same bytes.
 std::string SampleLine(int i) {

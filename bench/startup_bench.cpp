@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "driver/UiDriver.h"
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER freq = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using bench::Median;
+using bench::Now;
 
 // A visible window of `pid` holding a visible "Next" button (id 1007): the settings page
 // or the minimal program's page.
@@ -72,11 +69,6 @@ Sample Measure(const std::wstring& exe, const std::wstring& args, const std::wst
     ::PostMessageW(top, WM_CLOSE, 0, 0);
     p.WaitExit(nullptr, 30000);
     return s;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace

@@ -1,36 +1,26 @@
 // Time to write a correction table through WriteTableFileAt (temporary file, flush,
-// replace) beside a bare create-write-flush of the same bytes to the same folder, for a
-// 1 MiB and a 64 MiB table, measured in the same run. Each figure is the median of its
-// rounds, the two ways taking turns. Prints
-// "table.write_<size> ms=... bare=... ratio=..." (ratio = WriteTableFileAt / bare).
+// replace) beside two references measured in the same run, for a 1 MiB and a 64 MiB table:
+//   bare:         create (truncating the old table), write, flush, close;
+//   bare_replace: the same bare calls into a temporary file, then the replace.
+// The first ratio is what writing safely costs over writing in place; the second is what
+// the program's own code adds to the safe sequence. Each figure is the median of its
+// rounds, the three ways taking turns. Prints
+// "table.write_<size> ms=... bare=... ratio=... bare_replace=... ratio_replace=...".
 #include "framework/Win.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "creation/TableFile.h"
 
 namespace {
 
-const int kRounds = 7;
+using bench::Median;
+using bench::Now;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+const int kRounds = 11;
 
 bool BareWrite(const char* path, const std::vector<char>& bytes) {
     HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -42,19 +32,26 @@ bool BareWrite(const char* path, const std::vector<char>& bytes) {
     return ok;
 }
 
+bool BareWriteReplace(const char* path, const std::vector<char>& bytes) {
+    std::string temp = std::string(path) + ".tmp";
+    return BareWrite(temp.c_str(), bytes) &&
+           ::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void Measure(const char* label, size_t size) {
     std::vector<char> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
     TableData data = {bytes.data(), static_cast<int32_t>(size)};
     const char table[] = "bench_table.VRN";
     const char bare[] = "bench_bare.VRN";
+    const char bareReplace[] = "bench_bare_replace.VRN";
     bool failed = false;
     auto log = [&](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         failed = true;
     };
 
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, referenceReplace;
     for (int round = 0; round < kRounds; ++round) {
         double start = Now();
         if (!WriteTableFileAt(table, data, log)) failed = true;
@@ -63,15 +60,21 @@ void Measure(const char* label, size_t size) {
         start = Now();
         if (!BareWrite(bare, bytes)) failed = true;
         reference.push_back(Now() - start);
+
+        start = Now();
+        if (!BareWriteReplace(bareReplace, bytes)) failed = true;
+        referenceReplace.push_back(Now() - start);
     }
     ::DeleteFileA(table);
     ::DeleteFileA(bare);
+    ::DeleteFileA(bareReplace);
     if (failed) {
         std::printf("table.write_%s failed\n", label);
         return;
     }
-    double a = Median(ours) * 1000, b = Median(reference) * 1000;
-    std::printf("table.write_%s ms=%.2f bare=%.2f ratio=%.3f\n", label, a, b, b > 0 ? a / b : 0.0);
+    double a = Median(ours) * 1000, b = Median(reference) * 1000, c = Median(referenceReplace) * 1000;
+    std::printf("table.write_%s ms=%.2f bare=%.2f ratio=%.3f bare_replace=%.2f ratio_replace=%.3f\n", label, a, b,
+                b > 0 ? a / b : 0.0, c, c > 0 ? a / c : 0.0);
 }
 
 }  // namespace

@@ -42,13 +42,50 @@ mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
   echo "reference measured in the same run. Renew them by running the script again."
   echo
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $(wine64 --version 2>/dev/null || echo Wine)"
+  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null || echo Wine)"
   echo
-  echo "Expected: start-up within 1.5x of the minimal dialog program, memory within 2x,"
-  echo "log lines and table writes within 10% of the bare system calls (ratio near 1)."
+  echo "| Figure | Ratio | Expected | Met |"
+  echo "|---|---|---|---|"
+  # Rates (lines/s) are better high, times and memory better low.
+  awk '{
+    name = $1; ratio = ""
+    for (i = 2; i <= NF; i++) if ($i ~ /^ratio=/) { ratio = substr($i, 7); break }
+    if (ratio == "") next
+    if (name ~ /^log\./)          { want = ">= 0.90"; met = (ratio >= 0.90) }
+    else if (name ~ /^table\./)   { want = "<= 1.10"; met = (ratio <= 1.10) }
+    else if (name ~ /^startup\./) { want = "<= 1.50"; met = (ratio <= 1.50) }
+    else if (name ~ /^memory\./)  { want = "<= 2.00"; met = (ratio <= 2.00) }
+    else next
+    printf "| %s | %s | %s | %s |\n", name, ratio, want, met ? "yes" : "no"
+  }' "$results"
+  echo
+  echo "The lines as the benchmark programs printed them:"
   echo
   echo '```'
   cat "$results"
   echo '```'
+  echo
+  cat <<'TEXT'
+## Reading the figures
+
+- `log.file` and `log.shared`: lines per second through the log manager beside the bare
+  system calls the same work needs (open, size, seek, write and close per line for the log
+  file; mutex, copy and release per line for the shared buffer). A ratio near 1 means the
+  manager adds nothing measurable.
+- `table.write_*`: the table is written to a temporary file beside it, flushed, and then
+  replaces the old table, so that a failed write never destroys a good table. `ratio` is
+  beside a bare create-write-flush that truncates the old table in place; `ratio_replace`
+  is beside the same bare calls with the temporary file and the replace. The difference
+  between the two references is the price of the safe write: under Wine about half a
+  millisecond per table, which shows for a 1 MiB table and vanishes in the noise of a
+  64 MiB one. `ratio_replace` near 1 means the program's own code adds nothing to it.
+- `startup.settings_page`: from starting the program until the settings page is shown,
+  beside a minimal dialog program built with the same toolchain (median of several starts).
+- `memory.full_run`: peak working set of the program over a whole simulated run (settings
+  page, creation page, all three scan phases, table written), beside the minimal dialog
+  program's.
+
+Disk figures depend on what else the machine is doing; run the script on a quiet machine.
+TEXT
 } > docs/performance.md
 echo "bench: figures written to docs/performance.md"
