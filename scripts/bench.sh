@@ -57,6 +57,10 @@ mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
     else if (name ~ /^memory\./)  { want = "<= 2.00"; met = (ratio <= 2.00) }
     else next
     printf "| %s | %s | %s | %s |\n", name, ratio, want, met ? "yes" : "no"
+    for (i = 2; i <= NF; i++) if ($i ~ /^ratio_replace=/) {
+      r = substr($i, 15)
+      printf "| %s beside the bare safe write | %s | <= 1.10 | %s |\n", name, r, (r <= 1.10) ? "yes" : "no"
+    }
   }' "$results"
   echo
   echo "The lines as the benchmark programs printed them:"
