@@ -6,20 +6,7 @@
 # runs under a Japanese locale. The program folder is staged as C:\VRNCreator.
 #   scripts/creation-screenshots.sh [build folder]   (default build/x64; configured and built here)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build/x64}")"
-images="$root/docs/images"
-cd "$root"
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
-fi
-cmake --build "$build" --target stage demo_walkthrough
-out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
-
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$root/scripts/wine-prefix.sh"
-source "$root/scripts/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}" demo_walkthrough
 VRN_PRIVATE_DISPLAY=1 start_private_display
 xdotool mousemove 0 0  # no pointer over the windows
 
@@ -30,7 +17,6 @@ cleanup() {
   rm -rf "$program" "$shots"
 }
 trap cleanup EXIT
-mkdir -p "$images"
 
 # A slow enough simulator for a picture in the middle of the pattern scan; a short pause
 # between the phases.

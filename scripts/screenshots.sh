@@ -4,20 +4,7 @@
 # from the real program under Wine. Japanese shots run under a Japanese locale.
 #   scripts/screenshots.sh [build folder]   (default build/x64; configured and built here)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build/x64}")"
-images="$root/docs/images"
-cd "$root"
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
-fi
-cmake --build "$build" --target stage ui_msgbox_demo
-out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
-
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$root/scripts/wine-prefix.sh"
-source "$root/scripts/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}" ui_msgbox_demo
 VRN_PRIVATE_DISPLAY=1 start_private_display
 xdotool mousemove 0 0  # no pointer over the windows
 
@@ -31,7 +18,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$images"
 
 # shot NAME WINDOW-NAME-REGEX LOCALE PROGRAM ARGS...: starts the program, waits for its
 # window, lets it paint, saves the window's area of the screen, ends the program.

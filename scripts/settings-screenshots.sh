@@ -1,24 +1,11 @@
 #!/usr/bin/env bash
-# Renews the settings page's screenshots in docs/images (English, Japanese, mode 2),
+# Renews the settings page's screenshots in docs/images (mode 0 and mode 2, English and Japanese),
 # each taken on a private Xvfb display from the real program under Wine with the sample
 # configuration: started without arguments, the machine type typed into the entry
 # dialog, a serial number typed into the page. Japanese runs under a Japanese locale.
 #   scripts/settings-screenshots.sh [build folder]   (default build/x64; configured and built here)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(realpath -m "${1:-$root/build/x64}")"
-images="$root/docs/images"
-cd "$root"
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=x64 >/dev/null
-fi
-cmake --build "$build" --target stage
-out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
-
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$root/scripts/wine-prefix.sh"
-source "$root/scripts/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}"
 start_private_display  # the current display, or a private one when there is none
 
 work="$(mktemp -d)"
@@ -30,7 +17,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$images"
 
 # Waits for a window whose name matches the pattern; prints its id.
 wait_window() {
@@ -78,4 +64,5 @@ en="Input Machine Type Name"
 ja="機種名入力"
 shot settings-page-en en_US.UTF-8 "$en" VRN-DEMO
 shot settings-page-ja ja_JP.UTF-8 "$ja" VRN-DEMO
-shot settings-page-mode2 en_US.UTF-8 "$en" VRN-1280S
+shot settings-page-mode2-en en_US.UTF-8 "$en" VRN-1280S
+shot settings-page-mode2-ja ja_JP.UTF-8 "$ja" VRN-1280S
