@@ -11,6 +11,7 @@
 
 #include "bench/Timing.h"
 #include "driver/UiDriver.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: startup_bench <program folder> <minimal_dialog.exe> [repetitions]\n");
         return 2;
     }
-    std::wstring folder = ui::FromUnixPath(argv[1]);
-    std::wstring minimal = ui::FromUnixPath(argv[2]);
+    std::wstring folder = testfiles::FromUnixPath(argv[1]);
+    std::wstring minimal = testfiles::FromUnixPath(argv[2]);
     int reps = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
     const std::wstring args = L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0";
 

@@ -263,10 +263,23 @@ Box WaitBox(DWORD pid, DWORD timeoutMs) {
     return box;
 }
 
-std::wstring FromUnixPath(const std::string& path) {
-    std::wstring out = L"Z:";
-    for (char c : path) out += (c == '/') ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return out;
+Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs) {
+    Box box;
+    WaitUntil([&] {
+        box = WaitBox(pid, 0);
+        if (!box.hwnd) return false;
+        std::vector<LONG> lefts;
+        for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (ClassOf(c) != L"Button" || !Visible(c)) continue;
+            RECT rc;
+            ::GetWindowRect(c, &rc);
+            for (LONG left : lefts)
+                if (left == rc.left) return false;
+            lefts.push_back(rc.left);
+        }
+        return true;
+    }, timeoutMs);
+    return box.hwnd ? box : Box();
 }
 
 }  // namespace ui

@@ -92,8 +92,8 @@ struct Box {
 };
 // Waits for a message box of `pid` (any dialog with a text control 0xFFFF).
 Box WaitBox(DWORD pid, DWORD timeoutMs = kWait);
-
-// Windows path of a file in the Unix file system (Z: drive), e.g. from CMake.
-std::wstring FromUnixPath(const std::string& path);
+// The same, once the box has laid itself out (at its first paint the buttons move from
+// their common template place to their own), so that its buttons read left to right.
+Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs = kWait);
 
 }  // namespace ui

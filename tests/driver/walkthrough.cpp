@@ -130,25 +130,6 @@ RECT Union(RECT a, const RECT& b) {
     return a;
 }
 
-// A message box of `pid` once laid out (its buttons no longer share the template's place).
-ui::Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs) {
-    ui::Box box;
-    ui::WaitUntil([&] {
-        box = ui::WaitBox(pid, 0);
-        if (!box.hwnd) return false;
-        std::vector<LONG> lefts;
-        for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            if (ui::ClassOf(c) != L"Button" || !ui::Visible(c)) continue;
-            LONG left = WindowRect(c).left;
-            for (LONG l : lefts)
-                if (l == left) return false;
-            lefts.push_back(left);
-        }
-        return true;
-    }, timeoutMs);
-    return box.hwnd ? box : ui::Box();
-}
-
 struct Options {
     std::wstring folder, lang = L"ENGLISH", dest, shots, suffix;
 };
@@ -199,7 +180,7 @@ public:
                     shotRunning = true;
                 }
             }
-            box = WaitLaidOutBox(m_program->Pid(), 0);
+            box = ui::WaitLaidOutBox(m_program->Pid(), 0);
             if (!box.hwnd) return false;
             if (box.buttons.size() == 2) {
                 Say("message: " + Utf8(box.text) + " -> " + Utf8(box.buttons[0]));
@@ -340,7 +321,7 @@ int Probe(const std::wstring& what, int id) {
         if (!FindControl(IDC_CRE_CREATE, &top) && !FindControl(IDC_SEL_NEXT, &top)) return 1;
         DWORD pid = 0;
         ::GetWindowThreadProcessId(top, &pid);
-        ui::Box box = WaitLaidOutBox(pid, 0);
+        ui::Box box = ui::WaitLaidOutBox(pid, 0);
         if (!box.hwnd) return 1;
         std::string buttons;
         for (const std::wstring& b : box.buttons) buttons += (buttons.empty() ? "" : ",") + Utf8(b);

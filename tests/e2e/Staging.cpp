@@ -2,22 +2,14 @@
 
 #include <shellapi.h>
 
+#include "support/Files.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace e2e {
 
-std::string ReadFile(const std::wstring& path) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return std::string();
-    std::string out;
-    char buf[65536];
-    DWORD n = 0;
-    while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-    ::CloseHandle(f);
-    return out;
-}
+std::string ReadFile(const std::wstring& path) { return testfiles::ReadAll(path); }
 
 void WriteFile(const std::wstring& path, const std::string& bytes) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -62,7 +54,7 @@ StagedProgram::StagedProgram(const std::string& name) {
     ::CreateDirectoryW(stage.c_str(), nullptr);
     m_folder = stage + L"\\" + std::wstring(name.begin(), name.end());
     RemoveTree(m_folder);
-    CopyTree(ui::FromUnixPath(VRN_OUT_DIR), m_folder);
+    CopyTree(testfiles::FromUnixPath(VRN_OUT_DIR), m_folder);
     std::wstring marker = Path(L"batch-ran.txt");
     std::string markerA(marker.begin(), marker.end());
     WriteFile(Path(L"del_debug2.bat"), "@echo ran>\"" + markerA + "\"\r\n");

@@ -35,12 +35,7 @@ TEST(CreationRun, AFullRunWritesExactlyTheDeliveredTableAndRecordsItsPath) {
     LogWatch log;
     ASSERT_TRUE(r.Create());
 
-    ui::Box box = WaitBox(r.Pid());
-    ASSERT_TRUE(box.hwnd);
-    EXPECT_EQ(box.caption, L"<Attention>");
-    EXPECT_EQ(box.text, L"Correction values were created successfully.");
-    EXPECT_TRUE(box.Press(L"OK"));
-    EXPECT_TRUE(r.WaitIdle());
+    ExpectEndMessage(r, L"<Attention>", L"Correction values were created successfully.");
 
     EXPECT_EQ(r.Calls(), Join({kIdPhase, kScalePhase, kPatternPhase}));
     EXPECT_EQ(ReadFile(r.TablePath()), table);
@@ -84,12 +79,7 @@ TEST(CreationRun, EveryMakeTypeRunsItsPhasesAndEndsItsWay) {
         CreationSession r("run-maketype", "", "", c.makeType);
         LogWatch log;
         ASSERT_TRUE(r.Create());
-        ui::Box box = WaitBox(r.Pid());
-        ASSERT_TRUE(box.hwnd);
-        EXPECT_EQ(box.caption, c.caption);
-        EXPECT_EQ(box.text, c.text);
-        EXPECT_TRUE(box.Press(L"OK"));
-        EXPECT_TRUE(r.WaitIdle());
+        ExpectEndMessage(r, c.caption, c.text);
         EXPECT_EQ(r.Calls(), c.calls);
         EXPECT_EQ(Exists(r.TablePath()), c.table);
         EXPECT_EQ(r.DataPath(), c.table ? r.TablePath() : L"");
@@ -160,12 +150,7 @@ TEST(CreationRun, EachFailureEndsTheRunWithItsMessageAfterTheCallsItNeeds) {
         LogWatch log;
         ASSERT_TRUE(r.Create());
         Overwrite(r);
-        ui::Box box = WaitBox(r.Pid());
-        ASSERT_TRUE(box.hwnd);
-        EXPECT_EQ(box.caption, c.caption);
-        EXPECT_EQ(box.text, c.text);
-        EXPECT_TRUE(box.Press(L"OK"));
-        EXPECT_TRUE(r.WaitIdle());
+        ExpectEndMessage(r, c.caption, c.text);
         EXPECT_EQ(r.Calls(), c.calls);
         EXPECT_EQ(ReadFile(r.TablePath()), "older table");
         EXPECT_EQ(r.DataPath(), L"");
@@ -179,12 +164,7 @@ TEST(CreationRun, WithoutItsLibraryTheRunFailsWithCode9006AndTheProgramGoesOn) {
     ::DeleteFileW(r.s.Path(L"PVLX.dll").c_str());
     LogWatch log;
     ASSERT_TRUE(r.Create());
-    ui::Box box = WaitBox(r.Pid());
-    ASSERT_TRUE(box.hwnd);
-    EXPECT_EQ(box.caption, L"<Error>");
-    EXPECT_EQ(box.text, L"Failed to recognize ID.\nErrorcode: 9006");
-    EXPECT_TRUE(box.Press(L"OK"));
-    EXPECT_TRUE(r.WaitIdle());
+    ExpectEndMessage(r, L"<Error>", L"Failed to recognize ID.\nErrorcode: 9006");
     EXPECT_EQ(r.Close(), 0u);
     std::string text = log.NewText();
     EXPECT_NE(text.find("[FunctionStart                 ] @@@ ERROR : Failed to load PVLX.dll ( Path=" +

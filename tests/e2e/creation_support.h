@@ -161,26 +161,18 @@ struct CreationSession {
     std::wstring TablePath() const { return s.Path(L"out\\" + W(kTableName)); }
 };
 
-// A message box of `pid` once it has laid itself out (at its first paint the buttons move
-// from their common template place to their own), so that its buttons read left to right.
-inline ui::Box WaitBox(DWORD pid, DWORD timeoutMs = ui::kWait) {
-    ui::Box box;
-    ui::WaitUntil([&] {
-        box = ui::WaitBox(pid, 0);
-        if (!box.hwnd) return false;
-        std::vector<LONG> lefts;
-        for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            if (ui::ClassOf(c) != L"Button" || !ui::Visible(c)) continue;
-            RECT rc;
-            ::GetWindowRect(c, &rc);
-            for (LONG left : lefts)
-                if (left == rc.left) return false;
-            lefts.push_back(rc.left);
-        }
-        return true;
-    }, timeoutMs);
-    if (!box.hwnd) box = ui::Box();
-    return box;
+// Message boxes are read once laid out, so that their buttons read left to right.
+inline ui::Box WaitBox(DWORD pid, DWORD timeoutMs = ui::kWait) { return ui::WaitLaidOutBox(pid, timeoutMs); }
+
+// The message that ends a run: its caption and text checked, answered with OK, and the
+// page usable again.
+inline void ExpectEndMessage(const CreationSession& r, const std::wstring& caption, const std::wstring& text) {
+    ui::Box box = WaitBox(r.Pid());
+    ASSERT_TRUE(box.hwnd) << "no message at the end of the run";
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
 }
 
 using Calls = std::vector<std::string>;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Staging.h"
+#include "support/Files.h"
 
 using e2e::Exists;
 using e2e::ReadFile;
@@ -41,7 +42,7 @@ std::wstring DefaultFolder() { return KnownFolder(CSIDL_PROGRAM_FILES) + L"\\Vel
 std::wstring MenuFolder() { return KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Velmarintek"; }
 std::wstring Shortcut() { return MenuFolder() + L"\\VRNCreator (" + kBits + L").lnk"; }
 
-std::wstring Built(const char* unixPath) { return ui::FromUnixPath(unixPath); }
+std::wstring Built(const char* unixPath) { return testfiles::FromUnixPath(unixPath); }
 std::wstring Config(const std::wstring& relative) { return Built(VRN_CONFIG_DIR) + L"\\" + relative; }
 
 using e2e::RemoveTree;

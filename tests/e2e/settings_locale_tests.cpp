@@ -26,24 +26,10 @@ TEST(SettingsPageJapaneseLocale, InteractiveStartOffersJapaneseAndEnglishCanBeCh
 }
 
 TEST(SettingsPageJapaneseLocale, DirectStartFollowsTheCommandLineOrElseTheLocale) {
-    struct Case { const wchar_t* arg; const char* logged; const wchar_t* next; bool row; } cases[] = {
+    const LanguageCase cases[] = {
         {L"/LANG=ENGLISH", "ENGLISH", L"Next", false},
         {L"/LANG=GERMAN", "ENGLISH", L"Next", false},
         {L"/LANG=", "JAPANESE", L"次へ", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(A(c.arg));
-        Stage s("sel-locale-direct");
-        s.MakeFolder(L"Settings\\T1\\SCN-B\\W-A4");
-        LogWatch log;
-        Session r = Direct(s, std::wstring(L"/SN=9 /TYPE=ABC /PRT=0 ") + c.arg);
-        ASSERT_TRUE(r.page);
-        EXPECT_EQ(ui::Visible(r[IDC_SEL_LANG]), c.row);
-        EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_LANG]), c.row ? 1 : -1);
-        EXPECT_EQ(ui::Text(r[IDC_SEL_NEXT]), c.next);
-        ExpectNext(r);
-        EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000009 Scanner=SCN-B ChartWidth=W-A4 Lang=" + c.logged))
-            << log.NewText();
-        EXPECT_EQ(r.Close(), 0u);
-    }
+    for (const auto& c : cases) ExpectDirectStartLanguage(c, 1);
 }

@@ -344,26 +344,12 @@ TEST(SettingsPage, LanguageChosenOnThePageReachesTheNextPage) {
 
 TEST(SettingsPage, DirectStartKeepsJapaneseOrTurnsTheLanguageIntoEnglish) {
     // Without a language the locale's (English here) is offered in the language row.
-    struct Case { const wchar_t* arg; const char* logged; const wchar_t* next; bool row; } cases[] = {
+    const LanguageCase cases[] = {
         {L"/LANG=japanese", "japanese", L"次へ", false},
         {L"/LANG=GERMAN", "ENGLISH", L"Next", false},
         {L"", "ENGLISH", L"Next", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(A(c.arg));
-        Stage s("sel-cmdlang");
-        s.MakeFolder(L"Settings\\T1\\SCN-B\\W-A4");
-        LogWatch log;
-        Session r = Direct(s, std::wstring(L"/SN=9 /TYPE=ABC /PRT=0 ") + c.arg);
-        ASSERT_TRUE(r.page);
-        EXPECT_EQ(ui::Visible(r[IDC_SEL_LANG]), c.row);
-        EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_LANG]), c.row ? 0 : -1);
-        EXPECT_EQ(ui::Text(r[IDC_SEL_NEXT]), c.next);
-        ExpectNext(r);
-        EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000009 Scanner=SCN-B ChartWidth=W-A4 Lang=" + c.logged))
-            << log.NewText();
-        EXPECT_EQ(r.Close(), 0u);
-    }
+    for (const auto& c : cases) ExpectDirectStartLanguage(c, 0);
 }
 
 TEST(SettingsPage, Mode2PutsTheLanguageRowInThePrintModeRowsPlace) {

@@ -183,6 +183,31 @@ inline void ExpectNext(Session& r) {
     EXPECT_TRUE(r.WaitCreationPage());
 }
 
+// A direct start with serial number 9 and `arg` as its language option: whether the
+// language row is offered (preselecting `offered`), the page's language, and the language
+// Next logs.
+struct LanguageCase {
+    const wchar_t* arg;
+    const char* logged;
+    const wchar_t* next;
+    bool row;
+};
+inline void ExpectDirectStartLanguage(const LanguageCase& c, int offered) {
+    SCOPED_TRACE(A(c.arg));
+    Stage s("sel-direct-lang");
+    s.MakeFolder(L"Settings\\T1\\SCN-B\\W-A4");
+    LogWatch log;
+    Session r = Direct(s, std::wstring(L"/SN=9 /TYPE=ABC /PRT=0 ") + c.arg);
+    ASSERT_TRUE(r.page);
+    EXPECT_EQ(ui::Visible(r[IDC_SEL_LANG]), c.row);
+    EXPECT_EQ(ui::ComboSelection(r[IDC_SEL_LANG]), c.row ? offered : -1);
+    EXPECT_EQ(ui::Text(r[IDC_SEL_NEXT]), c.next);
+    ExpectNext(r);
+    EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000009 Scanner=SCN-B ChartWidth=W-A4 Lang=" + c.logged))
+        << log.NewText();
+    EXPECT_EQ(r.Close(), 0u);
+}
+
 inline RECT ClientRect(HWND page, HWND item) {
     RECT rc;
     ::GetWindowRect(item, &rc);

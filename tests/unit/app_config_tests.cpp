@@ -13,6 +13,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
 #include "res/resource.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -58,23 +59,7 @@ std::string Section(const char* name, const std::string& lines) {
     return out;
 }
 
-std::string ReadAll(const std::string& file) {
-    std::string out;
-    HANDLE f = ::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD n = 0;
-    while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
-    ::CloseHandle(f);
-    return out;
-}
-
-// Windows path of a folder of the build machine (Wine's Z: drive).
-std::wstring WindowsPath(const char* path) {
-    std::wstring out = L"Z:";
-    for (const char* c = path; *c; ++c) out += (*c == '/') ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return out;
-}
+using testfiles::ReadAll;
 
 }  // namespace
 
@@ -238,7 +223,7 @@ TEST_F(IniFile, SupportedListKeysGrowPastTwoDigits) {
 
 // The shipped sample: what a new installation starts from, and what the demo uses.
 TEST_F(IniFile, SampleConfigurationIsCompleteAndSurvivesTheWrite) {
-    const std::string config = fw::Narrow(WindowsPath(VRN_CONFIG_DIR));
+    const std::string config = testfiles::FromUnixPathA(VRN_CONFIG_DIR);
     ASSERT_TRUE(::CopyFileA((config + "\\VRNCreator.ini").c_str(), path.c_str(), FALSE));
     const std::string before = ReadAll(path);
 

@@ -7,35 +7,14 @@
 
 #include "creation/ScannerLib.h"
 #include "framework/Text.h"
+#include "support/Files.h"
 
 namespace {
 
-// Windows path of a file of the build tree (Wine's Z: drive is the Unix root).
-std::string FromUnix(const char* path) {
-    std::string p = std::string("Z:") + path;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
+using testfiles::ReadAll;
+using testfiles::WriteAll;
 
-std::string ReadAll(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-    CloseHandle(h);
-    return bytes;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-}
+std::string FromUnix(const char* path) { return testfiles::FromUnixPathA(path); }
 
 class Library : public ::testing::Test {
 protected:

@@ -11,8 +11,8 @@ using Events = std::vector<std::string>;
 std::string Line(const char* tag, const std::string& text) { return "log " + fw::Format("[%-30s] ", tag) + text; }
 std::string EndLine(const std::string& result) { return "log " + RunEndLine(result); }
 
-class Run : public ::testing::Test {
-protected:
+// One run against the fakes; a table of cases makes a fresh one per case.
+struct Rig {
     FakeScanner lib;
     FakePage page;
     CreationRunState state;
@@ -30,6 +30,8 @@ protected:
     }
 };
 
+class Run : public ::testing::Test, protected Rig {};
+
 // ---------------------------------------------------------------- phase start
 
 TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
@@ -43,16 +45,13 @@ TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
         {2, "Scan(0)", "   +++++ Creating Correction Value Start +++++"},
     };
     for (const Case& c : cases) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        CCreationRun run(lib, page, state);
-        EXPECT_EQ(run.FunctionStart(c.funcType), 1);
-        EXPECT_EQ(lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", c.startCall}));
-        EXPECT_EQ(page.events, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll )"),
+        Rig t;
+        EXPECT_EQ(t.run.FunctionStart(c.funcType), 1);
+        EXPECT_EQ(t.lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", c.startCall}));
+        EXPECT_EQ(t.page.events, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll )"),
                                        Line("FunctionStart", c.startLine), "timer start"}));
-        EXPECT_EQ(state.m_nTimerID, 1u);
-        EXPECT_EQ(state.m_nFuncType, c.funcType);
+        EXPECT_EQ(t.state.m_nTimerID, 1u);
+        EXPECT_EQ(t.state.m_nFuncType, c.funcType);
     }
 }
 
@@ -81,29 +80,26 @@ TEST_F(Run, StartFailuresShowTheirMessageLogTheCodePlus10000AndCloseUnlessOpenFa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logLine);
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        state.m_nFuncType = 1;  // the phase before
-        CCreationRun run(lib, page, state);
-        lib.load.fresh = false;
+        Rig t;
+        t.state.m_nFuncType = 1;  // the phase before
+        t.lib.load.fresh = false;
         switch (c.where) {
-        case OPEN: lib.openCode = c.code; break;
-        case PARAMSET: lib.paramSetCode = c.code; break;
-        case START: lib.scanIdCode = lib.scanScaleCode = lib.scanCode = c.code; break;
-        case TIMER: page.timerId = 0; page.timerError = static_cast<DWORD>(c.code); break;
+        case OPEN: t.lib.openCode = c.code; break;
+        case PARAMSET: t.lib.paramSetCode = c.code; break;
+        case START: t.lib.scanIdCode = t.lib.scanScaleCode = t.lib.scanCode = c.code; break;
+        case TIMER: t.page.timerId = 0; t.page.timerError = static_cast<DWORD>(c.code); break;
         }
-        EXPECT_EQ(run.FunctionStart(c.funcType), 0);
-        EXPECT_EQ(lib.calls.back() == "Close", c.closed);
+        EXPECT_EQ(t.run.FunctionStart(c.funcType), 0);
+        EXPECT_EQ(t.lib.calls.back() == "Close", c.closed);
         // One log line, then the message; the failure's line always precedes the message.
-        Events last = page.From("log " + fw::Format("[%-30s] @@@", "FunctionStart"));
+        Events last = t.page.From("log " + fw::Format("[%-30s] @@@", "FunctionStart"));
         ASSERT_FALSE(last.empty());
         EXPECT_EQ(last.front(), Line("FunctionStart", c.logLine));
         EXPECT_EQ(last.back(), c.message);
-        EXPECT_EQ(page.Only("msg").size(), 1u);
-        EXPECT_TRUE(page.Only("enable").empty());  // the caller re-enables
-        EXPECT_EQ(state.m_nTimerID, 0u);
-        EXPECT_EQ(state.m_nFuncType, 1);
+        EXPECT_EQ(t.page.Only("msg").size(), 1u);
+        EXPECT_TRUE(t.page.Only("enable").empty());  // the caller re-enables
+        EXPECT_EQ(t.state.m_nTimerID, 0u);
+        EXPECT_EQ(t.state.m_nFuncType, 1);
     }
 }
 
@@ -199,32 +195,24 @@ TEST_F(Run, AnErrorStatusShowsErrKindPlus8000InThePhasesKind) {
         const char* message;
     } cases[] = {{0, "msg 5/1/8012"}, {1, "msg 6/1/8012"}, {2, "msg 7/1/8012"}};
     for (const Case& c : cases) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(c.funcType), 1);
-        page.events.clear();
-        lib.Then(255, 0, 0, 12);
-        run.StatusObservationTimer();
-        EXPECT_EQ(page.From("timer stop"),
+        Rig t;
+        t.Started(c.funcType, 0);
+        t.lib.Then(255, 0, 0, 12);
+        t.Tick();
+        EXPECT_EQ(t.page.From("timer stop"),
                   (Events{"timer stop 1", Line("FunctionEnd", fw::Format("   +++++ FuncType(%d) End +++++", c.funcType)),
                           c.message, EndLine("NG [ Error Occurred ( ErrKind=8012 ) ]"), "enable 1"}));
-        EXPECT_EQ(lib.calls.back(), "Close");
+        EXPECT_EQ(t.lib.calls.back(), "Close");
     }
 }
 
 TEST_F(Run, AnUndefinedStatusEndsTheRunVisiblyAndReenablesThePage) {
     for (int status : {5, 7, -1, 254}) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(1), 1);
-        page.events.clear();
-        lib.Then(status);
-        run.StatusObservationTimer();
-        EXPECT_EQ(page.From("timer stop"),
+        Rig t;
+        t.Started(1, 0);
+        t.lib.Then(status);
+        t.Tick();
+        EXPECT_EQ(t.page.From("timer stop"),
                   (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(1) End +++++"), "msg 9999/1/0",
                           EndLine(fw::Format("NG [ Unknown Status ( Status=%d ) ]", status)), "enable 1"}));
     }
@@ -284,35 +272,30 @@ TEST_F(Run, TheIdCheckDecidesHowTheIdPhaseEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        FakeScanner lib;
-        FakePage page;
-        page.serialNo = c.serialNo;
-        page.prtKey = c.prtKey;
-        CreationRunState state;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(0), 1);
-        page.events.clear();
-        lib.calls.clear();
-        lib.idBytes = c.id;
-        lib.Then(0);
-        run.StatusObservationTimer();
+        Rig t;
+        t.page.serialNo = c.serialNo;
+        t.page.prtKey = c.prtKey;
+        t.Started(0, 0);
+        t.lib.idBytes = c.id;
+        t.lib.Then(0);
+        t.Tick();
         // The ID is read and the phase ended before the ID is looked at.
-        ASSERT_GE(lib.calls.size(), 3u);
-        EXPECT_EQ(Events(lib.calls.begin(), lib.calls.begin() + 3), (Events{"ScanSts", "GetID", "Close"}));
-        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        ASSERT_GE(t.lib.calls.size(), 3u);
+        EXPECT_EQ(Events(t.lib.calls.begin(), t.lib.calls.begin() + 3), (Events{"ScanSts", "GetID", "Close"}));
+        Events after = t.page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
         ASSERT_FALSE(after.empty());
         after.erase(after.begin());
         if (c.outcome.front() == "pause 5000") {
             // The linear scale starts after the pause.
             ASSERT_GE(after.size(), 1u);
             EXPECT_EQ(after.front(), "pause 5000");
-            EXPECT_EQ(Events(lib.calls.begin() + 3, lib.calls.end()),
+            EXPECT_EQ(Events(t.lib.calls.begin() + 3, t.lib.calls.end()),
                       (Events{"Open(1,1)", "ParamSet(1,1)", "ScanScale"}));
             EXPECT_EQ(after.back(), "timer start");
-            EXPECT_EQ(state.m_nFuncType, 1);
+            EXPECT_EQ(t.state.m_nFuncType, 1);
         } else {
             EXPECT_EQ(after, c.outcome);
-            EXPECT_EQ(lib.calls.size(), 3u);
+            EXPECT_EQ(t.lib.calls.size(), 3u);
         }
     }
 }
@@ -329,17 +312,12 @@ TEST_F(Run, TheIdPhaseEndsByMakeType) {
         {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
     };
     for (const Case& c : cases) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        state.m_nMakeType = c.makeType;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(0), 1);
-        lib.idBytes = std::string("1234?6781\0", 10);
-        lib.Then(0);
-        page.events.clear();
-        run.StatusObservationTimer();
-        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        Rig t;
+        t.Started(0, c.makeType);
+        t.lib.idBytes = std::string("1234?6781\0", 10);
+        t.lib.Then(0);
+        t.Tick();
+        Events after = t.page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(Events(after.begin() + 1, after.end()), c.outcome);
     }
@@ -366,16 +344,12 @@ TEST_F(Run, ANextPhaseThatCannotStartEndsTheRunAfterItsOwnMessage) {
                       Line("FunctionStart", "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10053 ) @@@"), "msg 2/0/0",
                       EndLine("NG [ Failed to ScanID->LineaScale FunctionStart ]"), "enable 1"}));
 
-    FakeScanner lib2;
-    FakePage page2;
-    CreationRunState state2;
-    state2.m_nMakeType = 1;
-    CCreationRun run2(lib2, page2, state2);
-    ASSERT_EQ(run2.FunctionStart(1), 1);
-    lib2.scanCode = 7;
-    lib2.Then(0);
-    run2.StatusObservationTimer();
-    EXPECT_EQ(page2.From("pause"),
+    Rig second;
+    second.Started(1, 1);
+    second.lib.scanCode = 7;
+    second.lib.Then(0);
+    second.Tick();
+    EXPECT_EQ(second.page.From("pause"),
               (Events{"pause 5000", Line("FunctionStart", "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10007 ) @@@"),
                       "msg 7/1/10007", EndLine("NG [ Failed to LineaScale->CreateData FunctionStart ]"), "enable 1"}));
 }
@@ -395,26 +369,20 @@ TEST_F(Run, TheLinearScalePhaseEndsByMakeType) {
         {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
     };
     for (const Case& c : cases) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        state.m_nMakeType = c.makeType;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(1), 1);
-        lib.Then(0);
-        lib.calls.clear();
-        page.events.clear();
-        run.StatusObservationTimer();
-        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        Rig t;
+        t.Started(1, c.makeType);
+        t.lib.Then(0);
+        t.Tick();
+        Events after = t.page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
         ASSERT_FALSE(after.empty());
         after.erase(after.begin());
         if (c.outcome.front() == "pause 5000") {
             EXPECT_EQ(after.front(), "pause 5000");
-            EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close", "Open(1,1)", "ParamSet(1,1)", "Scan(0)"}));
-            EXPECT_EQ(state.m_nFuncType, 2);
+            EXPECT_EQ(t.lib.calls, (Events{"ScanSts", "Close", "Open(1,1)", "ParamSet(1,1)", "Scan(0)"}));
+            EXPECT_EQ(t.state.m_nFuncType, 2);
         } else {
             EXPECT_EQ(after, c.outcome);
-            EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close"}));
+            EXPECT_EQ(t.lib.calls, (Events{"ScanSts", "Close"}));
         }
     }
 }
@@ -459,19 +427,15 @@ TEST_F(Run, AFullRunOfMakeType0WritesTheDeliveredTableAndRecordsItsPath) {
 
 TEST_F(Run, StatusThreeInAnyPhaseRetrievesAndWritesTheTable) {
     for (int funcType : {0, 1, 2}) {
-        FakeScanner lib;
-        FakePage page;
-        CreationRunState state;
-        state.m_nMakeType = funcType == 0 ? 3 : 2;  // runs that would not reach the pattern scan
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(funcType), 1);
-        lib.Then(3, 100, 5);
-        run.StatusObservationTimer();
-        EXPECT_EQ(lib.calls.back(), "Close");
-        EXPECT_EQ(lib.calls[lib.calls.size() - 2], "Get");
-        EXPECT_EQ(page.written, "TABLE");
-        EXPECT_EQ(page.Only("msg"), (Events{"msg 0/0/0"}));
-        EXPECT_EQ(page.Only("created"), (Events{"created"}));
+        Rig t;
+        t.Started(funcType, funcType == 0 ? 3 : 2);  // runs that would not reach the pattern scan
+        t.lib.Then(3, 100, 5);
+        t.Tick();
+        EXPECT_EQ(t.lib.calls.back(), "Close");
+        EXPECT_EQ(t.lib.calls[t.lib.calls.size() - 2], "Get");
+        EXPECT_EQ(t.page.written, "TABLE");
+        EXPECT_EQ(t.page.Only("msg"), (Events{"msg 0/0/0"}));
+        EXPECT_EQ(t.page.Only("created"), (Events{"created"}));
     }
 }
 
@@ -493,24 +457,19 @@ TEST_F(Run, TableFailuresShowKind7AndLeaveThePathAndExitCodeAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeScanner lib;
-        FakePage page;
-        page.writeResult = c.writeResult;
-        CreationRunState state;
-        CCreationRun run(lib, page, state);
-        ASSERT_EQ(run.FunctionStart(2), 1);
-        lib.getCode = c.getCode;
-        lib.Then(3, 100, c.dataSize);
-        page.events.clear();
-        lib.calls.clear();
-        run.StatusObservationTimer();
-        EXPECT_EQ(lib.calls, c.getCalled ? (Events{"ScanSts", "Get", "Close"}) : (Events{"ScanSts", "Close"}));
-        Events after = page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
+        Rig t;
+        t.page.writeResult = c.writeResult;
+        t.Started(2, 0);
+        t.lib.getCode = c.getCode;
+        t.lib.Then(3, 100, c.dataSize);
+        t.Tick();
+        EXPECT_EQ(t.lib.calls, c.getCalled ? (Events{"ScanSts", "Get", "Close"}) : (Events{"ScanSts", "Close"}));
+        Events after = t.page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
         ASSERT_FALSE(after.empty());
         EXPECT_EQ(Events(after.begin() + 1, after.end()), c.outcome);
-        EXPECT_EQ(page.Only("write").size(), c.getCode == 0 && c.getCalled ? 1u : 0u);
-        EXPECT_TRUE(page.Only("ini").empty());
-        EXPECT_TRUE(page.Only("created").empty());
+        EXPECT_EQ(t.page.Only("write").size(), c.getCode == 0 && c.getCalled ? 1u : 0u);
+        EXPECT_TRUE(t.page.Only("ini").empty());
+        EXPECT_TRUE(t.page.Only("created").empty());
     }
 }
 

@@ -7,26 +7,12 @@
 
 #include "creation/TableFile.h"
 #include "framework/Text.h"
+#include "support/Files.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-    CloseHandle(h);
-    return bytes;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-}
+using testfiles::ReadAll;
+using testfiles::WriteAll;
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "support/Files.h"
+
 namespace logtest {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
@@ -51,28 +53,8 @@ private:
 
 inline bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-inline std::string ReadAll(const std::string& path) {
-    std::string out;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    char buf[65536];
-    DWORD got = 0;
-    while (::ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-    ::CloseHandle(h);
-    return out;
-}
-
-inline bool WriteAll(const std::string& path, const std::string& bytes, DWORD disposition = CREATE_ALWAYS) {
-    HANDLE h = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, disposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    ::CloseHandle(h);
-    return ok;
-}
+using testfiles::ReadAll;
+using testfiles::WriteAll;
 
 // A name no other test (of this or another running test program) uses.
 inline std::string UniqueName(const char* stem) {
