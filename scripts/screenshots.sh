@@ -26,13 +26,8 @@ shot() {
   shift 3
   (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$@" >"$work/wine.log" 2>&1) &
   app_pid=$!
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.2
-  done
-  if [ -z "$wid" ]; then
+  local wid
+  if ! wid=$(x_window "$pattern"); then
     echo "screenshots: no window for $name on $DISPLAY" >&2
     cat "$work/wine.log" >&2
     return 1

@@ -20,12 +20,7 @@ trap cleanup EXIT
 
 # Waits for a window whose name matches the pattern; prints its id.
 wait_window() {
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
-    sleep 0.2
-  done
+  x_window "$1" && return 0
   echo "settings-screenshots: no window '$1' on $DISPLAY" >&2
   cat "$work/wine.out" >&2 || true
   xwininfo -root -tree 2>/dev/null | grep -v "has no name" >&2 || true

@@ -22,3 +22,15 @@ start_private_display() {
 stop_private_display() {
   if [ -n "${VRN_XVFB_PID:-}" ]; then kill "$VRN_XVFB_PID" 2>/dev/null || true; fi
 }
+
+# x_window NAME-REGEX: waits up to 20 s for an X window whose name matches and prints its
+# id; fails without output when none comes.
+x_window() {
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}

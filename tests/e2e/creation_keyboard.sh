@@ -12,6 +12,7 @@ set -euo pipefail
 out=$1 probe_exe=$2 work=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 scripts="$here/../../scripts"
+source "$scripts/xvfb.sh"  # x_window
 : "${WINEPREFIX:?}" "${DISPLAY:?}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$scripts/wine-prefix.sh" 9>&-
@@ -60,13 +61,7 @@ expect() {
 }
 # window NAME-REGEX: waits for an X window whose name matches; prints its id.
 window() {
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
-    sleep 0.2
-  done
-  fail "no window '$1'"
+  x_window "$1" || fail "no window '$1'"
 }
 # key_to WINDOW KEY...: gives the window the keyboard and presses the keys.
 key_to() {
