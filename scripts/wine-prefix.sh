@@ -24,12 +24,8 @@ if [ ! -f "$marker" ]; then
   # Drive D: for mode 2 lives inside the prefix's folder.
   mkdir -p "$WINEPREFIX/drive_d"
   ln -sfn ../drive_d "$WINEPREFIX/dosdevices/d:"
-  # regedit wants UTF-16LE for the non-ASCII font name.
-  python3 - "$here/wine-settings.reg" "$WINEPREFIX/settings.reg" <<'PY'
-import sys
-text = open(sys.argv[1], encoding="utf-8").read()
-open(sys.argv[2], "wb").write(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
-PY
+  # regedit wants UTF-16LE with a byte order mark for the non-ASCII font name.
+  { printf '\xff\xfe'; sed 's/$/\r/' "$here/wine-settings.reg" | iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/settings.reg"
   mv "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
   /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1
   /usr/lib/wine/wineserver -w 2>/dev/null || true
