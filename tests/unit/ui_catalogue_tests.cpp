@@ -129,7 +129,7 @@ std::wstring WithCode(const wchar_t* text, const std::wstring& code) {
 }  // namespace
 
 TEST_F(CatalogueTest, EveryTextInBothLanguages) {
-    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 41u);
+    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 42u);
     for (const Expected& e : kTexts) {
         bool code = std::wstring(e.english).find(L"%d") != std::wstring::npos;
         app->SetLang("ENGLISH");
