@@ -16,27 +16,42 @@ namespace {
 const wchar_t kFrameTitle[] = L"Correction Value Creation";
 const wchar_t kDirect[] = L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=0";
 
-BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD lang, LONG_PTR out) {
-    *reinterpret_cast<WORD*>(out) = lang;
-    return FALSE;
-}
-
-// Removes dialog template `id` from `exe`; false when the template or the update fails.
+// Takes dialog template `id` out of `exe` by giving its resource directory entry a free
+// neighbouring number (the entries stay sorted), as a build that lost the template would
+// be. False when the template is not found.
 bool RemoveTemplate(const std::wstring& exe, UINT id) {
-    WORD lang = 0xFFFF;
-    HMODULE image = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!image) return false;
-    ::EnumResourceLanguagesW(image, MAKEINTRESOURCEW(5) /* RT_DIALOG */, MAKEINTRESOURCEW(id), FirstLanguage,
-                             reinterpret_cast<LONG_PTR>(&lang));
-    ::FreeLibrary(image);
-    if (lang == 0xFFFF) return false;
-    HANDLE update = ::BeginUpdateResourceW(exe.c_str(), FALSE);
-    if (!update) return false;
-    if (!::UpdateResourceW(update, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(id), lang, nullptr, 0)) {
-        ::EndUpdateResourceW(update, TRUE);
-        return false;
+    std::string image = e2e::ReadFile(exe);
+    if (image.size() < sizeof(IMAGE_DOS_HEADER)) return false;
+    char* base = &image[0];
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    DWORD rva = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+    IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    DWORD rsrc = 0;
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
+        if (rva >= section->VirtualAddress && rva < section->VirtualAddress + section->Misc.VirtualSize)
+            rsrc = section->PointerToRawData + (rva - section->VirtualAddress);
+    if (!rsrc) return false;
+    auto entries = [&](DWORD offset, IMAGE_RESOURCE_DIRECTORY_ENTRY** first) {
+        auto* dir = reinterpret_cast<IMAGE_RESOURCE_DIRECTORY*>(base + rsrc + offset);
+        *first = reinterpret_cast<IMAGE_RESOURCE_DIRECTORY_ENTRY*>(dir + 1);
+        return dir->NumberOfNamedEntries + dir->NumberOfIdEntries;
+    };
+    IMAGE_RESOURCE_DIRECTORY_ENTRY* types = nullptr;
+    int n = entries(0, &types);
+    for (int t = 0; t < n; ++t) {
+        if (types[t].NameIsString || types[t].Id != 5 /* RT_DIALOG */) continue;
+        IMAGE_RESOURCE_DIRECTORY_ENTRY* names = nullptr;
+        int m = entries(types[t].OffsetToDirectory, &names);
+        for (int i = 0; i < m; ++i) {
+            if (names[i].NameIsString || names[i].Id != id) continue;
+            bool lowerTaken = i > 0 && !names[i - 1].NameIsString && names[i - 1].Id == id - 1;
+            names[i].Id = static_cast<WORD>(lowerTaken ? id + 1 : id - 1);
+            e2e::WriteFile(exe, image);
+            return true;
+        }
     }
-    return ::EndUpdateResourceW(update, FALSE) != FALSE;
+    return false;
 }
 
 bool HasTemplate(const std::wstring& exe, UINT id) {
