@@ -75,13 +75,7 @@ TEST(InputLimits, AListedNameThatCannotNameAFileIsNotSupportedOnTheEntryPath) {
         }));
         ui::Type(ui::Item(entry, IDC_INP_NAME), std::wstring(name, name + strlen(name)));
         ui::Click(ui::Item(entry, IDC_INP_NEXT));
-        ui::Box box = WaitMessageBox(p.Pid());
-        ASSERT_TRUE(box.hwnd);
-        EXPECT_EQ(box.text, kUnsupported);
-        EXPECT_TRUE(box.Press(L"OK"));
-        DWORD code = 77;
-        ASSERT_TRUE(p.WaitExit(&code));
-        EXPECT_EQ(code, 0u);
+        ExpectMessageThenEnd(p, kUnsupported);
         EXPECT_EQ(log.NewText(), "");  // refused before the log starts, as any unsupported name
     }
 }

@@ -69,6 +69,25 @@ protected:
         EXPECT_EQ(lib.ScanSts(&s), 0);
         return s;
     }
+    // The built-in run through every operation, at once (time scale 0): the ID phase and
+    // the pattern scan with its table.
+    static void RunEveryOperation(CPvlxLibrary& lib) {
+        StartPhase(lib, 0);
+        EXPECT_EQ(Status(lib).Status, 0);
+        char id[kChartIdBufferSize] = {};
+        ASSERT_EQ(lib.GetID(id), 0);
+        EXPECT_STREQ(id, "123456781");
+        EXPECT_EQ(lib.Close(), 0);
+        StartPhase(lib, 2);
+        ScanStatus s = Status(lib);
+        EXPECT_EQ(s.Status, 3);
+        ASSERT_GT(s.DataSize, 0);
+        std::string table(static_cast<size_t>(s.DataSize), '\0');
+        TableData data = {&table[0], s.DataSize};
+        EXPECT_EQ(lib.Get(&data), 0);
+        EXPECT_NE(table, std::string(table.size(), '\0'));
+        EXPECT_EQ(lib.Close(), 0);
+    }
 
     std::string root;
     std::string program;
@@ -84,22 +103,7 @@ TEST_F(Library, IsLoadedByFullPathFromTheProgramFolderWithEveryOperation) {
     EXPECT_EQ(load.simulator, "PVLXSim 1.0 ( Scenario=built-in )");
     EXPECT_FALSE(lib.Load().fresh);
 
-    // The built-in run through every operation, at once.
-    StartPhase(lib, 0);
-    EXPECT_EQ(Status(lib).Status, 0);
-    char id[kChartIdSize];
-    ASSERT_EQ(lib.GetID(id), 0);
-    EXPECT_STREQ(id, "123456781");
-    EXPECT_EQ(lib.Close(), 0);
-    StartPhase(lib, 2);
-    ScanStatus s = Status(lib);
-    EXPECT_EQ(s.Status, 3);
-    ASSERT_GT(s.DataSize, 0);
-    std::string table(static_cast<size_t>(s.DataSize), '\0');
-    TableData data = {&table[0], s.DataSize};
-    EXPECT_EQ(lib.Get(&data), 0);
-    EXPECT_NE(table, std::string(table.size(), '\0'));
-    EXPECT_EQ(lib.Close(), 0);
+    RunEveryOperation(lib);
 }
 
 TEST_F(Library, APlantedLibraryOutsideTheProgramFolderIsNeverLoaded) {
@@ -259,19 +263,7 @@ TEST_F(Library, ALibraryWithOnlyDecoratedNamesIsLoadedAndUsed) {
     ScannerLoad load = lib.Load();
     ASSERT_TRUE(load.ok) << load.missing;
     EXPECT_EQ(load.simulator, "");  // no identity: it stands in for a vendor's build
-    StartPhase(lib, 0);
-    EXPECT_EQ(Status(lib).Status, 0);
-    char id[kChartIdBufferSize] = {};
-    ASSERT_EQ(lib.GetID(id), 0);
-    EXPECT_STREQ(id, "123456781");
-    EXPECT_EQ(lib.Close(), 0);
-    StartPhase(lib, 2);
-    ScanStatus s = Status(lib);
-    ASSERT_EQ(s.Status, 3);
-    std::string table(static_cast<size_t>(s.DataSize), '\0');
-    TableData data = {&table[0], s.DataSize};
-    EXPECT_EQ(lib.Get(&data), 0);
-    EXPECT_EQ(lib.Close(), 0);
+    RunEveryOperation(lib);
     std::vector<std::string> trace = Trace();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front(), "PVLX_Open(1,1) = 0");
