@@ -70,7 +70,13 @@ int main(int argc, char** argv) {
     const std::string trace = folderA + "\\run-trace.txt";
     const std::string scenario = folderA + "\\run-scenario.ini";
     ::DeleteFileA(trace.c_str());
-    testfiles::WriteAll(scenario, "[General]\r\nTrace=run-trace.txt\r\nTraceTimes=1\r\n");
+    // Each phase ends a quarter tick off the program's 500 ms polls, as a real scanner's
+    // would fall anywhere between two polls (whole seconds would line up with them).
+    testfiles::WriteAll(scenario,
+                        "[General]\r\nTrace=run-trace.txt\r\nTraceTimes=1\r\n"
+                        "[ScanID]\r\nSteps=6:0-100:3125,0:100:0\r\n"
+                        "[ScanScale]\r\nSteps=4:0-100:3125,0:100:0\r\n"
+                        "[Scan]\r\nSteps=1:0-100:3000,2:0-100:2125,3:100:0\r\n");
 
     ui::Program p = ui::Program::Start(folder + L"\\VRNCreator.exe",
                                        L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0", folder,

@@ -83,6 +83,7 @@ struct Simulator {
     std::string table;     // bytes of TableFile, when one is given
     bool haveTable = false;
     std::string trace;
+    bool traceTimes = false;  // every trace line ends with the tick count " t=<ms>"
     double timeScale = 1.0;
     Results results[OP_COUNT];
     std::vector<Step> steps[3];
@@ -250,6 +251,8 @@ void LoadScenario() {
         if (v != absent && ParseInt(Trim(v), &n)) g_sim.dataSize = static_cast<int>(n);
         v = get("General", "Trace");
         if (v != absent) g_sim.trace = Resolve(Trim(v), base);
+        v = get("General", "TraceTimes");
+        if (v != absent) g_sim.traceTimes = Trim(v) == "1";
         double d = 0;
         v = get("General", "TimeScale");
         if (v != absent && ParseDouble(Trim(v), &d) && d >= 0) g_sim.timeScale = d;
@@ -278,6 +281,10 @@ void Trace(const char* format, ...) {
     va_end(args);
     if (n < 0) return;
     if (n > static_cast<int>(sizeof line) - 3) n = static_cast<int>(sizeof line) - 3;
+    if (g_sim.traceTimes) {
+        int m = std::snprintf(line + n, sizeof line - 2 - n, " t=%lu", static_cast<unsigned long>(::GetTickCount()));
+        if (m > 0) n = n + m < static_cast<int>(sizeof line) - 3 ? n + m : static_cast<int>(sizeof line) - 3;
+    }
     line[n++] = '\r';
     line[n++] = '\n';
     HANDLE h = ::CreateFileA(g_sim.trace.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -309,6 +316,15 @@ ScanStatus CurrentStatus() {
         t -= length;
     }
     return s;
+}
+
+// The tick count at which the running phase's script reaches its last step (the status it
+// then keeps): what a benchmark compares the program's status polls with.
+unsigned long LastStepTick() {
+    const std::vector<Step>& steps = g_sim.steps[g_sim.phase];
+    double t = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) t += steps[i].ms * g_sim.timeScale;
+    return static_cast<unsigned long>(g_sim.startTick + static_cast<DWORD>(t));
 }
 
 // Table bytes: TableFile's, else a sequence generated from the size alone.
@@ -394,8 +410,11 @@ int WINAPI PVLX_ScanSts(ScanStatus* status) {
         s = CurrentStatus();
         if (status) *status = s;
     }
-    Trace("PVLX_ScanSts() = %d Status=%d Progress=%d DataSize=%d ErrKind=%d", code, s.Status, s.Progress, s.DataSize,
-          s.ErrKind);
+    std::string lastStep;
+    if (g_sim.traceTimes && g_sim.open && g_sim.phase != PHASE_NONE)
+        lastStep = " end_t=" + std::to_string(LastStepTick());
+    Trace("PVLX_ScanSts() = %d Status=%d Progress=%d DataSize=%d ErrKind=%d%s", code, s.Status, s.Progress, s.DataSize,
+          s.ErrKind, lastStep.c_str());
     return code;
 }
 
