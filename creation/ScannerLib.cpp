@@ -41,6 +41,7 @@ ScannerLoad CPvlxLibrary::Load() {
     result.path += kScannerLibName;
     if (m_procs) {
         result.ok = true;
+        result.simulator = m_simulator;
         return result;
     }
 
@@ -82,6 +83,7 @@ ScannerLoad CPvlxLibrary::Load() {
         const char* text = reinterpret_cast<IdentifyFn>(reinterpret_cast<void*>(p))();
         result.simulator = text && *text ? text : "PVLXSim";
     }
+    m_simulator = result.simulator;
     m_hModule = module;
     m_procs = procs;
     result.ok = true;
