@@ -29,12 +29,18 @@ size_t Count(const std::string& text, const std::string& what) {
 // Presses Quit and waits for the stop question, checked as the engineer sees it.
 ui::Box AskToStop(const CreationSession& r) {
     ui::Click(r[IDC_CRE_QUIT]);
-    ui::Box question = WaitBox(r.Pid());
+    // Read once both buttons have their places (the box moves them one after the other).
+    const std::vector<std::wstring> yesNo = {L"Yes", L"No"};
+    ui::Box question;
+    ui::WaitUntil([&] {
+        question = WaitBox(r.Pid(), 0);
+        return question.hwnd && question.buttons == yesNo;
+    });
     EXPECT_TRUE(question.hwnd) << "no stop question";
     if (!question.hwnd) return question;
     EXPECT_EQ(question.caption, L"<Attention>");
     EXPECT_EQ(question.text, kStopQuestion);
-    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"Yes", L"No"}));
+    EXPECT_EQ(question.buttons, yesNo);
     EXPECT_EQ(ui::Text(ui::Focused(question.hwnd)), L"No");
     return question;
 }
@@ -145,11 +151,13 @@ TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
         EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
     }
     std::string tag = Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=");
-    std::string text = log.NewText();
-    EXPECT_TRUE(InOrder(text, {tag + A(readOnly) + "\\" + kTableName + " LastError=5 ) => interupt correction value "
-                                                                        "creation",
-                               tag + A(tooLong) + "\\" + kTableName + " LastError=206 ) => interupt correction "
-                                                                      "value creation"}));
+    const std::vector<std::string> lines = {
+        tag + A(readOnly) + "\\" + kTableName + " LastError=5 ) => interupt correction value creation",
+        tag + A(tooLong) + "\\" + kTableName + " LastError=206 ) => interupt correction value creation"};
+    // The line follows the message once it is closed.
+    std::string text;
+    ui::WaitUntil([&] { return InOrder(text = log.NewText(), lines); });
+    EXPECT_TRUE(InOrder(text, lines));
     EXPECT_EQ(text.find("Start Correction Value Creation"), std::string::npos);
     EXPECT_EQ(r.Close(), 0u);
 }
