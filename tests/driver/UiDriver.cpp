@@ -268,14 +268,15 @@ Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs) {
     WaitUntil([&] {
         box = WaitBox(pid, 0);
         if (!box.hwnd) return false;
-        std::vector<LONG> lefts;
+        // Laid out: the buttons side by side in one row (they are moved one at a time).
+        std::vector<RECT> placed;
         for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
             if (ClassOf(c) != L"Button" || !Visible(c)) continue;
             RECT rc;
             ::GetWindowRect(c, &rc);
-            for (LONG left : lefts)
-                if (left == rc.left) return false;
-            lefts.push_back(rc.left);
+            for (const RECT& p : placed)
+                if (p.left == rc.left || p.top != rc.top) return false;
+            placed.push_back(rc);
         }
         return true;
     }, timeoutMs);

@@ -29,18 +29,12 @@ size_t Count(const std::string& text, const std::string& what) {
 // Presses Quit and waits for the stop question, checked as the engineer sees it.
 ui::Box AskToStop(const CreationSession& r) {
     ui::Click(r[IDC_CRE_QUIT]);
-    // Read once both buttons have their places (the box moves them one after the other).
-    const std::vector<std::wstring> yesNo = {L"Yes", L"No"};
-    ui::Box question;
-    ui::WaitUntil([&] {
-        question = WaitBox(r.Pid(), 0);
-        return question.hwnd && question.buttons == yesNo;
-    });
+    ui::Box question = WaitBox(r.Pid());
     EXPECT_TRUE(question.hwnd) << "no stop question";
     if (!question.hwnd) return question;
     EXPECT_EQ(question.caption, L"<Attention>");
     EXPECT_EQ(question.text, kStopQuestion);
-    EXPECT_EQ(question.buttons, yesNo);
+    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"Yes", L"No"}));
     EXPECT_EQ(ui::Text(ui::Focused(question.hwnd)), L"No");
     return question;
 }
