@@ -23,26 +23,15 @@ TEST(CreationPageJapanese, ARunSpeaksJapaneseFromSetUpToSuccess) {
     EXPECT_EQ(ui::Text(r[IDC_CRE_QUIT]), L"終了");
     EXPECT_EQ(ui::Text(r[IDC_CRE_STATUS]), L"スタンバイ");
 
+    const std::vector<std::wstring> yesNo = {L"はい", L"いいえ"};
     r.Create(r.s.Path(L"out"));
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    EXPECT_EQ(question.caption, L"＜お知らせ＞");
-    EXPECT_EQ(question.text, L"すでにデータが存在しています\n上書きしますか？");
-    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"はい", L"いいえ"}));
-    EXPECT_TRUE(question.Press(L"はい"));
-    EXPECT_TRUE(ui::WaitGone(question.hwnd));
+    AnswerQuestion(r, L"＜お知らせ＞", L"すでにデータが存在しています\n上書きしますか？", yesNo, L"はい");
 
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r[IDC_CRE_STATUS]).find(L"個体ID識別中... ") == 7; }))
         << ui::Text(r[IDC_CRE_STATUS]);
     // Quit during the run asks first; No lets it go on.
     ui::Click(r[IDC_CRE_QUIT]);
-    question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    EXPECT_EQ(question.caption, L"＜お知らせ＞");
-    EXPECT_EQ(question.text, L"スキャン中です\nスキャンを中止して終了しますか？");
-    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"はい", L"いいえ"}));
-    EXPECT_TRUE(question.Press(L"いいえ"));
-    EXPECT_TRUE(ui::WaitGone(question.hwnd));
+    AnswerQuestion(r, L"＜お知らせ＞", L"スキャン中です\nスキャンを中止して終了しますか？", yesNo, L"いいえ");
     ui::Box box = WaitBox(r.Pid(), 60000);
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"＜お知らせ＞");

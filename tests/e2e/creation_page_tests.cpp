@@ -35,23 +35,6 @@ bool IsBusyLine(const std::wstring& line, const std::wstring& text) {
         if (rest[i] < L'0' || rest[i] > L'9') return false;
     return true;
 }
-
-// Presses Create into `folder` and expects a refusal: the message, and a page left usable
-// without any call of the library.
-void ExpectRefusal(CreationSession& r, const std::wstring& folder, const wchar_t* caption, const wchar_t* text) {
-    r.Create(folder);
-    ui::Box box = WaitBox(r.Pid());
-    ASSERT_TRUE(box.hwnd);
-    EXPECT_EQ(box.caption, caption);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-    EXPECT_TRUE(box.Press(L"OK"));
-    EXPECT_TRUE(ui::WaitGone(box.hwnd));
-    EXPECT_TRUE(r.WaitIdle());
-    EXPECT_TRUE(ui::Enabled(r[IDC_CRE_FOLDER]));
-    EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
-}
-
 }  // namespace
 
 TEST(CreationPage, TheWholeRoadFromTheSettingsPageToTheExitCode) {

@@ -26,17 +26,10 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Presses Quit and waits for the stop question, checked as the engineer sees it.
-ui::Box AskToStop(const CreationSession& r) {
+// Presses Quit and answers the stop question with `answer`.
+void Stop(const CreationSession& r, const wchar_t* answer) {
     ui::Click(r[IDC_CRE_QUIT]);
-    ui::Box question = WaitBox(r.Pid());
-    EXPECT_TRUE(question.hwnd) << "no stop question";
-    if (!question.hwnd) return question;
-    EXPECT_EQ(question.caption, L"<Attention>");
-    EXPECT_EQ(question.text, kStopQuestion);
-    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"Yes", L"No"}));
-    EXPECT_EQ(ui::Text(ui::Focused(question.hwnd)), L"No");
-    return question;
+    AnswerQuestion(r, L"<Attention>", kStopQuestion, {L"Yes", L"No"}, answer);
 }
 
 }  // namespace
@@ -65,19 +58,14 @@ TEST(FieldTrust, QuitGetsOutOfAPhaseThatNeverEndsButOnlyAfterYes) {
         EXPECT_FALSE(ui::Enabled(r[IDC_CRE_FOLDER]));
 
         // No: the run goes on, the library still polled.
-        ui::Box question = AskToStop(r);
-        ASSERT_TRUE(question.hwnd);
-        EXPECT_TRUE(question.Press(L"No"));
-        EXPECT_TRUE(ui::WaitGone(question.hwnd));
+        Stop(r, L"No");
         size_t reads = Count(Trace(r), "PVLX_ScanSts");
         EXPECT_TRUE(ui::WaitUntil([&] { return Count(Trace(r), "PVLX_ScanSts") > reads + 1; }));
         EXPECT_TRUE(r.program->Running());
         EXPECT_FALSE(ui::Enabled(r[IDC_CRE_CREATE]));
 
         // Yes: the phase ends, the library is closed and the program ends without a table.
-        question = AskToStop(r);
-        ASSERT_TRUE(question.hwnd);
-        EXPECT_TRUE(question.Press(L"Yes"));
+        Stop(r, L"Yes");
         EXPECT_EQ(r.WaitExit(), 0u);
         Calls calls = r.Calls();
         ASSERT_FALSE(calls.empty());
@@ -133,16 +121,8 @@ TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     ASSERT_TRUE(r.ToCreationPage());
     for (const std::wstring& folder : {readOnly, tooLong}) {
         SCOPED_TRACE(A(folder));
-        r.Create(folder);
-        ui::Box box = WaitBox(r.Pid());
-        ASSERT_TRUE(box.hwnd);
-        EXPECT_EQ(box.caption, L"<Attention>");
-        EXPECT_EQ(box.text, L"Input the Destination Folder.");
-        EXPECT_TRUE(box.Press(L"OK"));
-        EXPECT_TRUE(ui::WaitGone(box.hwnd));
-        EXPECT_TRUE(r.WaitIdle());
+        ExpectRefusal(r, folder, L"<Attention>", L"Input the Destination Folder.");
         EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
-        EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
     }
     std::string tag = Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=");
     const std::vector<std::string> lines = {
@@ -228,12 +208,9 @@ TEST(FieldTrust, ThePauseKeepsThePagePaintedAndHoldsAClickUntilItsEnd) {
     ::Sleep(500);
     EXPECT_FALSE(WaitBox(r.Pid(), 0).hwnd);
     EXPECT_TRUE(paused());
-    ui::Box question = WaitBox(r.Pid(), 20000);
-    ASSERT_TRUE(question.hwnd);
-    EXPECT_EQ(question.text, kStopQuestion);
+    ASSERT_TRUE(WaitBox(r.Pid(), 20000).hwnd);
     EXPECT_FALSE(paused());
-    EXPECT_TRUE(question.Press(L"No"));
-    EXPECT_TRUE(ui::WaitGone(question.hwnd));
+    AnswerQuestion(r, L"<Attention>", kStopQuestion, {L"Yes", L"No"}, L"No");
 
     ui::Box box = WaitBox(r.Pid(), 60000);
     ASSERT_TRUE(box.hwnd);
