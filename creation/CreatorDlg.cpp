@@ -334,7 +334,9 @@ void CVRNCreatorDlg::OnButton3() {
         m_bAskingStop = true;
         bool stop = AskYesNo(MSG_CONFIRM_STOP_RUN);
         m_bAskingStop = false;
-        if (!stop || !::IsWindow(m_hWnd)) {
+        // Closed from outside meanwhile: closing the page has ended the phase already.
+        if (!::IsWindow(m_hWnd)) return;
+        if (!stop) {
             Log(fw::Format("[%-30s] Stopping the run was cancelled => the run goes on", kTagQuit));
             return;
         }
