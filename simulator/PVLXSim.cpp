@@ -78,6 +78,7 @@ struct Simulator {
     bool loaded = false;
     std::string scenario;  // path, or empty for the built-in run
     std::string chartId = "123456781";
+    bool wholeId = false;  // PVLX_GetID writes all of ChartID, however long
     int dataSize = 16384;
     std::string table;     // bytes of TableFile, when one is given
     bool haveTable = false;
@@ -235,6 +236,8 @@ void LoadScenario() {
         };
         std::string v = get("General", "ChartID");
         if (v != absent) g_sim.chartId = v;
+        v = get("General", "WholeID");
+        if (v != absent) g_sim.wholeId = Trim(v) == "1";
         v = get("General", "TableFile");
         if (v != absent && !Trim(v).empty()) {
             bool ok = false;
@@ -402,9 +405,11 @@ int WINAPI PVLX_GetID(char* id) {
     int code = g_sim.results[OP_GETID].Next();
     if (code == 0 && (!g_sim.open || !id)) code = kNotOpenCode;
     if (code == 0) {
-        // An ID of 24 characters or more fills the buffer without a terminating zero.
-        size_t n = g_sim.chartId.size() < static_cast<size_t>(kChartIdSize) ? g_sim.chartId.size() + 1
-                                                                             : static_cast<size_t>(kChartIdSize);
+        // An ID of 24 characters or more fills the buffer without a terminating zero;
+        // with WholeID the whole ID and its zero are written, past the 24 bytes.
+        size_t n = g_sim.wholeId || g_sim.chartId.size() < static_cast<size_t>(kChartIdSize)
+                       ? g_sim.chartId.size() + 1
+                       : static_cast<size_t>(kChartIdSize);
         std::memcpy(id, g_sim.chartId.c_str(), n);
     }
     Trace("PVLX_GetID() = %d ID=%s", code, code == 0 ? g_sim.chartId.substr(0, kChartIdSize).c_str() : "");

@@ -50,6 +50,8 @@ const Entry kCatalogue[] = {
      L"指定したスキャナー、パターン幅、印字モードでの補正値作成作業はできません"},
     {MSG_CONFIRM_STOP_RUN, L"The scan is running.\nWould you like to stop it and quit?",
      L"スキャン中です\nスキャンを中止して終了しますか？"},
+    {MSG_INVALID_MACHINE_TYPE, L"This machine type name cannot be used for a file name.\nConfirm the machine type name.",
+     L"ファイル名に使用できない機種名です\n機種名を確認してください"},
     {MSG_UNEXPECTED_ERROR, L"Unexpected error occurred.",
      L"予期せぬエラーが発生しました"},
     {LBL_SERIAL_NUMBER, L"Serial Number",
