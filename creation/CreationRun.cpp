@@ -90,6 +90,12 @@ std::string RunEndLine(const std::string& result) {
                       result.c_str());
 }
 
+std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load) {
+    if (load.simulator.empty()) return fw::Format("[%-30s] Loaded scanner library ( Path=%s )", tag, load.path.c_str());
+    return fw::Format("[%-30s] Loaded scanner library ( Path=%s ) : SIMULATOR %s", tag, load.path.c_str(),
+                      load.simulator.c_str());
+}
+
 int CCreationRun::FunctionStart(int funcType) {
     ScannerLoad load = m_lib.Load();
     if (!load.ok) {
@@ -102,13 +108,7 @@ int CCreationRun::FunctionStart(int funcType) {
         m_page.ShowMessage(PhaseMessageKind(funcType), MSG_STYLE_ERROR, kLibraryUnusableCode);
         return 0;
     }
-    if (load.fresh) {
-        if (load.simulator.empty())
-            Log(fw::Format("[%-30s] Loaded scanner library ( Path=%s )", kStartTag, load.path.c_str()));
-        else
-            Log(fw::Format("[%-30s] Loaded scanner library ( Path=%s ) : SIMULATOR %s", kStartTag, load.path.c_str(),
-                           load.simulator.c_str()));
-    }
+    if (load.fresh) Log(ScannerLoadedLine(kStartTag, load));
 
     PvlxOpenParam open = {1, 1};
     int code = m_lib.Open(&open);
@@ -325,10 +325,11 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
     }
     FunctionEnd();
     if (written) {
-        m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
-        Log(RunEndLine("OK : Create Data"));
+        // Recorded before the message: the program may end while the message is shown.
         m_page.WriteIniString("DATA_PATH", "PATH", m_state.m_szFilePath);
         m_page.SetCreated();
+        m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
+        Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
         m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, LibCode(code));
         Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", LibCode(code))));

@@ -94,6 +94,9 @@ int FirstPhaseFor(int makeType);
 // End line of a run with its result text (e.g. "OK : Create Data").
 std::string RunEndLine(const std::string& result);
 
+// Log line of a library just loaded, with the simulator's identity when it is the simulator.
+std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load);
+
 class CCreationRun {
 public:
     CCreationRun(IScannerLib& lib, ICreationPage& page, CreationRunState& state)

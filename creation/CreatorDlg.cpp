@@ -19,6 +19,7 @@
 
 namespace {
 
+const char kTagSetup[] = "CVRNCreatorDlg::InitialDspSetup";
 const char kTagCreate[] = "CVRNCreatorDlg::OnButton2";
 const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
 
@@ -26,10 +27,14 @@ const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
 const size_t kMaxNameLength = 255;
 const size_t kMaxStatusLength = 255;
 
-// The overwrite question: question icon, Yes and No with No preselected; 2 is No.
+// The questions: question icon, Yes and No with No preselected; 1 is Yes. Any other
+// result (No, a box that could not be shown, a box ended by the program's end) is No.
 const int kQuestionIcon = 2;
 const int kYesNoDefaultNo = 7;
-const INT_PTR kAnswerNo = 2;
+const INT_PTR kAnswerYes = 1;
+
+// Longest time the pause sleeps without looking for paint messages.
+const DWORD kPaintCheckMs = 50;
 
 // Folder browser: file-system folders only, new dialog style.
 const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
@@ -144,6 +149,24 @@ DWORD PhasePauseMs(DWORD standard) {
     return pause.ms;
 }
 
+void PaintOnlyPause(DWORD ms) {
+    // Paint messages by their own filters: a filtered PeekMessage leaves every other
+    // message queued and generates no timer message.
+    static const UINT kPaintMessages[] = {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT};
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        for (UINT m : kPaintMessages) {
+            // Bounded: a window that never validates itself must not keep the loop here.
+            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) ::DispatchMessageW(&msg);
+        }
+        DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= ms) return;
+        DWORD wait = ms - elapsed < kPaintCheckMs ? ms - elapsed : kPaintCheckMs;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The page
 
@@ -193,6 +216,14 @@ void CVRNCreatorDlg::InitialDspSetup() {
     };
     for (const auto& l : labels) SetItemText(l.id, app->GetMessageText(l.text, 0));
 
+    // Loaded now, so that the simulator is marked before Create; a library that cannot be
+    // loaded is reported by the first phase's start, as before.
+    ScannerLoad load = m_pScanner->Load();
+    if (load.ok && load.fresh) Log(ScannerLoadedLine(kTagSetup, load));
+    if (load.ok && !load.simulator.empty())
+        SetItemText(IDC_CRE_LBL_STATUS,
+                    app->GetMessageText(LBL_STATUS, 0) + L"  " + app->GetMessageText(STS_SIMULATOR_MARK, 0));
+
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
 }
 
@@ -234,10 +265,17 @@ void CVRNCreatorDlg::OnButton1() {
     UpdateData(FALSE);
 }
 
-bool CVRNCreatorDlg::AskOverwrite() {
-    CDlgMsgBox box(GetVRNApp()->GetMessageText(MSG_CONFIRM_OVERWRITE, 0), kQuestionIcon, kYesNoDefaultNo, -1,
-                   nullptr);
-    return box.DoModal() != kAnswerNo;
+bool CVRNCreatorDlg::AskYesNo(TextId text) {
+    CDlgMsgBox box(GetVRNApp()->GetMessageText(text, 0), kQuestionIcon, kYesNoDefaultNo, -1, nullptr);
+    return box.DoModal() == kAnswerYes;
+}
+
+void CVRNCreatorDlg::RefuseDestination(const std::string& path, DWORD error) {
+    ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+    FocusItem(IDC_CRE_FOLDER);
+    Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
+                   "value creation",
+                   kTagCreate, path.c_str(), static_cast<int>(error)));
 }
 
 void CVRNCreatorDlg::OnButton2() {
@@ -274,15 +312,12 @@ void CVRNCreatorDlg::OnButton2() {
     }
     if (!JoinTablePath(m_strFolder, name.name, m_szFilePath)) {
         // Too long for a path: no file of that name can be made.
-        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-        Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s\\%s LastError=%d ) => interupt "
-                       "correction value creation",
-                       kTagCreate, m_strFolder.c_str(), name.name.c_str(), static_cast<int>(ERROR_FILENAME_EXCED_RANGE)));
+        RefuseDestination(m_strFolder + "\\" + name.name, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
 
     if (::PathFileExistsA(m_szFilePath)) {
-        if (!AskOverwrite()) {
+        if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
             Log(fw::Format("[%-30s] Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
                            "correction value creation",
                            kTagCreate, m_szFilePath));
@@ -296,11 +331,12 @@ void CVRNCreatorDlg::OnButton2() {
     }
 
     if (!::MakeSureDirectoryPathExists(m_szFilePath)) {
-        DWORD error = ::GetLastError();
-        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-        Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
-                       "value creation",
-                       kTagCreate, m_szFilePath, static_cast<int>(error)));
+        RefuseDestination(m_szFilePath, ::GetLastError());
+        return;
+    }
+    // Proved now rather than found after all the phases: the folder must take the table.
+    if (DWORD error = ProbeTableDestination(m_szFilePath)) {
+        RefuseDestination(m_szFilePath, error);
         return;
     }
 
@@ -325,13 +361,33 @@ void CVRNCreatorDlg::OnButton2() {
 
 void CVRNCreatorDlg::OnButton3() {
     Log(fw::Format("[%-30s] Push \"Quit\" Button", kTagQuit));
+    if (m_nTimerID != 0) {
+        // A phase runs: a scanner that never finishes must not trap the engineer, but a
+        // run is stopped only on Yes.
+        m_bAskingStop = true;
+        bool stop = AskYesNo(MSG_CONFIRM_STOP_RUN);
+        m_bAskingStop = false;
+        // Closed from outside meanwhile: closing the page has ended the phase already.
+        if (!::IsWindow(m_hWnd)) return;
+        if (!stop) {
+            Log(fw::Format("[%-30s] Stopping the run was cancelled => the run goes on", kTagQuit));
+            return;
+        }
+        FunctionEnd();
+        Log(RunEndLine("NG [ Stopped by the engineer ( Quit ) ]"));
+    }
     if (fw::Wnd* frame = GetVRNApp()->m_pMainWnd) frame->PostMessage(WM_CLOSE);
 }
 
 int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
 void CVRNCreatorDlg::FunctionEnd() { m_run.FunctionEnd(); }
 void CVRNCreatorDlg::StatusObservationTimer(UINT_PTR) { m_run.StatusObservationTimer(); }
-void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) { StatusObservationTimer(nIDEvent); }
+void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
+    // While the stop question is open the run is left as it is; the library keeps its
+    // status for the first tick after a No.
+    if (m_bAskingStop) return;
+    StatusObservationTimer(nIDEvent);
+}
 
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
     return WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
@@ -343,7 +399,8 @@ void CVRNCreatorDlg::EnableOperation(BOOL enable) {
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
     EnableItem(IDC_CRE_CREATE, enable != FALSE);
-    EnableItem(IDC_CRE_QUIT, enable != FALSE);
+    // Quit stays usable during a run: it asks before stopping the phase.
+    EnableItem(IDC_CRE_QUIT, true);
     if (enable) FocusItem(IDC_CRE_CREATE);
 }
 
@@ -376,7 +433,7 @@ UINT CVRNCreatorDlg::StartStatusTimer(DWORD* lastError) {
 
 void CVRNCreatorDlg::StopStatusTimer(UINT id) { ::KillTimer(m_hWnd, id); }
 
-void CVRNCreatorDlg::Pause(DWORD ms) { ::Sleep(PhasePauseMs(ms)); }
+void CVRNCreatorDlg::Pause(DWORD ms) { PaintOnlyPause(PhasePauseMs(ms)); }
 
 void CVRNCreatorDlg::WriteIniString(const char* section, const char* key, const char* value) {
     GetVRNApp()->WriteIniString(section, key, value);

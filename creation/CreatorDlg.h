@@ -46,12 +46,14 @@ protected:
     void OnButton1();
     // Create: checks the destination and starts a run.
     void OnButton2();
-    // Quit: closes the main frame.
+    // Quit: closes the main frame; during a phase only after the engineer agreed to stop it.
     void OnButton3();
 
 private:
-    // Asks whether an existing table file may be overwritten; true for Yes.
-    bool AskOverwrite();
+    // Asks the question `text` (Yes and No, No preselected); true only for Yes.
+    bool AskYesNo(TextId text);
+    // Refuses Create for a destination that cannot take the table; the cursor goes to the folder.
+    void RefuseDestination(const std::string& path, DWORD error);
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
@@ -66,6 +68,7 @@ private:
 
     std::unique_ptr<IScannerLib> m_pScanner;
     CCreationRun m_run;
+    bool m_bAskingStop = false;  // the stop question is open: status ticks wait for its answer
 };
 
 // Longest pause between phases that VRN_PHASE_PAUSE_MS may set.
@@ -82,6 +85,11 @@ PhasePause DecidePhasePause(const char* value, DWORD standard);
 // environment variable VRN_PHASE_PAUSE_MS (for testers; never shown to users). Writes the
 // decision's note to the log.
 DWORD PhasePauseMs(DWORD standard);
+
+// Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
+// only paint messages are handled (and messages other programs send, as any wait for
+// messages does); input, timer ticks and posted commands stay queued until after it.
+void PaintOnlyPause(DWORD ms);
 
 // ---------------------------------------------------------------------------------------
 // Decisions of the page that need no window.

@@ -54,6 +54,7 @@ ScannerLoad CPvlxLibrary::Load() {
     result.path += kScannerLibName;
     if (m_procs) {
         result.ok = true;
+        result.simulator = m_simulator;
         return result;
     }
 
@@ -95,6 +96,7 @@ ScannerLoad CPvlxLibrary::Load() {
         const char* text = reinterpret_cast<IdentifyFn>(reinterpret_cast<void*>(p))();
         result.simulator = text && *text ? text : "PVLXSim";
     }
+    m_simulator = result.simulator;
     m_hModule = module;
     m_procs = procs;
     result.ok = true;

@@ -71,7 +71,7 @@ struct ScannerLoad {
     bool ok = false;
     bool fresh = false;      // loaded by this call (false: it was loaded before)
     std::string path;        // full path of the library file
-    std::string simulator;   // the simulator's identity text; empty for any other library
+    std::string simulator;   // the simulator's identity text (also once loaded); empty for any other library
     std::string missing;     // the first operation the library lacks
     DWORD lastError = 0;     // system error of a failed load
 };
@@ -126,6 +126,7 @@ public:
 private:
     struct Procs;
     std::string m_folder;
+    std::string m_simulator;  // identity of the loaded simulator, kept for every later Load
     HMODULE m_hModule = nullptr;
     Procs* m_procs = nullptr;
 };

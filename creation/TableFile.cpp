@@ -1,25 +1,88 @@
 #include "creation/TableFile.h"
 
+#include <shlwapi.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include "framework/Text.h"
 
 namespace {
 
 const char kTag[] = "WriteTableFile";
+const char kBackupSuffix[] = ".bak";
+const char kTempPrefix[] = "vrn";
+// Temporary names tried before giving up (four hex digits).
+const DWORD kTempNames = 0x10000;
+
+// Creates a temporary file of a name no other file has, in the folder of `path` (same
+// volume, so putting it in place is a rename); an existing file is never opened. The
+// handle, or INVALID_HANDLE_VALUE with the system's error set.
+HANDLE CreateTempBeside(const char* path, char (&temp)[MAX_PATH]) {
+    char folder[MAX_PATH] = {};
+    fw::CopyTruncated(folder, sizeof folder, path);
+    ::PathRemoveFileSpecA(folder);
+    const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+    for (DWORD i = 0; i < kTempNames; ++i) {
+        std::strcpy(temp, folder);
+        if (!::PathAppendA(temp, fw::Format("%s%04X.tmp", kTempPrefix, static_cast<unsigned>((seed + i) % kTempNames)).c_str())) {
+            temp[0] = '\0';
+            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            temp[0] = '\0';
+            ::SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    temp[0] = '\0';
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Puts `temp` in the place of `path`; a table already there becomes `backup`.
+bool PutInPlace(const char* path, const char* temp, const char* backup) {
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ::MoveFileExA(temp, path, MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (::ReplaceFileA(path, temp, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return true;
+    DWORD error = ::GetLastError();
+    // The old table went to the backup but the new one could not follow: put it back, so
+    // the table's name never stands empty.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        ::MoveFileExA(backup, path, MOVEFILE_WRITE_THROUGH);
+    ::SetLastError(error);
+    return false;
+}
 
 }  // namespace
 
+std::string TableBackupPath(const char* path) { return std::string(path) + kBackupSuffix; }
+
+DWORD ProbeTableDestination(const char* path) {
+    if (TableBackupPath(path).size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+    char temp[MAX_PATH] = {};
+    HANDLE file = CreateTempBeside(path, temp);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::CloseHandle(file);
+    if (!::DeleteFileA(temp)) return ::GetLastError();
+    return 0;
+}
+
 int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
-    // The temporary file lies beside the table (same volume, so the replace is a rename);
-    // one instance runs at a time, so a fixed name is enough, and a leftover of a crash
-    // is simply written over.
-    std::string tempName = std::string(path) + ".tmp";
-    const char* temp = tempName.c_str();
-    HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char temp[MAX_PATH] = {};
+    HANDLE file = CreateTempBeside(path, temp);
     if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
         log(fw::Format("[%-30s] @@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", kTag, path,
-                       static_cast<int>(::GetLastError())));
+                       static_cast<int>(error)));
         return 0;
     }
 
@@ -46,9 +109,10 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
     }
     ::CloseHandle(file);
 
-    if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!PutInPlace(path, temp, TableBackupPath(path).c_str())) {
+        DWORD error = ::GetLastError();
         log(fw::Format("[%-30s] @@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@", kTag,
-                       path, temp, static_cast<int>(::GetLastError())));
+                       path, temp, static_cast<int>(error)));
         ::DeleteFileA(temp);
         return 0;
     }

@@ -264,20 +264,26 @@ Box WaitBox(DWORD pid, DWORD timeoutMs) {
 }
 
 Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs) {
-    Box box;
-    WaitUntil([&] {
-        box = WaitBox(pid, 0);
-        if (!box.hwnd) return false;
-        std::vector<LONG> lefts;
-        for (HWND c = ::GetWindow(box.hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    // Laid out: the buttons side by side in one row (they are moved one at a time).
+    auto laidOut = [](HWND hwnd) {
+        std::vector<RECT> placed;
+        for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
             if (ClassOf(c) != L"Button" || !Visible(c)) continue;
             RECT rc;
             ::GetWindowRect(c, &rc);
-            for (LONG left : lefts)
-                if (left == rc.left) return false;
-            lefts.push_back(rc.left);
+            for (const RECT& p : placed)
+                if (p.left == rc.left || p.top != rc.top) return false;
+            placed.push_back(rc);
         }
         return true;
+    };
+    Box box;
+    WaitUntil([&] {
+        HWND found = WaitBox(pid, 0).hwnd;
+        if (!found || !laidOut(found)) return false;
+        // Read again: the first reading may have caught the buttons still moving.
+        box = WaitBox(pid, 0);
+        return box.hwnd == found;
     }, timeoutMs);
     return box.hwnd ? box : Box();
 }

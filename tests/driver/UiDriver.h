@@ -92,8 +92,9 @@ struct Box {
 };
 // Waits for a message box of `pid` (any dialog with a text control 0xFFFF).
 Box WaitBox(DWORD pid, DWORD timeoutMs = kWait);
-// The same, once the box has laid itself out (at its first paint the buttons move from
-// their common template place to their own), so that its buttons read left to right.
+// The same, once the box has laid itself out (at its first paint the buttons move, one
+// after the other, from their common template place to one row), so that its buttons
+// read left to right.
 Box WaitLaidOutBox(DWORD pid, DWORD timeoutMs = kWait);
 
 }  // namespace ui

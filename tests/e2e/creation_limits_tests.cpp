@@ -33,8 +33,8 @@ TEST(CreationLimits, ALibraryWithOnlyDecoratedNamesIsFoundAndCompletesTheRun) {
     EXPECT_EQ(r.Close(), 1u);
     std::string text = log.NewText();
     // No identity export: it is named as a vendor's library is.
-    EXPECT_TRUE(InOrder(text, {Tagged("FunctionStart", "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) +
-                                                           " )\r\n"),
+    EXPECT_TRUE(InOrder(text, {Tagged("CVRNCreatorDlg::InitialDspSetup",
+                                      "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) + " )\r\n"),
                                EndLine("OK : Create Data")}));
 }
 
@@ -79,8 +79,8 @@ TEST(CreationLimits, AMachineTypeNameThatCannotNameAFileIsRefusedAtCreate) {
         EXPECT_TRUE(box.Press(L"OK"));
         EXPECT_TRUE(r.WaitIdle());
         EXPECT_EQ(r.Close(), 0u);
-        // Nothing scanned, nothing made.
-        EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
+        // Nothing scanned, nothing made (closing the page closes the library it loaded).
+        EXPECT_EQ(r.Calls(), Calls{"PVLX_Close"});
         EXPECT_FALSE(Exists(r.s.Path(L"out")));
         std::string text = log.NewText();
         EXPECT_TRUE(InOrder(text, {Tagged("Initial Values", "SerialNo=12345678 Lang=ENGLISH Mode=0 Level=0 Target=" +

@@ -1,5 +1,6 @@
-// The creation page in Japanese, under a Japanese locale (ANSI code page 932): its labels,
-// the status line of a run, the overwrite question and the success message.
+// The creation page in Japanese, under a Japanese locale (ANSI code page 932): its labels
+// with the simulator's mark, the status line of a run, the overwrite and stop questions
+// and the success message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,24 +16,22 @@ TEST(CreationPageJapanese, ARunSpeaksJapaneseFromSetUpToSuccess) {
     ASSERT_TRUE(r.ToCreationPage(L"/SN=12345678 /LANG=JAPANESE /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0"));
     EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_SERIALNO]), L"シリアルナンバー");
     EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_FOLDER]), L"保存先フォルダ");
-    EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"ステータス");
+    EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"ステータス  ［シミュレーター］");
     EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_PRTMODE]), L"印字モード");
     EXPECT_EQ(ui::Text(r[IDC_CRE_BROWSE]), L"参照");
     EXPECT_EQ(ui::Text(r[IDC_CRE_CREATE]), L"補正値作成");
     EXPECT_EQ(ui::Text(r[IDC_CRE_QUIT]), L"終了");
     EXPECT_EQ(ui::Text(r[IDC_CRE_STATUS]), L"スタンバイ");
 
+    const std::vector<std::wstring> yesNo = {L"はい", L"いいえ"};
     r.Create(r.s.Path(L"out"));
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    EXPECT_EQ(question.caption, L"＜お知らせ＞");
-    EXPECT_EQ(question.text, L"すでにデータが存在しています\n上書きしますか？");
-    EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"はい", L"いいえ"}));
-    EXPECT_TRUE(question.Press(L"はい"));
-    EXPECT_TRUE(ui::WaitGone(question.hwnd));
+    AnswerQuestion(r, L"＜お知らせ＞", L"すでにデータが存在しています\n上書きしますか？", yesNo, L"はい");
 
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r[IDC_CRE_STATUS]).find(L"個体ID識別中... ") == 7; }))
         << ui::Text(r[IDC_CRE_STATUS]);
+    // Quit during the run asks first; No lets it go on.
+    ui::Click(r[IDC_CRE_QUIT]);
+    AnswerQuestion(r, L"＜お知らせ＞", L"スキャン中です\nスキャンを中止して終了しますか？", yesNo, L"いいえ");
     ui::Box box = WaitBox(r.Pid(), 60000);
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"＜お知らせ＞");

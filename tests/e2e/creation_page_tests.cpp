@@ -35,23 +35,6 @@ bool IsBusyLine(const std::wstring& line, const std::wstring& text) {
         if (rest[i] < L'0' || rest[i] > L'9') return false;
     return true;
 }
-
-// Presses Create into `folder` and expects a refusal: the message, and a page left usable
-// without any call of the library.
-void ExpectRefusal(CreationSession& r, const std::wstring& folder, const wchar_t* caption, const wchar_t* text) {
-    r.Create(folder);
-    ui::Box box = WaitBox(r.Pid());
-    ASSERT_TRUE(box.hwnd);
-    EXPECT_EQ(box.caption, caption);
-    EXPECT_EQ(box.text, text);
-    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-    EXPECT_TRUE(box.Press(L"OK"));
-    EXPECT_TRUE(ui::WaitGone(box.hwnd));
-    EXPECT_TRUE(r.WaitIdle());
-    EXPECT_TRUE(ui::Enabled(r[IDC_CRE_FOLDER]));
-    EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
-}
-
 }  // namespace
 
 TEST(CreationPage, TheWholeRoadFromTheSettingsPageToTheExitCode) {
@@ -72,7 +55,7 @@ TEST(CreationPage, TheWholeRoadFromTheSettingsPageToTheExitCode) {
     std::wstring folder = r.s.Path(L"tables\\new\\sub");
     r.Create(folder);
     EXPECT_TRUE(ui::WaitUntil([&] { return !ui::Enabled(r[IDC_CRE_CREATE]); }));
-    EXPECT_FALSE(ui::Enabled(r[IDC_CRE_QUIT]));
+    EXPECT_TRUE(ui::Enabled(r[IDC_CRE_QUIT]));  // it asks before it stops the run
     EXPECT_FALSE(ui::Enabled(r[IDC_CRE_FOLDER]));
     EXPECT_FALSE(ui::Enabled(r[IDC_CRE_BROWSE]));
 
@@ -186,7 +169,7 @@ TEST(CreationPage, Level3KeepsItsFixedFolderBeforeDuringAndAfterARun) {
     ::DeleteFileW((temp + L"\\" + W(kTableName)).c_str());
     ui::Click(r[IDC_CRE_CREATE]);
     EXPECT_TRUE(ui::WaitUntil([&] { return StartsWith(ui::Text(r[IDC_CRE_STATUS]), L"["); }));
-    for (int id : {IDC_CRE_FOLDER, IDC_CRE_BROWSE, IDC_CRE_CREATE, IDC_CRE_QUIT}) EXPECT_FALSE(ui::Enabled(r[id]));
+    for (int id : {IDC_CRE_FOLDER, IDC_CRE_BROWSE, IDC_CRE_CREATE}) EXPECT_FALSE(ui::Enabled(r[id]));
     ui::Box box = WaitBox(r.Pid());
     ASSERT_TRUE(box.hwnd);
     EXPECT_EQ(box.caption, L"Success to get ID");
@@ -289,6 +272,7 @@ TEST(CreationPage, AnExistingTableIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(r.Calls(), kPatternPhase);
     std::string table = ReadFile(r.TablePath());
     EXPECT_EQ(table.size(), 16384u);  // the simulator's generated table
+    EXPECT_EQ(ReadFile(r.TablePath() + L".bak"), "older table");
     EXPECT_EQ(::GetFileAttributesW(r.TablePath().c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(r.Close(), 1u);
 
@@ -358,10 +342,7 @@ TEST(CreationPage, ClosingTheProgramDuringARunEndsThePhaseAndClosesTheLibrary) {
     LogWatch log;
     ASSERT_TRUE(r.Create());
     EXPECT_TRUE(ui::WaitUntil([&] { return StartsWith(ui::Text(r[IDC_CRE_STATUS]).substr(7), L"Creating linearscale"); }));
-    // Quit is disabled while the run is active; only closing the frame ends the program.
-    ui::Click(r[IDC_CRE_QUIT]);
-    ::Sleep(300);
-    EXPECT_TRUE(r.program->Running());
+    // Closed from outside (not by Quit, which asks first): no question.
     EXPECT_EQ(r.Close(), 0u);
     Calls calls = r.Calls();
     EXPECT_EQ(calls, Join({kIdPhase, {"PVLX_Open", "PVLX_ParamSet", "PVLX_ScanScale", "PVLX_ScanSts", "PVLX_Close"}}));

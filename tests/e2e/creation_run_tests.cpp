@@ -44,7 +44,7 @@ TEST(CreationRun, AFullRunWritesExactlyTheDeliveredTableAndRecordsItsPath) {
 
     std::string text = log.NewText();
     std::string folder = A(r.s.Folder());
-    EXPECT_TRUE(InOrder(text, {"[FunctionStart                 ] Loaded scanner library ( Path=" + folder +
+    EXPECT_TRUE(InOrder(text, {"[CVRNCreatorDlg::InitialDspSetup] Loaded scanner library ( Path=" + folder +
                                    "\\PVLX.dll ) : SIMULATOR PVLXSim 1.0 ( Scenario=" + folder + "\\PVLXSim.ini )",
                                "[FunctionStart                 ]    +++++ Scaning Linear Scale Start +++++",
                                " -> 3 ) [ Progress=100 ErrKind=0 ] -----",
@@ -144,15 +144,17 @@ TEST(CreationRun, EachFailureEndsTheRunWithItsMessageAfterTheCallsItNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreationSession r(std::string("run-") + c.name, c.general, c.sections);
-        // An older table stays when the run fails.
+        // An older table and its backup stay when the run fails.
         ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
         WriteFile(r.TablePath(), "older table");
+        WriteFile(r.TablePath() + L".bak", "oldest table");
         LogWatch log;
         ASSERT_TRUE(r.Create());
         Overwrite(r);
         ExpectEndMessage(r, c.caption, c.text);
         EXPECT_EQ(r.Calls(), c.calls);
         EXPECT_EQ(ReadFile(r.TablePath()), "older table");
+        EXPECT_EQ(ReadFile(r.TablePath() + L".bak"), "oldest table");
         EXPECT_EQ(r.DataPath(), L"");
         EXPECT_EQ(r.Close(), 0u);
         EXPECT_NE(log.NewText().find(c.endLine), std::string::npos);

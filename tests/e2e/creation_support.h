@@ -178,6 +178,36 @@ inline void ExpectEndMessage(const CreationSession& r, const std::wstring& capti
     EXPECT_TRUE(r.WaitIdle());
 }
 
+// Presses Create into `folder` and expects a refusal: the message, and a page left usable
+// without any call of the library.
+inline void ExpectRefusal(CreationSession& r, const std::wstring& folder, const wchar_t* caption, const wchar_t* text) {
+    r.Create(folder);
+    ui::Box box = WaitBox(r.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(ui::WaitGone(box.hwnd));
+    EXPECT_TRUE(r.WaitIdle());
+    EXPECT_TRUE(ui::Enabled(r[IDC_CRE_FOLDER]));
+    EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
+}
+
+// Answers the question the program asks now (No preselected, the last of `buttons`) with
+// `answer`, after checking its caption, text and buttons.
+inline void AnswerQuestion(const CreationSession& r, const std::wstring& caption, const std::wstring& text,
+                           const std::vector<std::wstring>& buttons, const std::wstring& answer) {
+    ui::Box question = WaitBox(r.Pid());
+    ASSERT_TRUE(question.hwnd) << "no question";
+    EXPECT_EQ(question.caption, caption);
+    EXPECT_EQ(question.text, text);
+    EXPECT_EQ(question.buttons, buttons);
+    EXPECT_EQ(ui::Text(ui::Focused(question.hwnd)), buttons.back());
+    EXPECT_TRUE(question.Press(answer));
+    EXPECT_TRUE(ui::WaitGone(question.hwnd));
+}
+
 using Calls = std::vector<std::string>;
 
 inline Calls Join(std::initializer_list<Calls> parts) {

@@ -101,7 +101,9 @@ TEST_F(Library, IsLoadedByFullPathFromTheProgramFolderWithEveryOperation) {
     EXPECT_TRUE(load.fresh);
     EXPECT_EQ(load.path, program + "\\PVLX.dll");
     EXPECT_EQ(load.simulator, "PVLXSim 1.0 ( Scenario=built-in )");
-    EXPECT_FALSE(lib.Load().fresh);
+    ScannerLoad again = lib.Load();
+    EXPECT_FALSE(again.fresh);
+    EXPECT_EQ(again.simulator, load.simulator);  // the page marks the simulator at every set-up
 
     RunEveryOperation(lib);
 }

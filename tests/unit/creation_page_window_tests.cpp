@@ -1,6 +1,7 @@
 // The creation page in its real window, inside the test process: what set-up shows for
-// each start, which controls EnableOperation touches, and the status line as the
-// control shows it from the program's start on.
+// each start, which controls EnableOperation touches, the status line as the control
+// shows it from the program's start on, and the pause between phases that keeps the
+// windows painted and everything else queued.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,9 +131,68 @@ TEST_F(Page, EnableOperationLeavesTheFixedFolderOfLevel3Disabled) {
         for (BOOL enable : {FALSE, TRUE, FALSE, TRUE}) {
             page.EnableOperation(enable);
             EXPECT_EQ(Enabled(IDC_CRE_CREATE), enable != FALSE);
-            EXPECT_EQ(Enabled(IDC_CRE_QUIT), enable != FALSE);
+            EXPECT_TRUE(Enabled(IDC_CRE_QUIT));  // usable during a run: it asks before stopping it
             EXPECT_EQ(Enabled(IDC_CRE_FOLDER), level != 3 && enable);
             EXPECT_EQ(Enabled(IDC_CRE_BROWSE), level != 3 && enable);
         }
     }
+}
+
+namespace {
+
+// Counts what reaches a plain window.
+struct Counts {
+    int paints = 0, commands = 0, clicks = 0, timers = 0;
+} g_counts;
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_PAINT: {
+        ++g_counts.paints;
+        PAINTSTRUCT ps;
+        ::BeginPaint(hwnd, &ps);
+        ::EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_COMMAND: ++g_counts.commands; return 0;
+    case WM_LBUTTONDOWN: ++g_counts.clicks; return 0;
+    case WM_TIMER: ++g_counts.timers; return 0;
+    default: return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
+TEST(PhasePause, RepaintsTheWindowsButLeavesInputTimerTicksAndCommandsForAfterIt) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = CountingProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VrnPauseProbe";
+    ::RegisterClassW(&wc);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"probe", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(hwnd);
+    ::UpdateWindow(hwnd);
+    g_counts = Counts();
+
+    // What arrives while a run is between two phases: a window to repaint, a click, a
+    // command, timer ticks.
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+    ::PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);
+    ::SetTimer(hwnd, 7, 10, nullptr);
+    PaintOnlyPause(300);
+    EXPECT_GE(g_counts.paints, 1);
+    EXPECT_EQ(g_counts.clicks, 0);
+    EXPECT_EQ(g_counts.commands, 0);
+    EXPECT_EQ(g_counts.timers, 0);
+
+    // After the pause everything is handled, in the ordinary way.
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    EXPECT_EQ(g_counts.clicks, 1);
+    EXPECT_EQ(g_counts.commands, 1);
+    EXPECT_GE(g_counts.timers, 1);
+    ::KillTimer(hwnd, 7);
+    ::DestroyWindow(hwnd);
 }

@@ -463,10 +463,12 @@ TEST_F(Run, AFullRunOfMakeType0WritesTheDeliveredTableAndRecordsItsPath) {
     EXPECT_EQ(page.written, "0123456789");
     EXPECT_EQ(page.Only("pause"), (Events{"pause 5000", "pause 5000"}));
     EXPECT_EQ(page.From("write"),
-              (Events{"write", "timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++"), "msg 0/0/0",
+              (Events{"write", "timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++"),
+                      // The table is recorded before the message, which may outlive the program.
+                      "ini DATA_PATH PATH C:\\Data\\ABC_12345678.VRN", "created", "msg 0/0/0",
                       "log [                              ] ///////////////  End  Correction Value Creation ( "
                       "Result=OK : Create Data ) ///////////////",
-                      "ini DATA_PATH PATH C:\\Data\\ABC_12345678.VRN", "created", "enable 1"}));
+                      "enable 1"}));
     EXPECT_EQ(page.Only("msg").size(), 1u);
     EXPECT_EQ(page.Only("enable").size(), 1u);
 }

@@ -1,7 +1,9 @@
-// Writing the table file: exact bytes, and a failed or short write that keeps the table
-// that was there before and leaves no temporary file behind.
+// Writing the table file: exact bytes, the backup of the table an overwrite replaces, a
+// failed or short write that keeps the table and its backup and leaves no temporary file
+// behind, an unrelated "<table>.tmp" never touched, and the destination probe of Create.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ std::vector<std::string> Names(const std::string& folder) {
         if (n != "." && n != "..") names.push_back(n);
     } while (FindNextFileA(f, &fd));
     FindClose(f);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -67,16 +70,34 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(TableFile, HoldsExactlyTheDeliveredBytesAndReplacesAnOlderTable) {
+TEST_F(TableFile, HoldsExactlyTheDeliveredBytesAndKeepsTheTableItReplacesAsBackup) {
     std::string bytes("\0\x01\xff\r\n\x1aVRN", 9);
     EXPECT_EQ(Write(bytes), 1);
     EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
 
     WriteAll(path, std::string(5000, 'x'));  // a longer older table
     EXPECT_EQ(Write("new"), 1);
     EXPECT_EQ(ReadAll(path), "new");
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
+    EXPECT_EQ(ReadAll(path + ".bak"), std::string(5000, 'x'));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"ABC_00001234.VRN", "ABC_00001234.VRN.bak"}));
+
+    // One generation: the next overwrite replaces the backup.
+    EXPECT_EQ(Write("newer"), 1);
+    EXPECT_EQ(ReadAll(path), "newer");
+    EXPECT_EQ(ReadAll(path + ".bak"), "new");
+    EXPECT_EQ(Names(folder).size(), 2u);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TableFile, AnUnrelatedTmpFileBesideTheTableIsNeverTouched) {
+    WriteAll(path + ".tmp", "someone else's file");
+    EXPECT_EQ(Write("table"), 1);
+    EXPECT_EQ(Write("0123456789", FailedWrite), 0);
+    EXPECT_EQ(ProbeTableDestination(path.c_str()), 0u);
+    EXPECT_EQ(ReadAll(path + ".tmp"), "someone else's file");
+    EXPECT_EQ(ReadAll(path), "table");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"ABC_00001234.VRN", "ABC_00001234.VRN.tmp"}));
 }
 
 TEST_F(TableFile, AShortOrFailedWriteKeepsTheOldTableAndRemovesTheTemporaryFile) {
@@ -87,9 +108,11 @@ TEST_F(TableFile, AShortOrFailedWriteKeepsTheOldTableAndRemovesTheTemporaryFile)
     for (const Case& c : cases) {
         log.clear();
         WriteAll(path, "old table");
+        WriteAll(path + ".bak", "older table");
         EXPECT_EQ(Write("0123456789", c.fn), 0);
         EXPECT_EQ(ReadAll(path), "old table");
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
+        EXPECT_EQ(ReadAll(path + ".bak"), "older table");
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{"ABC_00001234.VRN", "ABC_00001234.VRN.bak"}));
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].find(fw::Format("[%-30s] @@@ ERROR : Failed to write data to file ( FilePath=%s DataPtr=0x",
                                          "WriteTableFile", path.c_str())),
@@ -99,6 +122,7 @@ TEST_F(TableFile, AShortOrFailedWriteKeepsTheOldTableAndRemovesTheTemporaryFile)
     }
     // Without an older table nothing is left at all.
     DeleteFileA(path.c_str());
+    DeleteFileA((path + ".bak").c_str());
     EXPECT_EQ(Write("0123456789", HalfWrite), 0);
     EXPECT_TRUE(Names(folder).empty());
 }
@@ -127,6 +151,22 @@ TEST_F(TableFile, AMissingFolderIsReportedAsNoFileHandle) {
               0u)
         << log[0];
     EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST_F(TableFile, TheProbeRefusesWhatCouldNotTakeTheTableAndLeavesNothingBehind) {
+    EXPECT_EQ(ProbeTableDestination(path.c_str()), 0u);
+    EXPECT_TRUE(Names(folder).empty());
+
+    // The table's name fits, its backup's does not.
+    std::string longPath = folder + "\\" + std::string(MAX_PATH - 3 - folder.size(), 'L');
+    ASSERT_LT(longPath.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(ProbeTableDestination(longPath.c_str()), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+
+    EXPECT_NE(ProbeTableDestination((folder + "\\missing\\ABC.VRN").c_str()), 0u);
+    // A file where the folder should be.
+    WriteAll(folder + "\\file", "x");
+    EXPECT_NE(ProbeTableDestination((folder + "\\file\\ABC.VRN").c_str()), 0u);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"file"});
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// What the engineer at the printer can rely on, through the real program and the
+// simulator: Quit gets out of a phase that never ends (only after Yes), the simulator is
+// marked before Create, Create proves the destination before anything is scanned, only
+// Yes overwrites, a written table is recorded before its message, and the pause between
+// two phases keeps the page painted while a click waits for its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "creation_support.h"
+#include "support/Files.h"
+
+using namespace e2e;
+
+namespace {
+
+const wchar_t kStopQuestion[] = L"The scan is running.\nWould you like to stop it and quit?";
+
+std::string Trace(const CreationSession& r) { return ReadFile(r.s.Path(L"trace.txt")); }
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Presses Quit and answers the stop question with `answer`.
+void Stop(const CreationSession& r, const wchar_t* answer) {
+    ui::Click(r[IDC_CRE_QUIT]);
+    AnswerQuestion(r, L"<Attention>", kStopQuestion, {L"Yes", L"No"}, answer);
+}
+
+}  // namespace
+
+TEST(FieldTrust, QuitGetsOutOfAPhaseThatNeverEndsButOnlyAfterYes) {
+    struct Case {
+        const char* name;
+        std::string sections;
+        int makeType;
+        const char* waitFor;  // trace text once the phase is stuck
+        int funcType;
+    } cases[] = {
+        // The pattern scan drops to status 0 and never reports its table.
+        {"stop-pattern", "[Scan]\r\nSteps=1:0-50:500,0:50:0\r\n", 4, "Status=0", 2},
+        // The scanner stays busy recognising the ID.
+        {"stop-id", "[ScanID]\r\nSteps=6:0-50:600000\r\n", 0, "Status=6", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(c.name, "", c.sections, c.makeType);
+        LogWatch log;
+        ASSERT_TRUE(r.Create());
+        ASSERT_TRUE(ui::WaitUntil([&] { return Trace(r).find(c.waitFor) != std::string::npos; }));
+        EXPECT_TRUE(ui::Enabled(r[IDC_CRE_QUIT]));
+        EXPECT_FALSE(ui::Enabled(r[IDC_CRE_CREATE]));
+        EXPECT_FALSE(ui::Enabled(r[IDC_CRE_FOLDER]));
+
+        // No: the run goes on, the library still polled.
+        Stop(r, L"No");
+        size_t reads = Count(Trace(r), "PVLX_ScanSts");
+        EXPECT_TRUE(ui::WaitUntil([&] { return Count(Trace(r), "PVLX_ScanSts") > reads + 1; }));
+        EXPECT_TRUE(r.program->Running());
+        EXPECT_FALSE(ui::Enabled(r[IDC_CRE_CREATE]));
+
+        // Yes: the phase ends, the library is closed and the program ends without a table.
+        Stop(r, L"Yes");
+        EXPECT_EQ(r.WaitExit(), 0u);
+        Calls calls = r.Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "PVLX_Close");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "PVLX_Get"), 0);
+        EXPECT_FALSE(Exists(r.TablePath()));
+        EXPECT_EQ(r.DataPath(), L"");
+
+        std::string quit = Tagged("CVRNCreatorDlg::OnButton3", "");
+        EXPECT_TRUE(InOrder(log.NewText(),
+                            {quit + "Push \"Quit\" Button", quit + "Stopping the run was cancelled => the run goes on",
+                             quit + "Push \"Quit\" Button",
+                             Tagged("FunctionEnd", "   +++++ FuncType(" + std::to_string(c.funcType) + ") End +++++"),
+                             EndLine("NG [ Stopped by the engineer ( Quit ) ]"),
+                             Tagged("ExitInstance", "**********  End  VRN Creator : Ret=0 **********")}));
+    }
+}
+
+TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
+    {
+        CreationSession r("mark-simulator");
+        LogWatch log;
+        ASSERT_TRUE(r.ToCreationPage());
+        EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status  [SIMULATOR]");
+        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup", "Loaded scanner library ( Path=" +
+                                                                                   A(r.s.Path(L"PVLX.dll")) +
+                                                                                   " ) : SIMULATOR PVLXSim 1.0 ( ")),
+                  std::string::npos);
+        EXPECT_EQ(r.Close(), 0u);
+    }
+    {
+        CreationSession r("mark-plain");
+        ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(PLAIN_DLL).c_str(), r.s.Path(L"PVLX.dll").c_str(), FALSE));
+        LogWatch log;
+        ASSERT_TRUE(r.ToCreationPage());
+        EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status");
+        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup", "Loaded scanner library ( Path=" +
+                                                                                   A(r.s.Path(L"PVLX.dll")) + " )\r\n")),
+                  std::string::npos);
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
+    CreationSession r("probe");
+    // The table's name fits a path; its backup's name does not.
+    std::wstring base = r.s.Path(L"long");
+    std::wstring tooLong = base + L"\\" + std::wstring(257 - base.size() - 2 - std::strlen(kTableName), L'd');
+    ASSERT_EQ(tooLong.size() + 1 + std::strlen(kTableName), 257u);
+    // A folder nobody may write to (the system's, read-only for root too).
+    const std::wstring readOnly = L"Z:\\sys";
+    LogWatch log;
+    ASSERT_TRUE(r.ToCreationPage());
+    for (const std::wstring& folder : {readOnly, tooLong}) {
+        SCOPED_TRACE(A(folder));
+        ExpectRefusal(r, folder, L"<Attention>", L"Input the Destination Folder.");
+        EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
+    }
+    std::string tag = Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=");
+    const std::vector<std::string> lines = {
+        tag + A(readOnly) + "\\" + kTableName + " LastError=5 ) => interupt correction value creation",
+        tag + A(tooLong) + "\\" + kTableName + " LastError=206 ) => interupt correction value creation"};
+    // The line follows the message once it is closed.
+    std::string text;
+    ui::WaitUntil([&] { return InOrder(text = log.NewText(), lines); });
+    EXPECT_TRUE(InOrder(text, lines));
+    EXPECT_EQ(text.find("Start Correction Value Creation"), std::string::npos);
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(FieldTrust, AnUnrelatedTmpFileBesideTheTableIsLeftAlone) {
+    CreationSession r("probe-tmp", "", "", 4);
+    ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
+    std::wstring tmp = r.TablePath() + L".tmp";
+    WriteFile(tmp, "someone else's file");
+    ASSERT_TRUE(r.Create());
+    ExpectEndMessage(r, L"<Attention>", L"Correction values were created successfully.");
+    EXPECT_EQ(ReadFile(tmp), "someone else's file");
+    EXPECT_EQ(ReadFile(r.TablePath()).size(), 16384u);
+    EXPECT_EQ(r.Close(), 1u);
+}
+
+TEST(FieldTrust, AnOverwriteQuestionEndedWithoutAnAnswerChangesNothing) {
+    CreationSession r("overwrite-unanswered", "", "", 4);
+    ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
+    WriteFile(r.TablePath(), "older table");
+    LogWatch log;
+    ASSERT_TRUE(r.Create());
+    ui::Box question = WaitBox(r.Pid());
+    ASSERT_TRUE(question.hwnd);
+    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+    // The program is closed from outside while the question is open.
+    EXPECT_EQ(r.Close(), 0u);
+    // Closing the page closes the library; nothing was opened or scanned.
+    EXPECT_EQ(r.Calls(), Calls{"PVLX_Close"});
+    EXPECT_EQ(ReadFile(r.TablePath()), "older table");
+    EXPECT_FALSE(Exists(r.TablePath() + L".bak"));
+    std::string text = log.NewText();
+    EXPECT_NE(text.find("Selected file has already exist and Cancel overwrite( FilePath=" + A(r.TablePath())),
+              std::string::npos);
+    EXPECT_EQ(text.find("Start Correction Value Creation"), std::string::npos);
+}
+
+TEST(FieldTrust, AWrittenTableIsRecordedBeforeItsMessage) {
+    for (bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed" : "closed");
+        CreationSession r("recorded", "", "", 4);
+        ASSERT_TRUE(r.Create());
+        ui::Box box = WaitBox(r.Pid(), 60000);
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_EQ(box.text, L"Correction values were created successfully.");
+        if (kill) {
+            r.program->Kill();
+        } else {
+            EXPECT_EQ(r.Close(), 1u);
+        }
+        EXPECT_EQ(r.DataPath(), r.TablePath());
+    }
+}
+
+TEST(FieldTrust, ThePauseKeepsThePagePaintedAndHoldsAClickUntilItsEnd) {
+    CreationSession r("pause", "", "", 0);
+    ASSERT_TRUE(r.ToCreationPage(kCreationArgs, {L"VRN_PHASE_PAUSE_MS=4000"}));
+    r.Create(r.s.Path(L"out"));
+    // The pause begins once the ID phase has closed the library.
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        std::string t = Trace(r);
+        size_t id = t.find("PVLX_GetID");
+        return id != std::string::npos && t.find("PVLX_Close", id) != std::string::npos;
+    }));
+    auto paused = [&] { return Trace(r).find("PVLX_ScanScale") == std::string::npos; };
+
+    // A paint request is served during the pause.
+    ::InvalidateRect(r.page, nullptr, TRUE);
+    EXPECT_TRUE(ui::WaitUntil([&] { return !::GetUpdateRect(r.page, nullptr, FALSE); }, 2000));
+    EXPECT_TRUE(paused());
+
+    // A click waits for the pause's end: its question comes up in the next phase.
+    ui::Click(r[IDC_CRE_QUIT]);
+    ::Sleep(500);
+    EXPECT_FALSE(WaitBox(r.Pid(), 0).hwnd);
+    EXPECT_TRUE(paused());
+    ASSERT_TRUE(WaitBox(r.Pid(), 20000).hwnd);
+    EXPECT_FALSE(paused());
+    AnswerQuestion(r, L"<Attention>", kStopQuestion, {L"Yes", L"No"}, L"No");
+
+    ui::Box box = WaitBox(r.Pid(), 60000);
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.text, L"Correction values were created successfully.");
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
+    EXPECT_EQ(r.Close(), 1u);
+}
