@@ -1,6 +1,6 @@
 #include "creation/CreatorDlg.h"
 
-#include <dbghelp.h>
+#include "framework/SystemDll.h"
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -248,6 +248,8 @@ void CVRNCreatorDlg::OnButton2() {
         return;
     }
 
+    if (RefuseRedirectedDest()) return;
+
     if (::PathFileExistsA(m_szFilePath)) {
         if (!AskOverwrite()) {
             Log(fw::Format("[%-30s] Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
@@ -262,7 +264,7 @@ void CVRNCreatorDlg::OnButton2() {
                            static_cast<int>(::GetLastError())));
     }
 
-    if (!::MakeSureDirectoryPathExists(m_szFilePath)) {
+    if (!fw::MakeSureDirectoryPathExists(m_szFilePath)) {
         DWORD error = ::GetLastError();
         ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
         Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
@@ -288,6 +290,18 @@ void CVRNCreatorDlg::OnButton2() {
         Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
         EnableOperation(TRUE);
     }
+}
+
+// The shared data root is open to every account: below it, a junction or symbolic link on
+// the table's way would let anyone send the elevated program's write elsewhere.
+bool CVRNCreatorDlg::RefuseRedirectedDest() {
+    std::string redirected = FindDataRootRedirection(m_szFilePath);
+    if (redirected.empty()) return false;
+    ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+    Log(fw::Format("[%-30s] Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
+                   "correction value creation",
+                   kTagCreate, redirected.c_str()));
+    return true;
 }
 
 void CVRNCreatorDlg::OnButton3() {

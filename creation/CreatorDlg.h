@@ -52,6 +52,9 @@ protected:
 private:
     // Asks whether an existing table file may be overwritten; true for Yes.
     bool AskOverwrite();
+    // Refuses (message and log line) a destination below the data root that a junction or
+    // symbolic link leads elsewhere; true when refused.
+    bool RefuseRedirectedDest();
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;

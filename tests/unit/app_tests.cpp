@@ -120,7 +120,17 @@ TEST(CleanupBatch, PathAndHiddenStart) {
     EXPECT_EQ(si.cb, sizeof si);
     EXPECT_EQ(si.dwFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
     EXPECT_EQ(si.wShowWindow, SW_HIDE);
+    // The interpreter would start without the file: a missing one is refused up front.
     DWORD error = 0;
-    EXPECT_FALSE(StartCleanupBatch("C:\\no\\such\\folder\\del_debug2.bat", &error));
-    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(StartCleanupBatch("C:\\no\\such\\folder\\del_debug2.bat", "C:\\", &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(CleanupBatch, RunsThroughTheSystemInterpreterWithoutAutoRun) {
+    char system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    EXPECT_EQ(SystemCommandInterpreter(), std::string(system) + "\\cmd.exe");
+    // Blanks and an ampersand stay inside the quotes that /c leaves.
+    EXPECT_EQ(CleanupBatchCommandLine("C:\\windows\\system32\\cmd.exe", "D:\\Tools & Co\\del_debug2.bat"),
+              "\"C:\\windows\\system32\\cmd.exe\" /d /c \"\"D:\\Tools & Co\\del_debug2.bat\"\"");
 }
