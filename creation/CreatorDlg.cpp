@@ -315,7 +315,12 @@ void CVRNCreatorDlg::StatusObservationTimer(UINT_PTR) { m_run.StatusObservationT
 void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) { StatusObservationTimer(nIDEvent); }
 
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
-    return WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
+    int written = WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
+    // Below the shared data root the table gets the folders' rule as its own, protected one.
+    if (written && IsBelowDataRoot(m_szFilePath) && !SetDataFileAccess(m_szFilePath))
+        Log(fw::Format("[%-30s] @@@ ERROR : Can't set access rule of file ( FilePath=%s LastError=%d ) @@@",
+                       "WriteTableFile", m_szFilePath, static_cast<int>(::GetLastError())));
+    return written;
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {

@@ -1,6 +1,7 @@
 #include "log/Folders.h"
 
 #include "framework/SystemDll.h"
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "framework/Text.h"
 
 const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
+const char kDataFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)";
 const char kEventSourceName[] = "K519 EventLog";
 
 std::string GetModuleFolder() {
@@ -43,6 +45,22 @@ BOOL SetEveryoneAccess(const char* folder) {
     BOOL ok = ::SetFileSecurityA(folder, DACL_SECURITY_INFORMATION, sd);
     ::LocalFree(sd);
     return ok;
+}
+
+BOOL SetDataFileAccess(const char* path) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kDataFileSddl, SDDL_REVISION_1, &sd, nullptr))
+        return FALSE;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    DWORD result = ERROR_INVALID_SECURITY_DESCR;
+    if (::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
+        result = ::SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
+                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                         nullptr, dacl, nullptr);
+    ::LocalFree(sd);
+    if (result != ERROR_SUCCESS) ::SetLastError(result);
+    return result == ERROR_SUCCESS;
 }
 
 std::string MakeFolder(const std::string& path, FolderNotes* notes) {
@@ -102,6 +120,10 @@ std::string FindRedirection(const std::string& root, const std::string& path) {
 std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     return MakeFolder(root + "\\Temp");
+}
+
+bool IsBelowDataRoot(const std::string& path) {
+    return LiesBelow(DataRootPath('C'), path) || LiesBelow(DataRootPath('D'), path);
 }
 
 std::string FindDataRootRedirection(const std::string& path) {

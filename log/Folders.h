@@ -18,6 +18,15 @@ extern const char kFolderAccessSddl[];
 // Sets kFolderAccessSddl as the folder's access list; nonzero on success.
 BOOL SetEveryoneAccess(const char* folder);
 
+// Access rule of a file the program writes below the data root (a table in the temporary
+// folder): the folders' rule for this one file, protected ("P") from the entries the folder
+// passes on, so that what the folder allows later does not reach it.
+extern const char kDataFileSddl[];
+// Sets kDataFileSddl as the file's protected access list; nonzero on success.
+BOOL SetDataFileAccess(const char* path);
+// `path` lies below the data root on drive C: or D:.
+bool IsBelowDataRoot(const std::string& path);
+
 // The data root on drive 'C' or 'D', made if missing; empty when it cannot be had.
 std::string GetDataRoot(char drive);
 // Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
