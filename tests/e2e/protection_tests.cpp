@@ -163,7 +163,10 @@ TEST(Elevated, DllsPlantedBesideTheProgramOrInTheCurrentFolderAreNotLoaded) {
     // the start banner needs the version text (version.dll's work).
     e2e::RemoveTree(TodaysLogFolderD());
     LogWatch log('D');
-    ui::Program p = ui::Program::Start(s.Exe(), kMode2, cwd);
+    // Wine prefers its own system DLLs to any found beside a program; told to prefer files
+    // as Windows does, it loads a planted version.dll that the program imports by name.
+    ui::Program p =
+        ui::Program::Start(s.Exe(), kMode2, cwd, {L"WINEDLLOVERRIDES=mscoree,mshtml=;version,dbghelp=n,b"});
     HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
     ASSERT_TRUE(frame);
     EXPECT_EQ(CloseFrame(p, frame), 0u);
