@@ -114,12 +114,6 @@ DWORD CloseFrame(ui::Program& p, HWND frame) {
     return code;
 }
 
-std::wstring Cwd() {
-    wchar_t buf[MAX_PATH];
-    ::GetCurrentDirectoryW(MAX_PATH, buf);
-    return buf;
-}
-
 }  // namespace
 
 TEST(Elevated, CleanupBatchRunsThroughCmdWithoutAutoRunInTheProgramFolder) {
