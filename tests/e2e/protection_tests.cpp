@@ -14,6 +14,8 @@ using e2e::ReadFile;
 using e2e::StagedProgram;
 using e2e::WriteFile;
 
+using e2e::CloseFrame;
+
 namespace {
 
 const wchar_t kFrameTitle[] = L"Correction Value Creation";
@@ -106,13 +108,6 @@ struct AutoRunValue {
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
 };
-
-DWORD CloseFrame(ui::Program& p, HWND frame) {
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 77;
-    EXPECT_TRUE(p.WaitExit(&code));
-    return code;
-}
 
 }  // namespace
 
