@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/InputRules.h"
 #include "framework/Text.h"
 
 namespace {
@@ -32,7 +33,10 @@ void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
     const char* value = eq + 1;
 
     if (std::strcmp(key, "SN") == 0) {
-        m_nSerialNo = ToNumber(value, 31);
+        // A value outside 1..99999999 (negative, too long, overflowing) is no serial number.
+        char sn[32];
+        fw::CopyTruncated(sn, sizeof sn, value);
+        m_nSerialNo = SerialNoFromOption(sn);
     } else if (std::strcmp(key, "LANG") == 0) {
         fw::CopyTruncated(m_szLang, sizeof m_szLang, value);
     } else if (std::strcmp(key, "M") == 0) {
@@ -40,7 +44,7 @@ void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
     } else if (std::strcmp(key, "LV") == 0) {
         m_nLevel = ToNumber(value, 3);
     } else if (std::strcmp(key, "TYPE") == 0) {
-        fw::CopyTruncated(m_szType, sizeof m_szType, value);
+        CopyTruncatedChars(m_szType, sizeof m_szType, value);
     } else if (std::strcmp(key, "PRT") == 0) {
         m_nPrtKey = ToNumber(value, 3);
     } else {

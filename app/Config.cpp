@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
@@ -55,7 +56,7 @@ void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const 
 BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
     *mode = 0;
     found->clear();
-    int num = GetIniInt("SUPPORT_PRT", "NUM");
+    int num = BoundedListCount(GetIniInt("SUPPORT_PRT", "NUM"));
     for (int i = 0; i < num; ++i) {
         *mode = 0;
         std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", fw::Format("%02d", i).c_str()));

@@ -7,6 +7,7 @@
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
 #include "app/InputDlg.h"
+#include "app/InputRules.h"
 #include "framework/Exceptions.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
@@ -114,8 +115,11 @@ BOOL CVRNCreatorApp::InitInstance() {
         m_bInteractive = TRUE;
         SetLang((::GetUserDefaultLCID() & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH");
         CVRNInputDlg dlg(nullptr);
-        if (dlg.DoModal() != IDOK) return FALSE;
-        if (dlg.GetMode() == -1) {
+        INT_PTR answer = dlg.DoModal();
+        if (answer == -1) return FailStartWindow("Create Input Dialog");
+        if (answer != IDOK) return FALSE;
+        // A listed name that could not name a file is refused like an unlisted one.
+        if (dlg.GetMode() == -1 || !IsUsableMachineTypeName(dlg.GetMachineType())) {
             ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
             return FALSE;
         }
@@ -128,7 +132,7 @@ BOOL CVRNCreatorApp::InitInstance() {
         return FALSE;
     }
 
-    fw::CopyTruncated(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
+    CopyTruncatedChars(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
 
     m_hMutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
     if (!m_hMutex) return FALSE;
@@ -142,7 +146,7 @@ BOOL CVRNCreatorApp::InitInstance() {
     log->Print(1, "[%-30s] ********** Start VRN Creator [Version : %s] **********", "InitInstance",
                GetVersionText().c_str());
     log->Print(1, "[%-30s] SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", "Initial Values", m_nSerialNo, m_szLang,
-               m_nMode, m_nLevel, machineType.c_str());
+               m_nMode, m_nLevel, LogSafeText(machineType).c_str());
 
     HRESULT hr = ::CoInitialize(nullptr);
     if (hr != S_OK) {
@@ -153,10 +157,13 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     try {
         m_pMainDlg = new CVRNBaseDlg(nullptr);
-        m_pMainDlg->Create(IDD_MAIN_FRAME, nullptr);
+        // A frame without a window, its pages or its title bar would leave a process
+        // that nobody sees, holding the instance lock: end instead.
+        if (!m_pMainDlg->Create(IDD_MAIN_FRAME, nullptr)) return FailStartWindow("Create Main Dialog");
+        if (!m_pMainDlg->HasPages()) return FailStartWindow("Create Child Dialogs");
         m_pMainDlg->CenterWindow();
         m_pMainWnd = m_pMainDlg;
-        m_pMainDlg->SetupTitleBar();
+        if (!m_pMainDlg->SetupTitleBar()) return FailStartWindow("Create Title Bar");
         m_pMainDlg->ChangeChildDlg(0);
         m_pMainDlg->ShowWindow(SW_SHOW);
         return TRUE;
@@ -165,6 +172,15 @@ BOOL CVRNCreatorApp::InitInstance() {
                    static_cast<int>(::GetLastError()));
         return FALSE;
     }
+}
+
+BOOL CVRNCreatorApp::FailStartWindow(const char* what) {
+    DWORD error = ::GetLastError();
+    // The entry dialog comes before the log; its failure starts the log for this line.
+    if (!GetLogMgr()) StartLogging();
+    if (CLogMgr* log = GetLogMgr())
+        log->Print(1, "[%-30s] FAILED : %s : LastError=%d => end", "InitInstance", what, static_cast<int>(error));
+    return FALSE;
 }
 
 int CVRNCreatorApp::ExitInstance() {

@@ -57,6 +57,9 @@ public:
     // Creates and starts the log manager; 0 when none could be created.
     int StartLogging();
 
+    // A window of start-up could not be made: logs `what` and gives FALSE (the program ends).
+    BOOL FailStartWindow(const char* what);
+
     HANDLE m_hMutex = nullptr;
     CVRNBaseDlg* m_pMainDlg = nullptr;
     int m_nSerialNo = 0;

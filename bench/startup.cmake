@@ -1,10 +1,16 @@
 # Start-up to the settings page and peak memory of a full run, beside a minimal dialog
-# program built with the same toolchain (not a test).
+# program and a platform floor program built with the same toolchain (not a test).
 add_executable(minimal_dialog WIN32 EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/minimal_dialog.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/minimal_dialog.rc)
 target_include_directories(minimal_dialog PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# The platform floor: the same dialog, importing the program's system libraries and
+# initialising COM.
+add_executable(platform_floor WIN32 EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/platform_floor.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/minimal_dialog.rc)
+target_include_directories(platform_floor PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(platform_floor PRIVATE shell32 shlwapi advapi32 ole32 gdi32 user32)
 add_executable(startup_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/startup_bench.cpp
                ${CMAKE_SOURCE_DIR}/tests/driver/UiDriver.cpp)
 target_include_directories(startup_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(startup_bench PRIVATE user32 psapi)
-add_dependencies(startup_bench minimal_dialog stage)
+add_dependencies(startup_bench minimal_dialog platform_floor stage)

@@ -1,6 +1,7 @@
 // Start-up time to the settings page and peak memory of VRNCreator.exe, each beside the
-// minimal dialog program, as ratios from one run. Reports; asserts nothing.
-//   startup_bench <staged program folder> <minimal_dialog.exe> [repetitions]
+// minimal dialog program and beside the platform floor program (the same dialog with the
+// program's system libraries and COM), as ratios from one run. Reports; asserts nothing.
+//   startup_bench <staged program folder> <minimal_dialog.exe> <platform_floor.exe> [repetitions]
 #include <windows.h>
 #include <psapi.h>
 
@@ -72,37 +73,65 @@ Sample Measure(const std::wstring& exe, const std::wstring& args, const std::wst
     return s;
 }
 
+struct Spread {
+    double median, min, max;
+};
+Spread SpreadOf(const std::vector<double>& v) {
+    if (v.empty()) return {0, 0, 0};
+    return {Median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
+void PrintStartup(const char* name, const std::vector<double>& v) {
+    Spread s = SpreadOf(v);
+    std::printf("startup.%s seconds=%.3f min=%.3f max=%.3f (median of %zu)\n", name, s.median, s.min, s.max, v.size());
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench <program folder> <minimal_dialog.exe> [repetitions]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: startup_bench <program folder> <minimal_dialog.exe> <platform_floor.exe> [repetitions]\n");
         return 2;
     }
     std::wstring folder = testfiles::FromUnixPath(argv[1]);
     std::wstring minimal = testfiles::FromUnixPath(argv[2]);
-    int reps = argc > 3 ? std::max(1, atoi(argv[3])) : 7;
+    std::wstring floor = testfiles::FromUnixPath(argv[3]);
+    int reps = argc > 4 ? std::max(1, atoi(argv[4])) : 15;
+    const std::wstring program = folder + L"\\VRNCreator.exe";
     const std::wstring args = L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0";
 
-    // One warm-up of each, so both are measured with a warm file cache and server.
+    // One warm-up of each, so all are measured with a warm file cache and server.
     Measure(minimal, L"", L"", false);
-    Measure(folder + L"\\VRNCreator.exe", args, folder, false);
+    Measure(floor, L"", L"", false);
+    Measure(program, args, folder, false);
 
-    std::vector<double> tMin, tVrn;
-    SIZE_T memMin = 0;
+    // Alternating starts, so a slow phase of the machine hits all three alike.
+    std::vector<double> tMin, tFloor, tVrn;
+    SIZE_T memMin = 0, memFloor = 0;
     for (int i = 0; i < reps; ++i) {
         Sample a = Measure(minimal, L"", L"", false);
-        Sample b = Measure(folder + L"\\VRNCreator.exe", args, folder, false);
+        Sample f = Measure(floor, L"", L"", false);
+        Sample b = Measure(program, args, folder, false);
         if (a.seconds >= 0) tMin.push_back(a.seconds);
+        if (f.seconds >= 0) tFloor.push_back(f.seconds);
         if (b.seconds >= 0) tVrn.push_back(b.seconds);
         memMin = std::max(memMin, a.peakBytes);
+        memFloor = std::max(memFloor, f.peakBytes);
     }
-    Sample run = Measure(folder + L"\\VRNCreator.exe", args, folder, true);
+    Sample run = Measure(program, args, folder, true);
 
-    double mMin = Median(tMin), mVrn = Median(tVrn);
-    std::printf("startup.settings_page seconds=%.3f minimal_dialog=%.3f ratio=%.2f (median of %d)\n", mVrn, mMin,
-                mMin > 0 ? mVrn / mMin : 0.0, reps);
-    std::printf("memory.full_run peak_kib=%zu minimal_dialog_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
-                memMin / 1024, memMin ? static_cast<double>(run.peakBytes) / static_cast<double>(memMin) : 0.0);
+    PrintStartup("minimal_dialog", tMin);
+    PrintStartup("platform_floor", tFloor);
+    PrintStartup("settings_page", tVrn);
+    const double mMin = Median(tMin), mFloor = Median(tFloor), mVrn = Median(tVrn);
+    std::printf("startup.beside_minimal ratio=%.2f\n", Ratio(mVrn, mMin));
+    std::printf("startup.beside_floor ratio=%.2f\n", Ratio(mVrn, mFloor));
+    const double peak = static_cast<double>(run.peakBytes);
+    std::printf("memory.beside_minimal peak_kib=%zu minimal_dialog_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
+                memMin / 1024, Ratio(peak, static_cast<double>(memMin)));
+    std::printf("memory.beside_floor peak_kib=%zu platform_floor_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
+                memFloor / 1024, Ratio(peak, static_cast<double>(memFloor)));
     return 0;
 }

@@ -24,8 +24,18 @@ const int kTableNotWrittenCode = 9003;
 const int kCommunicationCode21 = 9004;
 const int kCommunicationCode104 = 9005;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+}  // namespace
 
+int OffsetCode(int code, int base) {
+    long long shown = static_cast<long long>(code) + base;
+    if (shown > INT_MAX) return INT_MAX;
+    if (shown < INT_MIN) return INT_MIN;
+    return static_cast<int>(shown);
+}
+
+namespace {
+int LibCode(int code) { return OffsetCode(code, kLibCodeBase); }
+int ErrKindCode(int errKind) { return OffsetCode(errKind, kErrKindBase); }
 }  // namespace
 
 TextId PhaseMessageKind(int funcType) {
@@ -38,23 +48,10 @@ MessageSpec StartFailureMessage(int funcType, int code) {
     if (code == 21) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode21};
     if (code >= 51 && code <= 54) return {MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0};
     if (code == 104) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode104};
-    return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, code + kLibCodeBase};
+    return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, LibCode(code)};
 }
 
-int ReadDecimal(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
-}
+int ReadDecimal(const std::string& text) { return fw::ReadDecimal(text); }
 
 std::string ChartIdText(const char* buffer) {
     size_t length = 0;
@@ -117,7 +114,7 @@ int CCreationRun::FunctionStart(int funcType) {
     int code = m_lib.Open(&open);
     if (code != 0) {
         // A library that did not open is not closed.
-        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", kStartTag, code + kLibCodeBase));
+        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", kStartTag, LibCode(code)));
         return FailStart(funcType, code);
     }
 
@@ -128,7 +125,7 @@ int CCreationRun::FunctionStart(int funcType) {
     code = m_lib.ParamSet(&param);
     if (code != 0) {
         Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", kStartTag,
-                       code + kLibCodeBase));
+                       LibCode(code)));
         m_lib.Close();
         return FailStart(funcType, code);
     }
@@ -159,7 +156,7 @@ int CCreationRun::FunctionStart(int funcType) {
         return 0;
     }
     if (code != 0) {
-        Log(fw::Format(failLine, kStartTag, code + kLibCodeBase));
+        Log(fw::Format(failLine, kStartTag, LibCode(code)));
         m_lib.Close();
         return FailStart(funcType, code);
     }
@@ -197,6 +194,8 @@ void CCreationRun::EndRun(const std::string& result) {
 }
 
 void CCreationRun::StatusObservationTimer() {
+    // A tick still queued after its phase ended belongs to no phase.
+    if (m_state.m_nTimerID == 0) return;
     ScanStatus sts;
     std::memset(&sts, 0, sizeof sts);
     int code = m_lib.ScanSts(&sts);
@@ -204,8 +203,8 @@ void CCreationRun::StatusObservationTimer() {
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, code + kLibCodeBase);
-        EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", code + kLibCodeBase));
+        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, LibCode(code));
+        EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", LibCode(code)));
         return;
     }
 
@@ -234,8 +233,8 @@ void CCreationRun::StatusObservationTimer() {
         return;
     case PVLX_STS_ERROR:
         FunctionEnd();
-        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, sts.ErrKind + kErrKindBase);
-        EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", sts.ErrKind + kErrKindBase));
+        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, ErrKindCode(sts.ErrKind));
+        EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", ErrKindCode(sts.ErrKind)));
         return;
     default:
         // A status the library does not define: end the run visibly, never leave the page dead.
@@ -247,13 +246,15 @@ void CCreationRun::StatusObservationTimer() {
 }
 
 void CCreationRun::EndIdPhase() {
-    char buffer[kChartIdSize];
+    // Far larger than the ID: a library that writes more than its 24 characters must
+    // not overrun the stack. Only the first kChartIdSize characters are used.
+    char buffer[kChartIdBufferSize];
     std::memset(buffer, 0, sizeof buffer);
     int code = m_lib.GetID(buffer);
     FunctionEnd();
     if (code != 0) {
-        m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, code + kLibCodeBase);
-        EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", code + kLibCodeBase));
+        m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, LibCode(code));
+        EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", LibCode(code)));
         return;
     }
     std::string id = ChartIdText(buffer);
@@ -329,8 +330,8 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.WriteIniString("DATA_PATH", "PATH", m_state.m_szFilePath);
         m_page.SetCreated();
     } else if (code != 0) {
-        m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, code + kLibCodeBase);
-        Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", code + kLibCodeBase)));
+        m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, LibCode(code));
+        Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", LibCode(code))));
     } else {
         m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, kTableNotWrittenCode);
         Log(RunEndLine("NG [ Failed to Write File ]"));

@@ -60,6 +60,10 @@ struct MessageSpec {
     int errorCode;
 };
 
+// A library code or ErrKind with its offset for messages and log lines (+10000, +8000),
+// held within the 32-bit range for any code.
+int OffsetCode(int code, int base);
+
 // Message kind of a phase's failure: 5 ID, 6 linear scale, 7 any other.
 TextId PhaseMessageKind(int funcType);
 // The message for a failed phase start with a library code (or kTimerFailureCode).

@@ -5,7 +5,9 @@
 #include <shlwapi.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/TableFile.h"
 #include "framework/Text.h"
@@ -111,14 +113,35 @@ std::wstring MakeStatusLine(int status, int progress, int* counter, const std::f
     return line;
 }
 
+PhasePause DecidePhasePause(const char* value, DWORD standard) {
+    if (!value || !*value) return {standard, std::string()};
+    const char* tag = "CVRNCreatorDlg::Pause";
+    std::string shown = LogSafeText(value);
+    // Whole milliseconds of at most six digits; a sign, blanks or anything else is refused.
+    bool digits = std::strlen(value) <= 6;
+    for (const char* c = value; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
+    unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
+    if (!digits || ms > kMaxPhasePauseMs)
+        return {standard, fw::Format("[%-30s] @@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays "
+                                     "%lu ms @@@",
+                                     tag, shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
+                                     static_cast<unsigned long>(standard))};
+    if (ms == standard) return {standard, std::string()};
+    return {static_cast<DWORD>(ms),
+            fw::Format("[%-30s] Pause between phases is %lu ms ( VRN_PHASE_PAUSE_MS=%s )", tag, ms, shown.c_str())};
+}
+
 DWORD PhasePauseMs(DWORD standard) {
-    char value[32] = {};
-    DWORD n = ::GetEnvironmentVariableA("VRN_PHASE_PAUSE_MS", value, sizeof value);
-    if (n == 0 || n >= sizeof value) return standard;
-    char* end = nullptr;
-    unsigned long ms = std::strtoul(value, &end, 10);
-    if (end == value || *end != '\0') return standard;
-    return static_cast<DWORD>(ms);
+    std::string value;
+    if (DWORD size = ::GetEnvironmentVariableA("VRN_PHASE_PAUSE_MS", nullptr, 0)) {
+        value.resize(size);
+        DWORD n = ::GetEnvironmentVariableA("VRN_PHASE_PAUSE_MS", &value[0], size);
+        value.resize(n < size ? n : 0);
+    }
+    PhasePause pause = DecidePhasePause(value.c_str(), standard);
+    if (!pause.note.empty())
+        if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", pause.note.c_str());
+    return pause.ms;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -226,6 +249,16 @@ void CVRNCreatorDlg::OnButton2() {
         ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
         FocusItem(IDC_CRE_FOLDER);
         Log(fw::Format("[%-30s] Destination folder was not input => interupt correction value creation", kTagCreate));
+        return;
+    }
+
+    if (!IsUsableMachineTypeName(app->m_szMachineType)) {
+        // The name is the table file's first part: a path in it would put the table
+        // elsewhere, a line break would forge log lines. Refused before anything is scanned.
+        ShowMessage(MSG_INVALID_MACHINE_TYPE, MSG_STYLE_NOTICE, 0);
+        Log(fw::Format("[%-30s] Machine type name can't be used for a file name ( MachineType=%s ) => interupt "
+                       "correction value creation",
+                       kTagCreate, LogSafeText(app->m_szMachineType).c_str()));
         return;
     }
 

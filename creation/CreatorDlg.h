@@ -71,8 +71,19 @@ private:
     CCreationRun m_run;
 };
 
-// Length of the pause between phases: kPhasePauseMs, or the milliseconds named by the
-// environment variable VRN_PHASE_PAUSE_MS (for testers; never shown to users).
+// Longest pause between phases that VRN_PHASE_PAUSE_MS may set.
+const DWORD kMaxPhasePauseMs = 60000;
+// Pause between phases for a VRN_PHASE_PAUSE_MS value (null or empty: not set): whole
+// milliseconds 0 to kMaxPhasePauseMs are honoured, anything else keeps `standard`. `note`
+// is the log line when the value changes the pause or is refused, else empty.
+struct PhasePause {
+    DWORD ms;
+    std::string note;
+};
+PhasePause DecidePhasePause(const char* value, DWORD standard);
+// Length of the pause between phases: `standard`, or the milliseconds named by the
+// environment variable VRN_PHASE_PAUSE_MS (for testers; never shown to users). Writes the
+// decision's note to the log.
 DWORD PhasePauseMs(DWORD standard);
 
 // ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "creation/ScannerLib.h"
 
+#include <cstdio>
 #include <type_traits>
 
 #include "framework/SystemDll.h"
@@ -15,6 +16,18 @@ typedef int(WINAPI* IntFn)(int32_t);
 typedef const char*(WINAPI* IdentifyFn)();
 
 }  // namespace
+
+FARPROC FindExport(HMODULE module, const char* name, int argBytes) {
+    if (FARPROC p = ::GetProcAddress(module, name)) return p;
+    // A 32-bit library built without a module-definition file exports its WINAPI
+    // functions decorated: "_Name@<bytes of arguments>" (or "Name@<bytes>").
+    for (const char* format : {"_%s@%d", "%s@%d"}) {
+        char decorated[128];
+        std::snprintf(decorated, sizeof decorated, format, name, argBytes);
+        if (FARPROC p = ::GetProcAddress(module, decorated)) return p;
+    }
+    return nullptr;
+}
 
 struct CPvlxLibrary::Procs {
     PtrFn open = nullptr;
@@ -55,8 +68,8 @@ ScannerLoad CPvlxLibrary::Load() {
 
     auto* procs = new Procs;
     bool complete = true;
-    auto resolve = [&](auto& fn, const char* name) {
-        FARPROC p = ::GetProcAddress(module, name);
+    auto resolve = [&](auto& fn, const char* name, int argBytes) {
+        FARPROC p = FindExport(module, name, argBytes);
         if (!p) {
             if (complete) result.missing = name;
             complete = false;
@@ -64,15 +77,15 @@ ScannerLoad CPvlxLibrary::Load() {
         }
         fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(p));
     };
-    resolve(procs->open, "PVLX_Open");
-    resolve(procs->paramSet, "PVLX_ParamSet");
-    resolve(procs->scanId, "PVLX_ScanID");
-    resolve(procs->scanScale, "PVLX_ScanScale");
-    resolve(procs->scan, "PVLX_Scan");
-    resolve(procs->scanSts, "PVLX_ScanSts");
-    resolve(procs->getId, "PVLX_GetID");
-    resolve(procs->get, "PVLX_Get");
-    resolve(procs->close, "PVLX_Close");
+    resolve(procs->open, "PVLX_Open", 4);
+    resolve(procs->paramSet, "PVLX_ParamSet", 4);
+    resolve(procs->scanId, "PVLX_ScanID", 4);
+    resolve(procs->scanScale, "PVLX_ScanScale", 0);
+    resolve(procs->scan, "PVLX_Scan", 4);
+    resolve(procs->scanSts, "PVLX_ScanSts", 4);
+    resolve(procs->getId, "PVLX_GetID", 4);
+    resolve(procs->get, "PVLX_Get", 4);
+    resolve(procs->close, "PVLX_Close", 0);
     if (!complete) {
         delete procs;
         ::FreeLibrary(module);

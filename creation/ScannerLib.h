@@ -57,8 +57,11 @@ enum : int32_t {
     PVLX_STS_ERROR = 255,        // error; see ErrKind
 };
 
-// Bytes of the buffer PVLX_GetID writes the chart ID into (no length is passed).
+// Characters of the chart ID that the program uses.
 const int kChartIdSize = 24;
+// Bytes of the zeroed buffer PVLX_GetID writes into: no length is passed, so the
+// buffer leaves room for a library that writes more than the ID's 24 characters.
+const int kChartIdBufferSize = 256;
 
 // File name of the library, always loaded from the program's own folder.
 extern const char kScannerLibName[];
@@ -86,11 +89,16 @@ public:
     virtual int ScanScale() = 0;
     virtual int Scan(int32_t param) = 0;
     virtual int ScanSts(ScanStatus* status) = 0;
-    virtual int GetID(char* id) = 0;  // kChartIdSize bytes
+    virtual int GetID(char* id) = 0;  // kChartIdBufferSize bytes
     virtual int Get(TableData* data) = 0;
     // Does nothing while the library is not loaded.
     virtual int Close() = 0;
 };
+
+// Address of the export `name` of `module`; when the undecorated name is missing, also
+// the decorated forms of the 32-bit WINAPI convention ("_name@N", "name@N", N =
+// `argBytes`). Null when none exists.
+FARPROC FindExport(HMODULE module, const char* name, int argBytes);
 
 // The real library, loaded at run time from an absolute path, never from the search path.
 class CPvlxLibrary : public IScannerLib {

@@ -3,6 +3,8 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}" [TARGET...]
 # Configures and builds when needed, prepares the Wine prefix and loads the Xvfb helpers;
 # sets root, build, images (docs/images) and out (the staged program folder).
+# VRN_SCREENSHOT_DPI=144 takes the pictures on a display at 150 % (a prefix of its own),
+# with "-150" at the end of each picture's name (in $scale_suffix).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(realpath -m "${1:-$root/build/x64}")"
 shift
@@ -15,7 +17,32 @@ fi
 cmake --build "$build" --target stage "$@"
 out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
 
+dpi=${VRN_SCREENSHOT_DPI:-96}
+scale_suffix=""
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ "$dpi" != 96 ]; then
+  scale_suffix="-$((dpi * 100 / 96))"
+  export WINEPREFIX="$build/wineprefix-$dpi" VRN_LOGPIXELS=$dpi
+fi
 "$root/scripts/wine-prefix.sh"
 source "$root/scripts/xvfb.sh"
 mkdir -p "$images"
+
+# raise_title_bar X Y: without a window manager Wine does not keep an owned pop-up above
+# its owner on the X screen (the Windows Z order is right): lift the mode-2 title bar, the
+# window of the bar's height at the frame's corner (X, Y), as Windows shows it.
+raise_title_bar() {
+  local bar
+  bar=$(xwininfo -root -tree | awk -v at="x$((38 * dpi / 96))+$1+$2 " 'index($0, at) {print $1; exit}')
+  if [ -n "$bar" ]; then xdotool windowraise "$bar"; sleep 0.5; fi
+}
+
+# snap FILE-NAME WINDOW-ID: saves the window's area of the screen as docs/images/FILE-NAME
+# (the scale's suffix goes before ".png"), its title bar raised when it has one.
+snap() {
+  local file="$images/${1%.png}$scale_suffix.png"
+  eval "$(xdotool getwindowgeometry --shell "$2")"
+  raise_title_bar "$X" "$Y"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$file"
+  echo "screenshot: $file (${WIDTH}x${HEIGHT})"
+}

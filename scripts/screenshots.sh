@@ -3,6 +3,7 @@
 # Japanese) and the message boxes of each style, each taken on a private Xvfb display
 # from the real program under Wine. Japanese shots run under a Japanese locale.
 #   scripts/screenshots.sh [build folder]   (default build/x64; configured and built here)
+#   VRN_SCREENSHOT_DPI=144 scripts/screenshots.sh    the same at 150 % ("...-150.png")
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}" ui_msgbox_demo
 VRN_PRIVATE_DISPLAY=1 start_private_display
@@ -33,15 +34,7 @@ shot() {
     return 1
   fi
   sleep 1.5  # the box lays itself out at its first paint
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  # Without a window manager Wine does not keep an owned pop-up above its owner on the X
-  # screen (the Windows Z order is right): lift the mode-2 title bar, a 38-pixel window at
-  # the frame's corner, as Windows shows it.
-  local bar
-  bar=$(xwininfo -root -tree | awk -v at="x38+${X}+${Y} " 'index($0, at) {print $1; exit}')
-  [ -n "$bar" ] && xdotool windowraise "$bar" && sleep 0.5
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$images/$name.png"
-  echo "screenshots: $images/$name.png (${WIDTH}x${HEIGHT})"
+  snap "$name.png" "$wid"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""

@@ -4,6 +4,7 @@
 # configuration: started without arguments, the machine type typed into the entry
 # dialog, a serial number typed into the page. Japanese runs under a Japanese locale.
 #   scripts/settings-screenshots.sh [build folder]   (default build/x64; configured and built here)
+#   VRN_SCREENSHOT_DPI=144 scripts/settings-screenshots.sh    the same at 150 % ("...-150.png")
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}"
 start_private_display  # the current display, or a private one when there is none
@@ -42,9 +43,7 @@ shot() {
   sleep 0.5
   xdotool windowfocus --sync "$frame" type --delay 20 "12345678"
   sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$frame")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$images/$name.png"
-  echo "settings-screenshots: $images/$name.png (${WIDTH}x${HEIGHT})"
+  snap "$name.png" "$frame"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""

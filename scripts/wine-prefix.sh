@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Wine prefix $WINEPREFIX exists and carries the settings the
-# program and its tests rely on. Safe to call concurrently: a lock serialises
-# the work, and a marker written last tells a finished prefix from a half-made one.
+# program and its tests rely on; VRN_LOGPIXELS gives a new prefix another display
+# scale. Safe to call concurrently: a lock serialises the work, and a marker written
+# last tells a finished prefix from a half-made one.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must be set}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,8 +25,15 @@ if [ ! -f "$marker" ]; then
   # Drive D: for mode 2 lives inside the prefix's folder.
   mkdir -p "$WINEPREFIX/drive_d"
   ln -sfn ../drive_d "$WINEPREFIX/dosdevices/d:"
+  # A display scale other than 96 dpi, when asked for (VRN_LOGPIXELS=144 is 150 %).
+  scale=""
+  if [ -n "${VRN_LOGPIXELS:-}" ]; then
+    dword=$(printf '%08x' "$VRN_LOGPIXELS")
+    scale=$(printf '\n[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%s\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%s\n' "$dword" "$dword")
+  fi
   # regedit wants UTF-16LE with a byte order mark for the non-ASCII font name.
-  { printf '\xff\xfe'; sed 's/$/\r/' "$here/wine-settings.reg" | iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/settings.reg"
+  { printf '\xff\xfe'; { cat "$here/wine-settings.reg"; echo "$scale"; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } \
+    >"$WINEPREFIX/settings.reg"
   mv "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
   /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1
   /usr/lib/wine/wineserver -w 2>/dev/null || true

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -118,6 +119,9 @@ bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const char* section, bool skip
         AbortSetup();
         return false;
     }
+    if (num > kMaxListEntries)
+        GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Too many entries in [%s], only the first %d are read ( NUM=%d ) @@@",
+                           kTagSetup, section, kMaxListEntries, num);
     ListEntries entries = ReadListEntries(
         num, skipSecond, [&](const std::string& key) { return app->GetIniString(section, key.c_str()); });
     // Empty entries are logged and left out; the others keep the order of their keys.

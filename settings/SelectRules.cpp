@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/InputRules.h"
 #include "framework/Text.h"
 
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
     ListEntries out;
-    for (int i = 0; i < num; ++i) {
+    const int count = BoundedListCount(num);
+    for (int i = 0; i < count; ++i) {
         if (skipSecond && i == 1) continue;
         std::string key = ListKey(i);
         std::string text = read(key);
@@ -66,7 +68,7 @@ int ParseSerialNo(const std::string& text) {
         if (value > static_cast<long long>(INT_MAX) + 1) return 0;
     }
     if (negative) value = -value;
-    if (value > INT_MAX || value < INT_MIN) return 0;
+    if (value < kMinSerialNo || value > kMaxSerialNo) return 0;
     return static_cast<int>(value);
 }
 

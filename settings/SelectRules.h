@@ -15,8 +15,9 @@ struct ListEntries {
     std::vector<std::string> emptyKeys;
 };
 
-// Reads entries "00" .. NUM-1 through `read` (key -> text). With `skipSecond` the entry
-// "01" is not read at all (print modes on an interactive start never offer it).
+// Reads entries "00" .. NUM-1 through `read` (key -> text), at most kMaxListEntries of
+// them. With `skipSecond` the entry "01" is not read at all (print modes on an
+// interactive start never offer it).
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read);
 
 // Key of entry `index` in a list section: "%02d".
@@ -43,7 +44,7 @@ LangChoice DecideLang(const std::string& current, bool interactive, unsigned lon
 int FindLangItem(const std::vector<std::string>& items, const std::string& lang);
 
 // Serial number field: a signed decimal number, blanks around it allowed; empty text,
-// anything else or a number out of range reads as 0.
+// anything else or a number outside 1..99999999 reads as 0.
 int ParseSerialNo(const std::string& text);
 
 // Search pattern of the setting files: `folder` with "Settings\<prt>\<scanner>\<width>\*.*"

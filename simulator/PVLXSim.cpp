@@ -78,10 +78,12 @@ struct Simulator {
     bool loaded = false;
     std::string scenario;  // path, or empty for the built-in run
     std::string chartId = "123456781";
+    bool wholeId = false;  // PVLX_GetID writes all of ChartID, however long
     int dataSize = 16384;
     std::string table;     // bytes of TableFile, when one is given
     bool haveTable = false;
     std::string trace;
+    bool traceTimes = false;  // every trace line ends with the tick count " t=<ms>"
     double timeScale = 1.0;
     Results results[OP_COUNT];
     std::vector<Step> steps[3];
@@ -235,6 +237,8 @@ void LoadScenario() {
         };
         std::string v = get("General", "ChartID");
         if (v != absent) g_sim.chartId = v;
+        v = get("General", "WholeID");
+        if (v != absent) g_sim.wholeId = Trim(v) == "1";
         v = get("General", "TableFile");
         if (v != absent && !Trim(v).empty()) {
             bool ok = false;
@@ -247,6 +251,8 @@ void LoadScenario() {
         if (v != absent && ParseInt(Trim(v), &n)) g_sim.dataSize = static_cast<int>(n);
         v = get("General", "Trace");
         if (v != absent) g_sim.trace = Resolve(Trim(v), base);
+        v = get("General", "TraceTimes");
+        if (v != absent) g_sim.traceTimes = Trim(v) == "1";
         double d = 0;
         v = get("General", "TimeScale");
         if (v != absent && ParseDouble(Trim(v), &d) && d >= 0) g_sim.timeScale = d;
@@ -275,6 +281,10 @@ void Trace(const char* format, ...) {
     va_end(args);
     if (n < 0) return;
     if (n > static_cast<int>(sizeof line) - 3) n = static_cast<int>(sizeof line) - 3;
+    if (g_sim.traceTimes) {
+        int m = std::snprintf(line + n, sizeof line - 2 - n, " t=%lu", static_cast<unsigned long>(::GetTickCount()));
+        if (m > 0) n = n + m < static_cast<int>(sizeof line) - 3 ? n + m : static_cast<int>(sizeof line) - 3;
+    }
     line[n++] = '\r';
     line[n++] = '\n';
     HANDLE h = ::CreateFileA(g_sim.trace.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -306,6 +316,15 @@ ScanStatus CurrentStatus() {
         t -= length;
     }
     return s;
+}
+
+// The tick count at which the running phase's script reaches its last step (the status it
+// then keeps): what a benchmark compares the program's status polls with.
+unsigned long LastStepTick() {
+    const std::vector<Step>& steps = g_sim.steps[g_sim.phase];
+    double t = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) t += steps[i].ms * g_sim.timeScale;
+    return static_cast<unsigned long>(g_sim.startTick + static_cast<DWORD>(t));
 }
 
 // Table bytes: TableFile's, else a sequence generated from the size alone.
@@ -391,8 +410,11 @@ int WINAPI PVLX_ScanSts(ScanStatus* status) {
         s = CurrentStatus();
         if (status) *status = s;
     }
-    Trace("PVLX_ScanSts() = %d Status=%d Progress=%d DataSize=%d ErrKind=%d", code, s.Status, s.Progress, s.DataSize,
-          s.ErrKind);
+    std::string lastStep;
+    if (g_sim.traceTimes && g_sim.open && g_sim.phase != PHASE_NONE)
+        lastStep = " end_t=" + std::to_string(LastStepTick());
+    Trace("PVLX_ScanSts() = %d Status=%d Progress=%d DataSize=%d ErrKind=%d%s", code, s.Status, s.Progress, s.DataSize,
+          s.ErrKind, lastStep.c_str());
     return code;
 }
 
@@ -402,9 +424,11 @@ int WINAPI PVLX_GetID(char* id) {
     int code = g_sim.results[OP_GETID].Next();
     if (code == 0 && (!g_sim.open || !id)) code = kNotOpenCode;
     if (code == 0) {
-        // An ID of 24 characters or more fills the buffer without a terminating zero.
-        size_t n = g_sim.chartId.size() < static_cast<size_t>(kChartIdSize) ? g_sim.chartId.size() + 1
-                                                                             : static_cast<size_t>(kChartIdSize);
+        // An ID of 24 characters or more fills the buffer without a terminating zero;
+        // with WholeID the whole ID and its zero are written, past the 24 bytes.
+        size_t n = g_sim.wholeId || g_sim.chartId.size() < static_cast<size_t>(kChartIdSize)
+                       ? g_sim.chartId.size() + 1
+                       : static_cast<size_t>(kChartIdSize);
         std::memcpy(id, g_sim.chartId.c_str(), n);
     }
     Trace("PVLX_GetID() = %d ID=%s", code, code == 0 ? g_sim.chartId.substr(0, kChartIdSize).c_str() : "");

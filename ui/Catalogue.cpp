@@ -48,6 +48,8 @@ const Entry kCatalogue[] = {
      L"異なる印字モードのテストチャートです\nテストチャートの印字モードを確認してください"},
     {MSG_UNSUPPORTED_SETTINGS_PRT, L"Could not create a correction value with the selected scanner or chart width or Print Mode.",
      L"指定したスキャナー、パターン幅、印字モードでの補正値作成作業はできません"},
+    {MSG_INVALID_MACHINE_TYPE, L"This machine type name cannot be used for a file name.\nConfirm the machine type name.",
+     L"ファイル名に使用できない機種名です\n機種名を確認してください"},
     {MSG_UNEXPECTED_ERROR, L"Unexpected error occurred.",
      L"予期せぬエラーが発生しました"},
     {LBL_SERIAL_NUMBER, L"Serial Number",

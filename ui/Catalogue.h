@@ -24,3 +24,10 @@ std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
 const wchar_t* LanguageFontFace(bool japanese);
 // Description of the language font of height `height` (negative: character height in pixels).
 LOGFONTW MakeLanguageFont(int height, bool japanese);
+
+// The program declares itself DPI-aware, so it scales its own pixel sizes: `pixels` at
+// 96 dpi becomes pixels * dpi / 96 (rounded), and stays unchanged at 96 dpi.
+const int kDefaultDpi = 96;
+int ScaleForDpi(int pixels, int dpi);
+// Dots per inch of the display that `hwnd` (or the screen, for null) is on.
+int WindowDpi(HWND hwnd);

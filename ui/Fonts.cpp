@@ -15,6 +15,15 @@ LOGFONTW MakeLanguageFont(int height, bool japanese) {
     return lf;
 }
 
+int ScaleForDpi(int pixels, int dpi) { return dpi == kDefaultDpi ? pixels : ::MulDiv(pixels, dpi, kDefaultDpi); }
+
+int WindowDpi(HWND hwnd) {
+    HDC dc = ::GetDC(hwnd);
+    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc) ::ReleaseDC(hwnd, dc);
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
 std::wstring CVRNCreatorApp::GetFontFaceName() { return LanguageFontFace(IsJapaneseLang(m_szLang)); }
 
 BYTE CVRNCreatorApp::GetFontCharSet() { return DEFAULT_CHARSET; }
@@ -28,7 +37,8 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 
 void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
-    LOGFONTW lf = MakeLanguageFont(nHeight, IsJapaneseLang(m_szLang));
+    // nHeight is the height at 96 dpi; the window's display may be scaled.
+    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), IsJapaneseLang(m_szLang));
     lf.lfCharSet = GetFontCharSet();
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();

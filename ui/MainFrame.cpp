@@ -32,13 +32,33 @@ CVRNBaseDlg::~CVRNBaseDlg() {
     m_pTitleBar = nullptr;
 }
 
+namespace {
+
+// Creates a page's window; a page without one is logged and deleted, so that the frame
+// treats it as missing.
+template <class Page>
+void CreatePage(Page*& page, UINT templateId, CVRNBaseDlg* frame) {
+    if (page->Create(templateId, frame)) {
+        page->CenterWindow();
+        return;
+    }
+    GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Failed to create child dialog ( TemplateId=%u LastError=%d ) @@@",
+                       "CVRNBaseDlg::OnInitDialog", templateId, static_cast<int>(::GetLastError()));
+    delete page;
+    page = nullptr;
+}
+
+}  // namespace
+
 void CVRNBaseDlg::CreatePages() {
     m_pSelectDlg = new CVRNSelectDlg(this);
-    m_pSelectDlg->Create(IDD_SELECT_PAGE, this);
-    m_pSelectDlg->CenterWindow();
+    CreatePage(m_pSelectDlg, IDD_SELECT_PAGE, this);
     m_pCreatorDlg = new CVRNCreatorDlg(this);
-    m_pCreatorDlg->Create(IDD_CREATOR_PAGE, this);
-    m_pCreatorDlg->CenterWindow();
+    CreatePage(m_pCreatorDlg, IDD_CREATOR_PAGE, this);
+}
+
+bool CVRNBaseDlg::HasPages() const {
+    return m_pSelectDlg && m_pCreatorDlg && ::IsWindow(m_pSelectDlg->m_hWnd) && ::IsWindow(m_pCreatorDlg->m_hWnd);
 }
 
 BOOL CVRNBaseDlg::OnInitDialog() {
@@ -62,14 +82,18 @@ BOOL CVRNBaseDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CVRNBaseDlg::SetupTitleBar() {
+BOOL CVRNBaseDlg::SetupTitleBar() {
     CVRNCreatorApp* app = GetVRNApp();
     if (app->m_nMode == 2) {
         m_pTitleBar = new CFTitleBarDlg(this);
         RECT rc;
         ::GetWindowRect(m_hWnd, &rc);
         m_pTitleBar->SetBarRect(rc.left, rc.top, rc.right, rc.bottom);
-        m_pTitleBar->Create(IDD_TITLE_BAR, this);
+        if (!m_pTitleBar->Create(IDD_TITLE_BAR, this)) {
+            delete m_pTitleBar;
+            m_pTitleBar = nullptr;
+            return FALSE;
+        }
         m_pTitleBar->ShowWindow(SW_SHOW);
         // The caption loses its system menu and its buttons; no frame redraw.
         HWND main = app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
@@ -79,6 +103,7 @@ void CVRNBaseDlg::SetupTitleBar() {
         delete m_pTitleBar;
         m_pTitleBar = nullptr;
     }
+    return TRUE;
 }
 
 void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
@@ -90,7 +115,7 @@ void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
 }
 
 void CVRNBaseDlg::ChangeChildDlg(int dlgId) {
-    if (!m_pSelectDlg || !m_pCreatorDlg) return;
+    if (!HasPages()) return;
     CVRNCreatorApp* app = GetVRNApp();
     m_pSelectDlg->ShowWindow(SW_HIDE);
     m_pCreatorDlg->ShowWindow(SW_HIDE);

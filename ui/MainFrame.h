@@ -20,8 +20,10 @@ public:
     ~CVRNBaseDlg() override;
 
     // Mode 2 adds the title bar over the caption and removes the system menu; any other
-    // mode removes a title bar that exists.
-    void SetupTitleBar();
+    // mode removes a title bar that exists. FALSE when the bar's window cannot be made.
+    BOOL SetupTitleBar();
+    // Both pages exist with their windows.
+    bool HasPages() const;
     // Title of the frame and of the title bar.
     void SetDlgTitle(const std::wstring& title);
     // Shows page `dlgId` (0 settings, 1 creation); any other value hides both.
@@ -41,6 +43,7 @@ protected:
     HCURSOR OnQueryDragIcon() override;
     void OnClose() override;
 
-    // Constructs and creates both pages (hidden, centred); may throw.
+    // Constructs and creates both pages (hidden, centred); may throw. A page whose window
+    // cannot be made is logged and deleted.
     virtual void CreatePages();
 };

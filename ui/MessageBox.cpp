@@ -5,10 +5,11 @@
 
 #include "app/VRNCreatorApp.h"
 #include "res/resource.h"
+#include "ui/Catalogue.h"
 
 namespace {
 
-// Layout constants, in pixels.
+// Layout constants, in pixels at 96 dpi.
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 21;
 constexpr int kButtonPitch = 95;      // button width and the 7-pixel gap
@@ -17,6 +18,21 @@ constexpr int kTextLeft = 68;         // right of the 32-pixel icon at (10, 10)
 constexpr int kTextTop = 12;
 constexpr int kIconPos = 10;
 constexpr int kIconSize = 32;
+constexpr int kBoxFontHeight = -14;
+
+// The layout's distances for one display scale.
+struct Metrics {
+    explicit Metrics(int dpi)
+        : buttonWidth(ScaleForDpi(kButtonWidth, dpi)),
+          buttonHeight(ScaleForDpi(kButtonHeight, dpi)),
+          buttonPitch(ScaleForDpi(kButtonPitch, dpi)),
+          buttonsTopFromBottom(ScaleForDpi(kButtonsTopFromBottom, dpi)),
+          textLeft(ScaleForDpi(kTextLeft, dpi)),
+          textTop(ScaleForDpi(kTextTop, dpi)),
+          dpi(dpi) {}
+    int Scale(int pixels) const { return ScaleForDpi(pixels, dpi); }
+    int buttonWidth, buttonHeight, buttonPitch, buttonsTopFromBottom, textLeft, textTop, dpi;
+};
 
 BOOL CALLBACK SetFontNoRedraw(HWND hwnd, LPARAM font) {
     ::SendMessageW(hwnd, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
@@ -35,13 +51,15 @@ int MsgBoxButtonCount(int buttons) {
 }
 
 SIZE MsgBoxClientSize(const MsgBoxLayout& l) {
+    const Metrics m(l.dpi);
     int n = MsgBoxButtonCount(l.buttons);
-    int w = std::max({l.minWidth, kButtonPitch * n + 7, kTextLeft, l.textWidth + 75});
-    int h = std::max({l.minHeight, 32, n == 0 ? 57 : 89, l.textHeight + (n == 0 ? 28 : 60)});
+    int w = std::max({l.minWidth, m.buttonPitch * n + m.Scale(7), m.textLeft, l.textWidth + m.Scale(75)});
+    int h = std::max({l.minHeight, m.Scale(32), m.Scale(n == 0 ? 57 : 89), l.textHeight + m.Scale(n == 0 ? 28 : 60)});
     return SIZE{w, h};
 }
 
 bool MsgBoxItemRect(const MsgBoxLayout& l, MsgBoxPart part, RECT* rc) {
+    const Metrics m(l.dpi);
     const int n = MsgBoxButtonCount(l.buttons);
     const SIZE client = MsgBoxClientSize(l);
     switch (part) {
@@ -55,17 +73,17 @@ bool MsgBoxItemRect(const MsgBoxLayout& l, MsgBoxPart part, RECT* rc) {
         return true;
     }
     case MSGBOX_TEXT:
-        *rc = RECT{kTextLeft, kTextTop, kTextLeft + l.textWidth, kTextTop + l.textHeight};
+        *rc = RECT{m.textLeft, m.textTop, m.textLeft + l.textWidth, m.textTop + l.textHeight};
         return true;
     case MSGBOX_FIRST:
     case MSGBOX_SECOND:
     case MSGBOX_THIRD: {
         int index = part == MSGBOX_FIRST ? 0 : part == MSGBOX_SECOND ? 1 : 2;
         if (index > 0 && index >= n) return false;
-        int row = kButtonWidth + kButtonPitch * (std::max(n, 1) - 1);
-        int x = (client.cx - row) / 2 + kButtonPitch * index;
-        int top = client.cy - kButtonsTopFromBottom;
-        *rc = RECT{x, top, x + kButtonWidth, top + kButtonHeight};
+        int row = m.buttonWidth + m.buttonPitch * (std::max(n, 1) - 1);
+        int x = (client.cx - row) / 2 + m.buttonPitch * index;
+        int top = client.cy - m.buttonsTopFromBottom;
+        *rc = RECT{x, top, x + m.buttonWidth, top + m.buttonHeight};
         return true;
     }
     }
@@ -123,7 +141,7 @@ BOOL CDlgMsgBox::OnInitDialog() {
     CFilteredDlg::OnInitDialog();
     LoadButtonCaptions();
     CVRNCreatorApp* app = GetVRNApp();
-    app->SetDlgFont(this, &m_font, -14);
+    app->SetDlgFont(this, &m_font, kBoxFontHeight);
 
     std::wstring caption;
     if (MsgBoxIsErrorKind(m_nIcon)) {
@@ -188,6 +206,7 @@ BOOL CDlgMsgBox::GetItemRect(MsgBoxPart part, RECT* rc) const {
     l.frameBottom = m_nFrameBottom;
     l.minWidth = ::GetSystemMetrics(SM_CXMIN);
     l.minHeight = ::GetSystemMetrics(SM_CYMIN);
+    l.dpi = WindowDpi(m_hWnd);
     if (part == MSGBOX_WINDOW) {
         if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) {
             WINDOWPLACEMENT wp = {};
@@ -221,7 +240,9 @@ void CDlgMsgBox::OnPaint() {
     ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
     fw::SelectObjectGuard font(dc, m_font.Get());
 
-    ::DrawIconEx(dc, kIconPos, kIconPos, m_hIcon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    const Metrics m(WindowDpi(m_hWnd));
+    ::DrawIconEx(dc, m.Scale(kIconPos), m.Scale(kIconPos), m_hIcon, m.Scale(kIconSize), m.Scale(kIconSize), 0, nullptr,
+                 DI_NORMAL);
     if (!m_bMeasured) {
         // Lines break only at line feeds: no word wrap.
         RECT calc = {0, 0, 0, 0};

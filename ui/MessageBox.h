@@ -12,8 +12,10 @@ constexpr UINT_PTR kMsgBoxTimerId = 1501;
 // The parts whose rectangles the layout computes.
 enum MsgBoxPart { MSGBOX_WINDOW, MSGBOX_TEXT, MSGBOX_FIRST, MSGBOX_SECOND, MSGBOX_THIRD };
 
-// What the layout needs to know; everything in pixels.
+// What the layout needs to know; everything in pixels. The layout's own distances are
+// pixels at 96 dpi, scaled to `dpi`; the measured text and frame are taken as they are.
 struct MsgBoxLayout {
+    int dpi = 96;
     int buttons = 1;  // the button set (m_nButtons)
     int textWidth = 0, textHeight = 0;
     int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;

@@ -6,19 +6,21 @@
 #include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
 #include "res/resource.h"
+#include "ui/Catalogue.h"
 
 namespace {
-constexpr int kTitleIndent = 10;  // pixels between the bar's left edge and the title
+constexpr int kTitleIndent = 10;  // pixels (at 96 dpi) between the bar's left edge and the title
+constexpr int kTitleFontHeight = -12;
 constexpr COLORREF kTitleColour = RGB(255, 255, 255);
 }  // namespace
 
-SIZE TitleBarSize(int frameWidth, int bitmapWidth, int bitmapHeight) {
-    return SIZE{std::min(frameWidth, bitmapWidth), bitmapHeight};
+SIZE TitleBarSize(int frameWidth, int bitmapWidth, int bitmapHeight, int dpi) {
+    return SIZE{std::min(frameWidth, ScaleForDpi(bitmapWidth, dpi)), ScaleForDpi(bitmapHeight, dpi)};
 }
 
-LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYTE charSet) {
+LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYTE charSet, int dpi) {
     LOGFONTW lf = dialogFont;
-    lf.lfHeight = -12;
+    lf.lfHeight = ScaleForDpi(kTitleFontHeight, dpi);
     lf.lfWeight = FW_BOLD;
     lf.lfQuality = ANTIALIASED_QUALITY;
     lf.lfCharSet = charSet;
@@ -48,7 +50,7 @@ void CFTitleBarDlg::LoadTitleBitmap() {
     m_hBitmap = bitmap;
     BITMAP info = {};
     ::GetObjectW(m_hBitmap, sizeof info, &info);
-    SIZE size = TitleBarSize(m_rcBar.right - m_rcBar.left, info.bmWidth, info.bmHeight);
+    SIZE size = TitleBarSize(m_rcBar.right - m_rcBar.left, info.bmWidth, info.bmHeight, m_nDpi);
     ::MoveWindow(m_hWnd, m_rcBar.left, m_rcBar.top, size.cx, size.cy, TRUE);
 }
 
@@ -63,10 +65,12 @@ void CFTitleBarDlg::FreeBackground() {
 }
 
 // The gradient is copied once into a background of the frame's size that stays
-// selected in m_hMemDC; every paint copies from it.
+// selected in m_hMemDC; every paint copies from it. On a scaled display it is stretched
+// to the bar's scaled size with the halftone filter, so the rows stay smooth.
 void CFTitleBarDlg::PrepareBackground() {
     fw::WindowDC dc(m_hWnd);
     FreeBackground();
+    m_nDpi = WindowDpi(m_hWnd);
     LoadTitleBitmap();
 
     const int width = m_rcBar.right - m_rcBar.left, height = m_rcBar.bottom - m_rcBar.top;
@@ -76,7 +80,16 @@ void CFTitleBarDlg::PrepareBackground() {
 
     HDC source = ::CreateCompatibleDC(dc);
     HGDIOBJ previous = ::SelectObject(source, m_hBitmap);
-    ::BitBlt(m_hMemDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    if (m_nDpi == kDefaultDpi) {
+        ::BitBlt(m_hMemDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    } else {
+        BITMAP info = {};
+        ::GetObjectW(m_hBitmap, sizeof info, &info);
+        ::SetStretchBltMode(m_hMemDC, HALFTONE);
+        ::SetBrushOrgEx(m_hMemDC, 0, 0, nullptr);
+        ::StretchBlt(m_hMemDC, 0, 0, ScaleForDpi(info.bmWidth, m_nDpi), ScaleForDpi(info.bmHeight, m_nDpi), source, 0,
+                     0, info.bmWidth, info.bmHeight, SRCCOPY);
+    }
     ::SelectObject(source, previous);
     ::DeleteObject(m_hBitmap);
     m_hBitmap = nullptr;
@@ -94,13 +107,13 @@ void CFTitleBarDlg::OnPaint() {
                  &dialogFont);
     CVRNCreatorApp* app = GetVRNApp();
     fw::Font font;
-    font.CreateFontIndirect(MakeTitleFont(dialogFont, app->GetFontFaceName(), app->GetFontCharSet()));
+    font.CreateFontIndirect(MakeTitleFont(dialogFont, app->GetFontFaceName(), app->GetFontCharSet(), m_nDpi));
     COLORREF oldColour = ::SetTextColor(dc, kTitleColour);
     {
         fw::SelectObjectGuard select(dc, font.Get());
         RECT text;
         ::GetClientRect(m_hWnd, &text);
-        ::OffsetRect(&text, kTitleIndent, 0);
+        ::OffsetRect(&text, ScaleForDpi(kTitleIndent, m_nDpi), 0);
         ::DrawTextW(dc, m_strTitle.c_str(), static_cast<int>(m_strTitle.size()), &text, DT_SINGLELINE | DT_VCENTER);
     }
     ::SetTextColor(dc, oldColour);

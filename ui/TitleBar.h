@@ -6,11 +6,12 @@
 #include "ui/BaseDlg.h"
 
 // Size of the bar's window for a frame `frameWidth` pixels wide and a bitmap of
-// `bitmapWidth` x `bitmapHeight`: never wider than the bitmap.
-SIZE TitleBarSize(int frameWidth, int bitmapWidth, int bitmapHeight);
-// The title font: the bar's dialog font made 12 pixels high, bold and anti-aliased,
-// in the language's face and character set.
-LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYTE charSet);
+// `bitmapWidth` x `bitmapHeight` drawn for 96 dpi: the bitmap's size scaled to `dpi`,
+// never wider than the frame.
+SIZE TitleBarSize(int frameWidth, int bitmapWidth, int bitmapHeight, int dpi = 96);
+// The title font: the bar's dialog font made 12 pixels high (at 96 dpi; scaled to `dpi`),
+// bold and anti-aliased, in the language's face and character set.
+LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYTE charSet, int dpi = 96);
 
 class CFTitleBarDlg : public CBaseDlg {
 public:
@@ -28,6 +29,7 @@ public:
     HBITMAP m_hBitmap = nullptr;
     HBITMAP m_hOldBitmap = nullptr;
     HDC m_hMemDC = nullptr;
+    int m_nDpi = 96;  // of the display the bar is on, taken when the background is prepared
 
 protected:
     BOOL OnInitDialog() override;

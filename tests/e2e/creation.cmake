@@ -11,3 +11,8 @@ add_test(NAME ${VRN_ARCH}.e2e_keyboard
                  $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard)
 set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
+
+# The library's contract at its limits and machine type names refused at Create.
+vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp)
+add_dependencies(e2e_creation_limits PVLXSimDecorated)
+target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")

@@ -81,7 +81,10 @@ struct CreationSession {
 
     // Starts the program and waits for its settings page.
     bool Start(const std::wstring& args = kCreationArgs, std::vector<std::wstring> env = {}) {
-        env.push_back(L"VRN_PHASE_PAUSE_MS=0");
+        // No pause between phases, unless the test sets its own.
+        bool pauseGiven = false;
+        for (const std::wstring& e : env) pauseGiven = pauseGiven || e.rfind(L"VRN_PHASE_PAUSE_MS=", 0) == 0;
+        if (!pauseGiven) env.push_back(L"VRN_PHASE_PAUSE_MS=0");
         program.reset(new ui::Program(s.Start(args, env)));
         // The main frame is the window that holds the pages (in mode 2 the title bar is
         // a window of its own).

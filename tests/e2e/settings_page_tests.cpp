@@ -142,13 +142,7 @@ TEST(SettingsPage, DirectStartRefusesAPrintModeOutsideT1ToT3) {
         Stage s("sel-badprt");
         LogWatch log;
         ui::Program p = s.Start(std::wstring(L"/SN=1 /LANG=ENGLISH /TYPE=ABC ") + prt);
-        ui::Box box = WaitMessageBox(p.Pid());
-        ASSERT_TRUE(box.hwnd);
-        EXPECT_EQ(box.text, kMsgUnexpected);
-        EXPECT_TRUE(box.Press(L"OK"));
-        DWORD code = 77;
-        ASSERT_TRUE(p.WaitExit(&code));
-        EXPECT_EQ(code, 0u);
+        ExpectMessageThenEnd(p, kMsgUnexpected);
         std::string expected = kSetup + "@@@ ERROR : Arguments is invalid... ( nPrtKey=" +
                                (prt[0] ? A(prt + 5) : std::string("-1")) + " )\r\n";
         EXPECT_NE(log.NewText().find(expected), std::string::npos) << log.NewText();

@@ -164,6 +164,17 @@ inline ui::Box WaitMessageBox(DWORD pid) {
     return box;
 }
 
+// Expects a message box with `message`, answers OK and expects the program to end with 0.
+inline void ExpectMessageThenEnd(ui::Program& p, const wchar_t* message) {
+    ui::Box box = WaitMessageBox(p.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.text, message);
+    EXPECT_TRUE(box.Press(L"OK"));
+    DWORD code = 77;
+    ASSERT_TRUE(p.WaitExit(&code));
+    EXPECT_EQ(code, 0u);
+}
+
 // Presses Next and expects a notice with `message`, the page staying.
 inline void ExpectRefusal(Session& r, const wchar_t* message) {
     ui::Click(r[IDC_SEL_NEXT]);

@@ -208,17 +208,22 @@ TEST_F(IniFile, SupportedListLookup) {
     }
 }
 
-TEST_F(IniFile, SupportedListKeysGrowPastTwoDigits) {
+TEST_F(IniFile, SupportedListReadsAtMostTheFirstHundredEntries) {
     std::string list = "NUM=101\n";
-    for (int i = 0; i <= 100; ++i) list += fw::Format("%02d=M%03d,%d\n", i, i, i == 100 ? 1 : 0);
-    Write(Section("SUPPORT_PRT", list));
+    for (int i = 0; i <= 100; ++i) list += fw::Format("%02d=M%03d,%d\n", i, i, i >= 99 ? 1 : 0);
     int mode = 0;
     std::string found;
-    EXPECT_TRUE(app->FindSupportPrt("M100", &mode, &found));
-    EXPECT_EQ(mode, 2);
-    EXPECT_EQ(found, "M100");
-    EXPECT_TRUE(app->FindSupportPrt("M007", &mode, &found));
-    EXPECT_EQ(mode, 0);
+    for (const char* num : {"NUM=101\n", "NUM=2147483647\n"}) {
+        Write(Section("SUPPORT_PRT", num + list.substr(list.find('\n') + 1)));
+        EXPECT_TRUE(app->FindSupportPrt("M099", &mode, &found)) << num;
+        EXPECT_EQ(mode, 2);
+        EXPECT_EQ(found, "M099");
+        EXPECT_TRUE(app->FindSupportPrt("M007", &mode, &found));
+        EXPECT_EQ(mode, 0);
+        // Entry "100" lies beyond the bound: not found, and the lookup ends there.
+        EXPECT_FALSE(app->FindSupportPrt("M100", &mode, &found)) << num;
+        EXPECT_EQ(mode, -1);
+    }
 }
 
 // The shipped sample: what a new installation starts from, and what the demo uses.

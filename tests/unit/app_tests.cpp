@@ -2,8 +2,11 @@
 // batch file's start and the choice of the log file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
+#include "app/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
@@ -195,4 +198,60 @@ TEST(StartLogging, WithoutALogFileTheEventLogSaysSoOnce) {
 
     EXPECT_EQ(g_events, std::vector<std::string>{"1/0 VRNCreator runs without a log file : the log folder cannot be made "
                                                  "( DataRoot=D:\\Velmarintek\\Printer\\IJCommon )"});
+}
+
+TEST(CommandLine, SerialNumberOutsideItsRangeCountsAsNotGiven) {
+    struct Case { const char* arg; int serialNo; } cases[] = {
+        {"/SN=1", 1}, {"/SN=99999999", 99999999}, {"/SN=00001234", 1234}, {"/SN=12ab", 12},
+        {"/SN=-5", 0}, {"/SN=0", 0}, {"/SN=100000000", 0}, {"/SN=2147483648", 0}, {"/SN=99999999999", 0},
+        {"/SN=-99999999999", 0}, {"/SN=99999999999999999999999999999", 0}, {"/SN=abc", 0},
+    };
+    for (const auto& k : cases) EXPECT_EQ(Parse({k.arg}).m_nSerialNo, k.serialNo) << k.arg;
+}
+
+TEST(InputRules, MachineTypeNameIsANameNotAPath) {
+    for (const char* name : {"VRN-DEMO", "ABC", "a b.c", "..", "X_1", "\x83\x5C"}) {  // ソ ends in 0x5C
+        EXPECT_TRUE(IsUsableMachineTypeName(name, 932)) << name;
+    }
+    EXPECT_FALSE(IsUsableMachineTypeName("", 932));
+    // Each character a file name cannot hold, anywhere in the name.
+    for (char bad : std::string("\\/:*?\"<>|\r\n\t\x01\x1F\x7F")) {
+        for (const std::string& name : {std::string(1, bad), "AB" + std::string(1, bad) + "C", "AB" + std::string(1, bad)})
+            EXPECT_FALSE(IsUsableMachineTypeName(name, 932)) << static_cast<int>(bad) << " in " << name;
+    }
+    EXPECT_FALSE(IsUsableMachineTypeName("C:\\Temp\\X", 932));
+    EXPECT_FALSE(IsUsableMachineTypeName("X\r\n[Forged] line", 932));
+    // The trail byte 0x5C is a separator in a single-byte code page; a lone lead byte is half a character.
+    EXPECT_FALSE(IsUsableMachineTypeName("\x83\x5C", 1252));
+    EXPECT_FALSE(IsUsableMachineTypeName("AB\x83", 932));
+}
+
+TEST(InputRules, JapaneseNameCutAtItsByteLimitKeepsWholeCharacters) {
+    // "機種" (Shift-JIS 8B 40 8E ED) after an odd number of single bytes.
+    const char name[] = "ABC\x8B\x40\x8E\xED";
+    struct Case { size_t size; const char* kept; } cases[] = {
+        {8, "ABC\x8B\x40\x8E\xED"}, {7, "ABC\x8B\x40"}, {6, "ABC\x8B\x40"}, {5, "ABC"}, {4, "ABC"}, {1, ""},
+    };
+    for (const auto& c : cases) {
+        char out[16];
+        std::memset(out, 'x', sizeof out);
+        CopyTruncatedChars(out, c.size, name, 932);
+        EXPECT_STREQ(out, c.kept) << c.size;
+    }
+    // A TYPE value of 20 double-byte characters keeps 9 of them (18 bytes), not 9 and a half.
+    std::string type = "/TYPE=";
+    for (int i = 0; i < 20; ++i) type += "\x8B\x40";
+    if (::GetACP() == 932) {
+        EXPECT_EQ(std::strlen(Parse({type}).m_szType), 18u);
+    }
+    // Single-byte code pages cut at the byte.
+    char out[4];
+    CopyTruncatedChars(out, sizeof out, "\x8B\x40\x8E\xED", 1252);
+    EXPECT_STREQ(out, "\x8B\x40\x8E");
+}
+
+TEST(InputRules, LogTextCannotStartALineOfItsOwn) {
+    EXPECT_EQ(LogSafeText("VRN-DEMO"), "VRN-DEMO");
+    EXPECT_EQ(LogSafeText("A\r\nB\tC\x7F"), "A\\x0D\\x0AB\\x09C\\x7F");
+    EXPECT_EQ(LogSafeText("\x8B\x40"), "\x8B\x40");
 }

@@ -14,7 +14,7 @@ public:
     ScannerLoad load;
     int openCode = 0, paramSetCode = 0, scanIdCode = 0, scanScaleCode = 0, scanCode = 0, scanStsCode = 0,
         getIdCode = 0, getCode = 0;
-    // Bytes PVLX_GetID writes (as many as given, at most kChartIdSize; add "\0" to terminate).
+    // Bytes PVLX_GetID writes (as many as given, at most kChartIdBufferSize; add "\0" to terminate).
     std::string idBytes = std::string("123456781\0", 10);
     // Bytes PVLX_Get copies (up to the record's DataSize).
     std::string table = "TABLE";
@@ -75,7 +75,8 @@ public:
     int GetID(char* id) override {
         calls.push_back("GetID");
         if (getIdCode) return getIdCode;
-        std::memcpy(id, idBytes.data(), idBytes.size() < 24 ? idBytes.size() : 24);
+        const size_t room = static_cast<size_t>(kChartIdBufferSize);
+        std::memcpy(id, idBytes.data(), idBytes.size() < room ? idBytes.size() : room);
         return 0;
     }
     int Get(TableData* d) override {

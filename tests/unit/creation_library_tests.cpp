@@ -69,6 +69,25 @@ protected:
         EXPECT_EQ(lib.ScanSts(&s), 0);
         return s;
     }
+    // The built-in run through every operation, at once (time scale 0): the ID phase and
+    // the pattern scan with its table.
+    static void RunEveryOperation(CPvlxLibrary& lib) {
+        StartPhase(lib, 0);
+        EXPECT_EQ(Status(lib).Status, 0);
+        char id[kChartIdBufferSize] = {};
+        ASSERT_EQ(lib.GetID(id), 0);
+        EXPECT_STREQ(id, "123456781");
+        EXPECT_EQ(lib.Close(), 0);
+        StartPhase(lib, 2);
+        ScanStatus s = Status(lib);
+        EXPECT_EQ(s.Status, 3);
+        ASSERT_GT(s.DataSize, 0);
+        std::string table(static_cast<size_t>(s.DataSize), '\0');
+        TableData data = {&table[0], s.DataSize};
+        EXPECT_EQ(lib.Get(&data), 0);
+        EXPECT_NE(table, std::string(table.size(), '\0'));
+        EXPECT_EQ(lib.Close(), 0);
+    }
 
     std::string root;
     std::string program;
@@ -84,22 +103,7 @@ TEST_F(Library, IsLoadedByFullPathFromTheProgramFolderWithEveryOperation) {
     EXPECT_EQ(load.simulator, "PVLXSim 1.0 ( Scenario=built-in )");
     EXPECT_FALSE(lib.Load().fresh);
 
-    // The built-in run through every operation, at once.
-    StartPhase(lib, 0);
-    EXPECT_EQ(Status(lib).Status, 0);
-    char id[kChartIdSize];
-    ASSERT_EQ(lib.GetID(id), 0);
-    EXPECT_STREQ(id, "123456781");
-    EXPECT_EQ(lib.Close(), 0);
-    StartPhase(lib, 2);
-    ScanStatus s = Status(lib);
-    EXPECT_EQ(s.Status, 3);
-    ASSERT_GT(s.DataSize, 0);
-    std::string table(static_cast<size_t>(s.DataSize), '\0');
-    TableData data = {&table[0], s.DataSize};
-    EXPECT_EQ(lib.Get(&data), 0);
-    EXPECT_NE(table, std::string(table.size(), '\0'));
-    EXPECT_EQ(lib.Close(), 0);
+    RunEveryOperation(lib);
 }
 
 TEST_F(Library, APlantedLibraryOutsideTheProgramFolderIsNeverLoaded) {
@@ -226,6 +230,44 @@ TEST_F(Library, TheSimulatorFillsTheWholeIdBufferWithoutTerminatorForALongId) {
     memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(lib.GetID(buffer), 0);
     EXPECT_EQ(std::string(buffer, 32), "123456781ABCDEFGHIJKLMNO########");
+}
+
+TEST_F(Library, WithWholeIdTheSimulatorWritesPastTheIdsBytes) {
+    const std::string id = "123456781" + std::string(190, 'X');
+    WriteAll(program + "\\PVLXSim.ini", "[General]\r\nWholeID=1\r\nChartID=" + id + "\r\n");
+    CPvlxLibrary lib(program);
+    ASSERT_TRUE(lib.Load().ok);
+    StartPhase(lib, 0);
+    char buffer[kChartIdBufferSize];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(lib.GetID(buffer), 0);
+    EXPECT_EQ(std::string(buffer, id.size() + 2), id + std::string(1, '\0') + "#");
+}
+
+// A 32-bit vendor library built without a module-definition file: only "_PVLX_Open@4" and
+// the like. The loader finds the decorated names and the simulator behind them runs.
+TEST_F(Library, ALibraryWithOnlyDecoratedNamesIsLoadedAndUsed) {
+    ASSERT_TRUE(CopyFileA(FromUnix(DECORATED_DLL).c_str(), (program + "\\PVLX.dll").c_str(), FALSE));
+    HMODULE raw = LoadLibraryExA((program + "\\PVLX.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(GetProcAddress(raw, "PVLX_Open"), nullptr);
+    EXPECT_EQ(GetProcAddress(raw, "PVLX_Close"), nullptr);
+    EXPECT_NE(GetProcAddress(raw, "_PVLX_Open@4"), nullptr);
+    EXPECT_NE(GetProcAddress(raw, "_PVLX_Close@0"), nullptr);
+    EXPECT_EQ(FindExport(raw, "PVLX_ScanSts", 4), GetProcAddress(raw, "_PVLX_ScanSts@4"));
+    EXPECT_EQ(FindExport(raw, "PVLX_ScanSts", 8), nullptr);  // the argument bytes must match
+    FreeLibrary(raw);
+
+    Scenario("TimeScale=0\r\n");
+    CPvlxLibrary lib(program);
+    ScannerLoad load = lib.Load();
+    ASSERT_TRUE(load.ok) << load.missing;
+    EXPECT_EQ(load.simulator, "");  // no identity: it stands in for a vendor's build
+    RunEveryOperation(lib);
+    std::vector<std::string> trace = Trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), "PVLX_Open(1,1) = 0");
+    EXPECT_EQ(trace.back(), "PVLX_Close() = 0");
 }
 
 TEST_F(Library, TheSimulatorRefusesWorkWhileNotOpen) {

@@ -218,6 +218,48 @@ TEST_F(Run, AnUndefinedStatusEndsTheRunVisiblyAndReenablesThePage) {
     }
 }
 
+TEST_F(Run, LibraryCodesAndErrKindsOfAnyValueAreOffsetWithoutOverflow) {
+    const int kMax = 2147483647, kMin = -2147483647 - 1;
+    // Start failures: the code + 10000, held at the ends of the 32-bit range.
+    for (int code : {kMax, kMax - 9999, kMin}) {
+        Rig t;
+        t.lib.openCode = code;
+        EXPECT_EQ(t.run.FunctionStart(2), 0);
+        int shown = code > kMax - 10000 ? kMax : code + 10000;
+        EXPECT_EQ(t.page.Only("msg"), (Events{fw::Format("msg 7/1/%d", shown)})) << code;
+        EXPECT_EQ(t.page.Only("log").back(),
+                  Line("FunctionStart", fw::Format("@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", shown)));
+    }
+    // A status read failure and an error status with extreme values.
+    Rig read;
+    read.Started(1, 0);
+    read.lib.scanStsCode = kMax;
+    read.Tick();
+    EXPECT_EQ(read.page.Only("msg"), (Events{fw::Format("msg 6/1/%d", kMax)}));
+    Rig error;
+    error.Started(2, 0);
+    error.lib.Then(255, 0, 0, kMax);
+    error.Tick();
+    EXPECT_EQ(error.page.Only("msg"), (Events{fw::Format("msg 7/1/%d", kMax)}));
+    EXPECT_EQ(OffsetCode(kMin, 8000), kMin + 8000);
+    EXPECT_EQ(OffsetCode(-10005, 10000), -5);
+}
+
+TEST_F(Run, ATickWithoutARunningPhaseDoesNothing) {
+    // Never started, and after the phase has ended.
+    lib.Then(3, 100, 16);
+    Tick();
+    EXPECT_TRUE(lib.calls.empty());
+    EXPECT_TRUE(page.events.empty());
+    Started(0, 0);
+    run.FunctionEnd();
+    lib.calls.clear();
+    page.events.clear();
+    Tick(2);
+    EXPECT_TRUE(lib.calls.empty());
+    EXPECT_TRUE(page.events.empty());
+}
+
 TEST_F(Run, StatusZeroDoesNotEndThePatternScan) {
     Started(2, 4);
     lib.Then(1, 50);
@@ -244,6 +286,10 @@ TEST_F(Run, TheIdCheckDecidesHowTheIdPhaseEnds) {
         {std::string("+1234567+2\0", 11), 1234567, 1, {"pause 5000"}},
         // 24 characters and no terminating zero: all 24 are the ID, nothing beyond.
         {"123456781ABCDEFGHIJKLMNO", 12345678, 0, {"pause 5000"}},
+        // A library that writes a longer ID: only its first 24 characters count.
+        {"123456781ABCDEFGHIJKLMNO?" + std::string(200, 'Z') + std::string(1, '\0'), 12345678, 0, {"pause 5000"}},
+        {"123456781ABCDEFGHIJKLMN?" + std::string(200, 'Z') + std::string(1, '\0'), 12345678, 0,
+         {"msg 5/1/9002", EndLine("NG [ Incorrect ScanID : 123456781ABCDEFGHIJKLMN? ]"), "enable 1"}},
         {std::string("1234?6781\0", 10), 12345678, 0,
          {"msg 5/1/9002", EndLine("NG [ Incorrect ScanID : 1234?6781 ]"), "enable 1"}},
         // "?" is looked for before the numbers, wherever it is.

@@ -29,10 +29,30 @@ TEST(SettingsLists, EntriesKeepKeyOrderAndEmptyOnesAreReported) {
     EXPECT_TRUE(Read(-5, false, ini).items.empty());
     // Keys have at least two digits.
     std::vector<std::string> asked;
-    Read(101, false, {}, &asked);
+    Read(12, false, {}, &asked);
     EXPECT_EQ(asked.front(), "00");
     EXPECT_EQ(asked[9], "09");
-    EXPECT_EQ(asked.back(), "100");
+    EXPECT_EQ(asked.back(), "11");
+    EXPECT_EQ(ListKey(100), "100");
+}
+
+TEST(SettingsLists, AHugeNumReadsAtMostTheBound) {
+    // Below the bound every entry is read; above it only the first kMaxListEntries.
+    struct Case { int num; size_t read; } cases[] = {
+        {0, 0}, {3, 3}, {100, 100}, {101, 100}, {2147483647, 100},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> asked;
+        ListEntries e = Read(c.num, false, {}, &asked);
+        EXPECT_EQ(asked.size(), c.read) << c.num;
+        EXPECT_EQ(e.emptyKeys.size(), c.read) << c.num;  // one report per missing key read
+        if (c.read) {
+            EXPECT_EQ(asked.back(), ListKey(static_cast<int>(c.read) - 1)) << c.num;
+        }
+    }
+    std::vector<std::string> asked;
+    Read(2147483647, true, {}, &asked);
+    EXPECT_EQ(asked.size(), 99u);  // "01" skipped, still within the first 100
 }
 
 TEST(SettingsLists, PrintModeEntry01IsNeverOfferedNorRead) {
@@ -89,9 +109,11 @@ TEST(SettingsRules, LanguageRule) {
 
 TEST(SettingsRules, SerialNumberField) {
     struct Case { const char* text; int value; } cases[] = {
-        {"1234", 1234}, {"00001234", 1234}, {"99999999", 99999999}, {" 12 ", 12}, {"-5", -5},
-        {"", 0}, {"   ", 0}, {"0", 0}, {"00000000", 0}, {"12a", 0}, {"a12", 0}, {"-", 0}, {"1 2", 0},
-        {"2147483647", 2147483647}, {"2147483648", 0}, {"99999999999999999999", 0},
+        {"1234", 1234}, {"00001234", 1234}, {"1", 1}, {"99999999", 99999999}, {" 12 ", 12}, {"+7", 7},
+        {"", 0}, {"   ", 0}, {"0", 0}, {"00000000", 0}, {"12a", 0}, {"12ab", 0}, {"a12", 0}, {"-", 0}, {"1 2", 0},
+        // Outside 1..99999999 is refused as 0 is: no negative or nine-digit serial number.
+        {"-5", 0}, {"-0000005", 0}, {"100000000", 0}, {"2147483647", 0}, {"2147483648", 0},
+        {"99999999999", 0}, {"99999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseSerialNo(c.text), c.value) << '"' << c.text << '"';
 }

@@ -45,6 +45,8 @@ const Expected kTexts[] = {
      L"\u7570\u306A\u308B\u5370\u5B57\u30E2\u30FC\u30C9\u306E\u30C6\u30B9\u30C8\u30C1\u30E3\u30FC\u30C8\u3067\u3059\n\u30C6\u30B9\u30C8\u30C1\u30E3\u30FC\u30C8\u306E\u5370\u5B57\u30E2\u30FC\u30C9\u3092\u78BA\u8A8D\u3057\u3066\u304F\u3060\u3055\u3044"},
     {13, L"Could not create a correction value with the selected scanner or chart width or Print Mode.",
      L"\u6307\u5B9A\u3057\u305F\u30B9\u30AD\u30E3\u30CA\u30FC\u3001\u30D1\u30BF\u30FC\u30F3\u5E45\u3001\u5370\u5B57\u30E2\u30FC\u30C9\u3067\u306E\u88DC\u6B63\u5024\u4F5C\u6210\u4F5C\u696D\u306F\u3067\u304D\u307E\u305B\u3093"},
+    {15, L"This machine type name cannot be used for a file name.\nConfirm the machine type name.",
+     L"\u30D5\u30A1\u30A4\u30EB\u540D\u306B\u4F7F\u7528\u3067\u304D\u306A\u3044\u6A5F\u7A2E\u540D\u3067\u3059\n\u6A5F\u7A2E\u540D\u3092\u78BA\u8A8D\u3057\u3066\u304F\u3060\u3055\u3044"},
     {9999, L"Unexpected error occurred.",
      L"\u4E88\u671F\u305B\u306C\u30A8\u30E9\u30FC\u304C\u767A\u751F\u3057\u307E\u3057\u305F"},
     {1000, L"Serial Number",
@@ -127,7 +129,7 @@ std::wstring WithCode(const wchar_t* text, const std::wstring& code) {
 }  // namespace
 
 TEST_F(CatalogueTest, EveryTextInBothLanguages) {
-    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 41u);
+    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 42u);
     for (const Expected& e : kTexts) {
         bool code = std::wstring(e.english).find(L"%d") != std::wstring::npos;
         app->SetLang("ENGLISH");
@@ -159,7 +161,7 @@ TEST_F(CatalogueTest, OnlyTheFourFailureTextsCarryACode) {
 }
 
 TEST_F(CatalogueTest, NumbersOutsideTheGroupsAreUnknownInBothLanguages) {
-    const TextId outside[] = {14, 15, 999, 1015, 1099, 1105, 1999, 2006, 9998, 10000,
+    const TextId outside[] = {14, 16, 999, 1015, 1099, 1105, 1999, 2006, 9998, 10000,
                               static_cast<TextId>(-1), static_cast<TextId>(-5), 0x80000000u};
     for (const char* lang : {"ENGLISH", "JAPANESE"}) {
         app->SetLang(lang);

@@ -121,6 +121,25 @@ TEST(TitleBarMath, SizeAndTitleFont) {
     EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(31, L'x'));
 }
 
+TEST(TitleBarMath, ScalesWithTheDisplay) {
+    // Bar size for the 796 x 38 gradient, title font height and the language font's -16.
+    struct Case { int dpi, frameWidth, barWidth, barHeight, titleHeight, languageHeight; } cases[] = {
+        {96, 1200, 796, 38, -12, -16},
+        {120, 1200, 995, 48, -15, -20},
+        {144, 1400, 1194, 57, -18, -24},
+        {144, 804, 804, 57, -18, -24},  // a narrower frame still limits the width
+        {192, 2000, 1592, 76, -24, -32},
+    };
+    LOGFONTW dialog = {};
+    for (const Case& c : cases) {
+        SIZE size = TitleBarSize(c.frameWidth, 796, 38, c.dpi);
+        EXPECT_EQ(size.cx, c.barWidth) << c.dpi;
+        EXPECT_EQ(size.cy, c.barHeight) << c.dpi;
+        EXPECT_EQ(MakeTitleFont(dialog, L"Arial", DEFAULT_CHARSET, c.dpi).lfHeight, c.titleHeight) << c.dpi;
+        EXPECT_EQ(ScaleForDpi(-16, c.dpi), c.languageHeight) << c.dpi;
+    }
+}
+
 TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
     Owner frame(100, 50, 536, 250);
     CFTitleBarDlg bar(&frame);

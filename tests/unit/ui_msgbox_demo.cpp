@@ -8,10 +8,34 @@
 
 CVRNCreatorApp theApp;
 
+namespace {
+
+BOOL CALLBACK FindShown(HWND hwnd, LPARAM found) {
+    if (!::IsWindowVisible(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+// The box is shown as the engineer sees it: the active window. Without a window manager
+// (the screenshots' Xvfb) nothing activates it, so the demo does, from a timer of its own
+// thread once the box is on screen.
+void CALLBACK ActivateShownWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    ::KillTimer(nullptr, timer);
+    ::SetForegroundWindow(box);
+    ::SetActiveWindow(box);
+    ::SendMessageW(box, WM_NCACTIVATE, TRUE, 0);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const char* lang = argc > 1 ? argv[1] : "ENGLISH";
     const char* what = argc > 2 ? argv[2] : "notice";
     theApp.SetLang(lang);
+    ::SetTimer(nullptr, 0, 200, ActivateShownWindow);
     if (std::strcmp(what, "error") == 0) {
         theApp.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
     } else if (std::strcmp(what, "question") == 0) {

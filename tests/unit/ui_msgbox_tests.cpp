@@ -97,6 +97,27 @@ TEST(MsgBoxLayoutMath, ButtonsAreCentredAtTheBottom) {
     EXPECT_EQ(Item(Layout(1, 38, 0), MSGBOX_FIRST).left, 12);
 }
 
+TEST(MsgBoxLayoutMath, DistancesScaleWithTheDisplayTheMeasuredTextDoesNot) {
+    // Yes/No (set 7) under a measured text of 300 x 40 pixels: the text is measured in the
+    // scaled font already, so only the layout's own distances grow.
+    struct Case { int dpi; SIZE client; RECT text, first, second; } cases[] = {
+        {96, {375, 100}, {68, 12, 368, 52}, {96, 68, 184, 89}, {191, 68, 279, 89}},
+        {120, {394, 115}, {85, 15, 385, 55}, {82, 75, 192, 101}, {201, 75, 311, 101}},
+        {144, {413, 134}, {102, 18, 402, 58}, {69, 86, 201, 118}, {212, 86, 344, 118}},  // the 89-pixel minimum wins
+        {192, {450, 178}, {136, 24, 436, 64}, {42, 114, 218, 156}, {232, 114, 408, 156}},
+    };
+    for (const Case& c : cases) {
+        MsgBoxLayout l = Layout(7, 300, 40);
+        l.dpi = c.dpi;
+        SIZE s = MsgBoxClientSize(l);
+        EXPECT_EQ(s.cx, c.client.cx) << c.dpi;
+        EXPECT_EQ(s.cy, c.client.cy) << c.dpi;
+        EXPECT_EQ(Item(l, MSGBOX_TEXT), c.text) << c.dpi;
+        EXPECT_EQ(Item(l, MSGBOX_FIRST), c.first) << c.dpi;
+        EXPECT_EQ(Item(l, MSGBOX_SECOND), c.second) << c.dpi;
+    }
+}
+
 TEST(MsgBoxLayoutMath, TextSitsRightOfTheIcon) {
     EXPECT_EQ(Item(Layout(1, 250, 45), MSGBOX_TEXT), (RECT{68, 12, 318, 57}));
     EXPECT_EQ(Item(Layout(0, 0, 0), MSGBOX_TEXT), (RECT{68, 12, 68, 12}));

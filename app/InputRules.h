@@ -1,0 +1,33 @@
+// Rules for values that come from outside the program (command line, entry field,
+// configuration file), so that an odd value is refused or bounded rather than turned
+// into a wrong file name, an endless loop or a forged log line.
+#pragma once
+#include <string>
+
+// Serial numbers are 1 to 99999999: eight digits at most, never 0 or negative.
+const int kMinSerialNo = 1;
+const int kMaxSerialNo = 99999999;
+bool IsSerialNoInRange(int serialNo);
+// Serial number of the command line's SN value: read like atoi without overflowing;
+// anything outside the range counts as not given (0).
+int SerialNoFromOption(const std::string& value);
+
+// A machine type name becomes the first part of the table file's name, so it must be a
+// name, not a path: none of \ / : * ? " < > | and no control character (CR and LF
+// included). The trail byte of a double-byte character (code page `codePage`) is part
+// of its character, not a separator. The empty name is not usable either.
+bool IsUsableMachineTypeName(const std::string& name, unsigned codePage = 0);
+
+// Copies at most size-1 bytes of `src` into `dest`, zero-terminated, never ending in the
+// lead byte of a double-byte character whose trail byte was cut off.
+void CopyTruncatedChars(char* dest, size_t size, const char* src, unsigned codePage = 0);
+
+// `text` for a log line: control characters written as \xHH, so a value cannot start a
+// line of its own.
+std::string LogSafeText(const std::string& text);
+
+// Most entries read from one list section of the configuration file (SUPPORT_PRT,
+// SCANNER, WIDTH, PRT_MODE); a larger NUM reads only these.
+const int kMaxListEntries = 100;
+// Number of entries to read for a list's NUM: NUM itself up to the bound.
+int BoundedListCount(int num);

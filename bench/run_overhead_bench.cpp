@@ -1,0 +1,113 @@
+// The time a creation run adds beyond the scanner: for each phase of a full simulated run,
+// the delay from the moment the scanner reached the phase's end status to the status poll
+// that saw it (at most one 500 ms tick by design), and the delay from the end of the pause
+// between two phases to the next phase's open call. Everything is read from the simulator's
+// own trace with its clock (TraceTimes=1). Reports; asserts nothing.
+//   run_overhead_bench <staged program folder>
+// The pause is VRN_PHASE_PAUSE_MS of the environment (the program reads the same).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/UiDriver.h"
+#include "support/Files.h"
+
+namespace {
+
+// The number after " key=" in a trace line; -1 when the line has none.
+long long Field(const std::string& line, const char* key) {
+    std::string tag = std::string(" ") + key + "=";
+    size_t at = line.find(tag);
+    return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + tag.size());
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+struct Phase {
+    const char* name;
+    long long noticeMs = -1;   // end status reached -> the poll that saw it
+    long long restartMs = -1;  // end of the pause -> the next phase's open call
+};
+
+// Walks the trace of one run: phases in the order their start calls appear.
+std::vector<Phase> Analyse(const std::string& trace, long long pauseMs) {
+    std::vector<Phase> phases;
+    int endStatus = -1;
+    long long closeT = -1;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        long long t = Field(line, "t");
+        if (StartsWith(line, "PVLX_Open(") && closeT >= 0 && !phases.empty() && phases.back().restartMs < 0)
+            phases.back().restartMs = t - closeT - pauseMs;
+        if (StartsWith(line, "PVLX_ScanID(")) phases.push_back({"id"}), endStatus = 0;
+        if (StartsWith(line, "PVLX_ScanScale(")) phases.push_back({"linear_scale"}), endStatus = 0;
+        if (StartsWith(line, "PVLX_Scan(")) phases.push_back({"pattern"}), endStatus = 3;
+        if (StartsWith(line, "PVLX_ScanSts(") && !phases.empty() && phases.back().noticeMs < 0 &&
+            Field(line, "Status") == endStatus) {
+            long long endT = Field(line, "end_t");
+            if (endT >= 0) phases.back().noticeMs = t - endT;
+        }
+        if (StartsWith(line, "PVLX_Close(")) closeT = t;
+    }
+    return phases;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: run_overhead_bench <program folder>\n");
+        return 2;
+    }
+    const std::string folderA = testfiles::FromUnixPathA(argv[1]);
+    const std::wstring folder = testfiles::FromUnixPath(argv[1]);
+    const char* pause = std::getenv("VRN_PHASE_PAUSE_MS");
+    const long long pauseMs = pause ? std::atoll(pause) : 5000;
+    const std::string trace = folderA + "\\run-trace.txt";
+    const std::string scenario = folderA + "\\run-scenario.ini";
+    ::DeleteFileA(trace.c_str());
+    // Each phase ends a quarter tick off the program's 500 ms polls, as a real scanner's
+    // would fall anywhere between two polls (whole seconds would line up with them).
+    testfiles::WriteAll(scenario,
+                        "[General]\r\nTrace=run-trace.txt\r\nTraceTimes=1\r\n"
+                        "[ScanID]\r\nSteps=6:0-100:3125,0:100:0\r\n"
+                        "[ScanScale]\r\nSteps=4:0-100:3125,0:100:0\r\n"
+                        "[Scan]\r\nSteps=1:0-100:3000,2:0-100:2125,3:100:0\r\n");
+
+    ui::Program p = ui::Program::Start(folder + L"\\VRNCreator.exe",
+                                       L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0", folder,
+                                       {L"PVLXSIM_SCENARIO=" + testfiles::FromUnixPath(argv[1]) + L"\\run-scenario.ini"});
+    HWND frame = nullptr, next = nullptr, create = nullptr;
+    ui::WaitUntil([&] {
+        for (HWND top : ui::TopWindows(p.Pid()))
+            if ((next = ui::FindDescendant(top, 1007)) && ui::Visible(next)) frame = top;
+        return frame != nullptr;
+    }, 30000);
+    if (!frame) {
+        std::printf("run.overhead failed: no settings page\n");
+        return 1;
+    }
+    ui::Click(next);
+    ui::WaitUntil([&] {
+        create = ui::FindDescendant(frame, 1003);
+        return create && ui::Visible(create) && ui::Visible(::GetParent(create));
+    });
+    ui::Click(create);
+    ui::Box box = ui::WaitBox(p.Pid(), 180000);
+    for (const auto& b : box.buttons) box.Press(b);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    p.WaitExit(nullptr, 30000);
+
+    std::vector<Phase> phases = Analyse(testfiles::ReadAll(trace), pauseMs);
+    if (phases.empty()) std::printf("run.overhead failed: the trace holds no phase (TraceTimes not supported?)\n");
+    for (const Phase& ph : phases) {
+        std::printf("run.%s_end_noticed ms=%lld\n", ph.name, ph.noticeMs);
+        if (ph.restartMs >= 0 || &ph != &phases.back())
+            std::printf("run.%s_pause_to_next_start ms=%lld\n", ph.name, ph.restartMs);
+    }
+    return 0;
+}
