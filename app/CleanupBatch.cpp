@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <vector>
+
 #include "framework/Text.h"
 
 std::string CleanupBatchPath(const std::string& folder) {
@@ -19,11 +21,40 @@ STARTUPINFOA HiddenStartupInfo() {
     return si;
 }
 
-bool StartCleanupBatch(const std::string& path, DWORD* error) {
+std::string SystemCommandInterpreter() {
+    char folder[MAX_PATH] = {};
+    UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    char path[MAX_PATH] = {};
+    fw::CopyTruncated(path, sizeof path, folder);
+    if (!::PathAppendA(path, "cmd.exe")) return std::string();
+    return path;
+}
+
+std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string& batch) {
+    return "\"" + cmdExe + "\" /d /c \"\"" + batch + "\"\"";
+}
+
+bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD* error) {
+    // The interpreter starts even without the batch file; its absence is this call's failure.
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (error) *error = ::GetLastError();
+        return false;
+    }
+    std::string cmdExe = SystemCommandInterpreter();
+    if (cmdExe.empty()) {
+        if (error) *error = ::GetLastError();
+        return false;
+    }
+    std::string line = CleanupBatchCommandLine(cmdExe, path);
+    std::vector<char> commandLine(line.begin(), line.end());
+    commandLine.push_back('\0');
+
     STARTUPINFOA si = HiddenStartupInfo();
     PROCESS_INFORMATION pi = {};
-    char commandLine[1] = {};
-    if (!::CreateProcessA(path.c_str(), commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    // CREATE_NO_WINDOW: the interpreter is a console program and must not open a console.
+    if (!::CreateProcessA(cmdExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
         if (error) *error = ::GetLastError();
         return false;
     }

@@ -11,5 +11,14 @@ std::string CleanupBatchPath(const std::string& folder);
 // Start-up information asking for a hidden window.
 STARTUPINFOA HiddenStartupInfo();
 
-// Starts the batch file without waiting for it; false with the system's error otherwise.
-bool StartCleanupBatch(const std::string& path, DWORD* error);
+// The system's command interpreter: "<system folder>\cmd.exe", never looked up elsewhere.
+std::string SystemCommandInterpreter();
+
+// Command line that runs `batch` through `cmdExe`: /d skips the registry's AutoRun
+// commands, and the extra pair of quotes around the quoted path is what /c strips.
+std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string& batch);
+
+// Starts the batch file through the system's command interpreter with `folder` as its
+// current folder, without waiting for it; false with the system's error otherwise (a
+// missing batch file included).
+bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD* error);

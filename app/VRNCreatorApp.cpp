@@ -9,6 +9,7 @@
 #include "app/InputDlg.h"
 #include "app/InputRules.h"
 #include "framework/Exceptions.h"
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "log/LogMgr.h"
@@ -34,23 +35,63 @@ std::string CVRNCreatorApp::GetPrtKeyName() {
 
 void CVRNCreatorApp::SetLang(const char* lang) { fw::CopyTruncated(m_szLang, sizeof m_szLang, lang); }
 
+LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder) {
+    LogFileChoice choice;
+    if (root.empty()) {
+        choice.noFile = fw::Format("VRNCreator runs without a log file : the data root cannot be made ( DataRoot=%s )",
+                                   DataRootPath(drive).c_str());
+        return choice;
+    }
+    if (folder.empty()) {
+        choice.noFile = fw::Format("VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=%s )",
+                                   root.c_str());
+        return choice;
+    }
+    std::string path = folder + "\\VRNCreator.txt";
+    if (path.size() >= MAX_PATH) {
+        choice.noFile = fw::Format("VRNCreator runs without a log file : the path is too long ( LogFolder=%s )",
+                                   folder.c_str());
+        return choice;
+    }
+    std::string redirected = FindRedirection(root, path);
+    if (!redirected.empty()) {
+        choice.noFile = fw::Format(
+            "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=%s )",
+            redirected.c_str());
+        return choice;
+    }
+    choice.path = path;
+    return choice;
+}
+
 int CVRNCreatorApp::StartLogging() {
-    std::string folder = GetLogFolder(m_nMode == 2 ? 'D' : 'C');
+    const char drive = m_nMode == 2 ? 'D' : 'C';
+    FolderNotes notes;
+    std::string root = GetDataRoot(drive, &notes);
+    std::string folder = LogFolderUnder(root, &notes);
     CLogMgr* mgr = CreateLogMgr();
     if (!mgr) return 0;
-    // Without a log folder the manager starts without a file rather than writing
-    // "\VRNCreator.txt" at the top of the current drive.
-    if (folder.empty()) return 1;
-    char path[MAX_PATH] = {};
-    fw::CopyTruncated(path, sizeof path, (folder + "\\VRNCreator.txt").c_str());
+    LogFileChoice choice = ChooseLogFile(drive, root, folder);
+    if (choice.path.empty()) {
+        // The manager starts without a file; the service desk finds this trace instead.
+        ReportErrorEvent("%s", choice.noFile.c_str());
+        return 1;
+    }
     LogConfig config;
     std::memset(&config, 0, sizeof config);
-    fw::CopyTruncated(config.szPath, sizeof config.szPath, path);
+    fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
     mgr->Start(config);
+    for (const FolderNote& note : notes)
+        mgr->Print(1, "[%-30s] @@@ ERROR : Can't set access rule of folder ( FolderPath=%s LastError=%d ) @@@",
+                   "StartLogging", note.folder.c_str(), static_cast<int>(note.error));
     return 1;
 }
 
 BOOL CVRNCreatorApp::InitInstance() {
+    // Before anything loads a DLL: the program runs elevated, and a DLL planted in the
+    // current folder or on PATH must never be loaded.
+    fw::RestrictDllSearch();
+
     CCommandLine cmd;
     ParseCommandLine(cmd);
 
@@ -143,9 +184,10 @@ BOOL CVRNCreatorApp::FailStartWindow(const char* what) {
 }
 
 int CVRNCreatorApp::ExitInstance() {
-    std::string batch = CleanupBatchPath(GetModuleFolder());
+    const std::string folder = GetModuleFolder();
+    std::string batch = CleanupBatchPath(folder);
     DWORD error = 0;
-    if (!StartCleanupBatch(batch, &error)) {
+    if (!StartCleanupBatch(batch, folder, &error)) {
         if (CLogMgr* log = GetLogMgr())
             log->Print(1, "[%-30s] Could not launch \"del_debug2.bat\" : LastError=%d Path=%s", "ExitInstance",
                        static_cast<int>(error), batch.c_str());

@@ -10,6 +10,15 @@
 
 class CVRNBaseDlg;
 
+// The log file of a start below the data root `root` (empty: not made) and today's log
+// folder `folder` (empty: not made): its path, or, when there is none, the reason for the
+// event log (no root, no folder, a junction or symbolic link on the way).
+struct LogFileChoice {
+    std::string path;
+    std::string noFile;
+};
+LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder);
+
 // Styles of ShowMessage.
 enum { MSG_STYLE_NOTICE = 0, MSG_STYLE_ERROR = 1 };
 

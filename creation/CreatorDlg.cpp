@@ -1,6 +1,6 @@
 #include "creation/CreatorDlg.h"
 
-#include <dbghelp.h>
+#include "framework/SystemDll.h"
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -316,6 +316,8 @@ void CVRNCreatorDlg::OnButton2() {
         return;
     }
 
+    if (RefuseRedirectedDest()) return;
+
     if (::PathFileExistsA(m_szFilePath)) {
         if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
             Log(fw::Format("[%-30s] Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
@@ -330,7 +332,7 @@ void CVRNCreatorDlg::OnButton2() {
                            static_cast<int>(::GetLastError())));
     }
 
-    if (!::MakeSureDirectoryPathExists(m_szFilePath)) {
+    if (!fw::MakeSureDirectoryPathExists(m_szFilePath)) {
         RefuseDestination(m_szFilePath, ::GetLastError());
         return;
     }
@@ -357,6 +359,18 @@ void CVRNCreatorDlg::OnButton2() {
         Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
         EnableOperation(TRUE);
     }
+}
+
+// The shared data root is open to every account: below it, a junction or symbolic link on
+// the table's way would let anyone send the elevated program's write elsewhere.
+bool CVRNCreatorDlg::RefuseRedirectedDest() {
+    std::string redirected = FindDataRootRedirection(m_szFilePath);
+    if (redirected.empty()) return false;
+    ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+    Log(fw::Format("[%-30s] Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
+                   "correction value creation",
+                   kTagCreate, redirected.c_str()));
+    return true;
 }
 
 void CVRNCreatorDlg::OnButton3() {
@@ -390,7 +404,12 @@ void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
-    return WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
+    int written = WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
+    // Below the shared data root the table gets the folders' rule as its own, protected one.
+    if (written && IsBelowDataRoot(m_szFilePath) && !SetDataFileAccess(m_szFilePath))
+        Log(fw::Format("[%-30s] @@@ ERROR : Can't set access rule of file ( FilePath=%s LastError=%d ) @@@",
+                       "WriteTableFile", m_szFilePath, static_cast<int>(::GetLastError())));
+    return written;
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {

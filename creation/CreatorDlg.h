@@ -54,6 +54,9 @@ private:
     bool AskYesNo(TextId text);
     // Refuses Create for a destination that cannot take the table; the cursor goes to the folder.
     void RefuseDestination(const std::string& path, DWORD error);
+    // Refuses (message and log line) a destination below the data root that a junction or
+    // symbolic link leads elsewhere; true when refused.
+    bool RefuseRedirectedDest();
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "framework/SystemDll.h"
 #include "log/Folders.h"
 
 const char kScannerLibName[] = "PVLX.dll";
@@ -58,8 +59,9 @@ ScannerLoad CPvlxLibrary::Load() {
         return result;
     }
 
-    // An absolute path: the library is never taken from the current folder or PATH.
-    HMODULE module = ::LoadLibraryExA(result.path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // An absolute path: the library is never taken from the current folder or PATH, and
+    // its own dependencies come from its folder and the system folder only.
+    HMODULE module = fw::LoadLibraryFromFolder(result.path.c_str());
     if (!module) {
         result.lastError = ::GetLastError();
         return result;

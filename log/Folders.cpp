@@ -1,6 +1,7 @@
 #include "log/Folders.h"
 
-#include <dbghelp.h>
+#include "framework/SystemDll.h"
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "framework/Text.h"
 
 const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
+const char kDataFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)";
 const char kEventSourceName[] = "K519 EventLog";
 
 std::string GetModuleFolder() {
@@ -25,6 +27,12 @@ std::string GetModuleFolder() {
 }
 
 BOOL SetEveryoneAccess(const char* folder) {
+    // The tests stand in for a drive without access lists (FAT32, network) this way.
+    char noRules[4] = {};
+    if (::GetEnvironmentVariableA("VRN_NO_ACCESS_RULES", noRules, sizeof noRules) > 0) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
     // The rule is set only on a folder whose current access list can be read.
     DWORD needed = 0;
     ::GetFileSecurityA(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
@@ -39,11 +47,28 @@ BOOL SetEveryoneAccess(const char* folder) {
     return ok;
 }
 
-std::string MakeFolder(const std::string& path) {
+BOOL SetDataFileAccess(const char* path) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kDataFileSddl, SDDL_REVISION_1, &sd, nullptr))
+        return FALSE;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    DWORD result = ERROR_INVALID_SECURITY_DESCR;
+    if (::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
+        result = ::SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
+                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                         nullptr, dacl, nullptr);
+    ::LocalFree(sd);
+    if (result != ERROR_SUCCESS) ::SetLastError(result);
+    return result == ERROR_SUCCESS;
+}
+
+std::string MakeFolder(const std::string& path, FolderNotes* notes) {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
     std::string withSlash = path + "\\";
-    if (!::MakeSureDirectoryPathExists(withSlash.c_str())) return std::string();
-    if (!SetEveryoneAccess(withSlash.c_str())) return std::string();
+    if (!fw::MakeSureDirectoryPathExists(withSlash.c_str())) return std::string();
+    // A drive without access lists still takes the folder: the rule is best effort.
+    if (!SetEveryoneAccess(withSlash.c_str()) && notes) notes->push_back({path, ::GetLastError()});
     std::string out = withSlash;
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
@@ -58,18 +83,55 @@ std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
 }
 
 std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
+std::string GetDataRoot(char drive, FolderNotes* notes) { return MakeFolder(DataRootPath(drive), notes); }
 
 // Without a root, no folder is made at the top of the current drive.
-std::string LogFolderUnder(const std::string& root) {
+std::string LogFolderUnder(const std::string& root, FolderNotes* notes) {
     if (root.empty()) return std::string();
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    return MakeFolder(LogFolderPath(root, now));
+    return MakeFolder(LogFolderPath(root, now), notes);
+}
+
+namespace {
+
+// `path` names something inside `root` (compared without regard to case).
+bool LiesBelow(const std::string& root, const std::string& path) {
+    return !root.empty() && path.size() > root.size() && path[root.size()] == '\\' &&
+           ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(root.size()),
+                            root.c_str(), static_cast<int>(root.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+std::string FindRedirection(const std::string& root, const std::string& path) {
+    if (!LiesBelow(root, path)) return path;
+    size_t end = root.size();
+    while (end < path.size()) {
+        end = path.find('\\', end + 1);
+        if (end == std::string::npos) end = path.size();
+        std::string step = path.substr(0, end);
+        DWORD attributes = ::GetFileAttributesA(step.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return step;
+    }
+    return std::string();
 }
 
 std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     return MakeFolder(root + "\\Temp");
+}
+
+bool IsBelowDataRoot(const std::string& path) {
+    return LiesBelow(DataRootPath('C'), path) || LiesBelow(DataRootPath('D'), path);
+}
+
+std::string FindDataRootRedirection(const std::string& path) {
+    for (char drive : {'C', 'D'}) {
+        std::string root = DataRootPath(drive);
+        if (LiesBelow(root, path)) return FindRedirection(root, path);
+    }
+    return std::string();
 }
 
 std::string GetLogFolder(char drive) { return LogFolderUnder(GetDataRoot(drive)); }
@@ -89,13 +151,13 @@ std::string GetVersionText(const char* path) {
         path = own;
     }
     DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
+    DWORD size = fw::GetFileVersionInfoSizeA(path, &handle);
     if (size == 0) return std::string();
     std::vector<BYTE> info(size);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT len = 0;
-    if (!::GetFileVersionInfoA(path, 0, size, info.data()) ||
-        !::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed)
+    if (!fw::GetFileVersionInfoA(path, 0, size, info.data()) ||
+        !fw::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed)
         return std::string();
     return FormatVersionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
 }

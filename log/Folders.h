@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "framework/Win.h"
 
@@ -17,6 +18,15 @@ extern const char kFolderAccessSddl[];
 // Sets kFolderAccessSddl as the folder's access list; nonzero on success.
 BOOL SetEveryoneAccess(const char* folder);
 
+// Access rule of a file the program writes below the data root (a table in the temporary
+// folder): the folders' rule for this one file, protected ("P") from the entries the folder
+// passes on, so that what the folder allows later does not reach it.
+extern const char kDataFileSddl[];
+// Sets kDataFileSddl as the file's protected access list; nonzero on success.
+BOOL SetDataFileAccess(const char* path);
+// `path` lies below the data root on drive C: or D:.
+bool IsBelowDataRoot(const std::string& path);
+
 // The data root on drive 'C' or 'D', made if missing; empty when it cannot be had.
 std::string GetDataRoot(char drive);
 // Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
@@ -24,12 +34,32 @@ std::string GetLogFolder(char drive);
 // "<root>\Temp", made if missing; empty when it cannot be had.
 std::string GetTempFolder(char drive);
 
+// A folder made whose access rule could not be set (a FAT32 or network drive): it is used
+// all the same, and the caller logs it once its log runs.
+struct FolderNote {
+    std::string folder;
+    DWORD error;
+};
+typedef std::vector<FolderNote> FolderNotes;
+
 // Makes `path` with every missing folder and gives it the access rule; returns it without
 // trailing backslash, unchanged when it exists (folder or file), empty when it cannot be made.
-std::string MakeFolder(const std::string& path);
+// The access rule is best effort: a failure is added to `notes` (when given).
+std::string MakeFolder(const std::string& path, FolderNotes* notes = nullptr);
 // Today's log folder and the temporary folder below a data root; empty for an empty root.
-std::string LogFolderUnder(const std::string& root);
+std::string LogFolderUnder(const std::string& root, FolderNotes* notes = nullptr);
 std::string TempFolderUnder(const std::string& root);
+// The data root and today's log folder, with what went wrong on the way.
+std::string GetDataRoot(char drive, FolderNotes* notes);
+
+// The first entry on `path` below `root` (the folders after the root, and `path` itself
+// when it exists) that is a junction or a symbolic link: what the program writes there could
+// be sent anywhere by whoever made it. Empty when there is none. A path outside `root` is
+// given back whole.
+std::string FindRedirection(const std::string& root, const std::string& path);
+// FindRedirection below the data root on drive C: or D: that `path` lies in; empty for a
+// path outside both.
+std::string FindDataRootRedirection(const std::string& path);
 
 // Path texts without touching the disk.
 std::string DataRootPath(char drive);

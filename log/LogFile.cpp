@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-// FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner.
-const char kLogFileSddl[] = "D:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008d;;;WD)(A;;0x12008d;;;OW)";
+// FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
+// the entries the folder passes on (modify for everyone) would undo "append only".
+const char kLogFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008d;;;WD)(A;;0x12008d;;;OW)";
 
 BOOL CSddlAttributes::Build(const char* sddl) {
     Free();
@@ -72,8 +73,9 @@ HANDLE CLogFile::OpenHandle(const char* target) {
     switch (m_nKind) {
     case KIND_FILE:
         // Others may read the file while a line is written, not write it themselves.
+        // A symbolic link in place of the file is opened itself, never followed.
         return ::CreateFileA(target, kFileAccess, FILE_SHARE_READ, m_security.Get(), OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     case KIND_CONSOLE:
         if (::AllocConsole()) {
             m_bOwnConsole = TRUE;

@@ -29,6 +29,13 @@ EventReporterFn SetEventReporter(EventReporterFn fn) {
     return previous;
 }
 
+void ReportErrorEvent(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    g_eventReporter(EVENTLOG_ERROR_TYPE, 0, format, args);
+    va_end(args);
+}
+
 CLogMgr::CLogMgr() {
     ::InitializeCriticalSection(&m_cs);
     Reset();

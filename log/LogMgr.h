@@ -32,6 +32,8 @@ struct LogConfig {
 using EventReporterFn = void (*)(WORD type, int categoryIndex, const char* format, va_list args);
 // Sets the reporter (null restores ReportEventLog); returns the previous one.
 EventReporterFn SetEventReporter(EventReporterFn fn);
+// Reports one error event (category index 0) through the reporter, outside any log.
+void ReportErrorEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class CLogMgr {
 public:

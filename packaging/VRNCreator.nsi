@@ -7,7 +7,14 @@
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
-; installs the simulator component. Exit code 0 done, 2 refused (the program is running).
+; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
+; or the program folder's access list could not be set).
+;
+; The program runs as an administrator, so its folder gets an access list of its own
+; (administrators and SYSTEM full control, users read and execute, nothing inherited):
+; whoever may write there could plant a DLL or the clean-up batch file. Setup.log in the
+; folder records the step. Uninstall.dat records the configuration files as installed, so
+; that the uninstaller removes them only when the site has not changed them.
 
 ; The setup has the program's bitness: the 64-bit one sees the native Program Files and
 ; registry, and 32-bit Windows refuses to start it.
@@ -29,6 +36,9 @@ SetCompressor /SOLID lzma
 ; The program's single-instance lock: while it exists the program's files are in use.
 !define INSTANCE_MUTEX "TW482_VRNCREATOR_MTX"
 !define MENU_FOLDER "Velmarintek"
+; The uninstaller's record of the files as installed, and the setup's own log.
+!define RECORD "Uninstall.dat"
+!define SETUP_LOG "Setup.log"
 
 !if ${ARCH} == "x64"
   !define BITS "64-bit"
@@ -78,8 +88,12 @@ LangString SecDemoDesc ${LANG_ENGLISH} "For training only: PVLXSim.dll in the de
 LangString SecDemoDesc ${LANG_JAPANESE} "トレーニング専用です。サービス用 PC では使用しないでください (demo\README.txt)。"
 LangString MsgRunning ${LANG_ENGLISH} "VRNCreator is running. Close it, then start this program again."
 LangString MsgRunning ${LANG_JAPANESE} "VRNCreator が実行中です。終了してから、もう一度このプログラムを起動してください。"
-LangString UnConfirmTop ${LANG_ENGLISH} "VRNCreator will be removed from the folder below, with its VRNCreator.ini and Settings folder, changes included: back them up first if you need them. Correction table files, the vendor's PVLX.dll and other files you added stay."
-LangString UnConfirmTop ${LANG_JAPANESE} "VRNCreator を次のフォルダから削除します。VRNCreator.ini と Settings フォルダも変更内容ごと削除されるため、必要な場合は先にバックアップしてください。補正値ファイル、スキャナメーカーの PVLX.dll、追加したその他のファイルは残ります。"
+LangString UnConfirmTop ${LANG_ENGLISH} "VRNCreator will be removed from the folder below. VRNCreator.ini, del_debug2.bat and the files of the Settings folder are removed only where they are still as installed: the ones your site changed or added stay in the folder. Correction table files, the vendor's PVLX.dll and other files you added stay too."
+LangString UnConfirmTop ${LANG_JAPANESE} "VRNCreator を次のフォルダから削除します。VRNCreator.ini、del_debug2.bat、Settings フォルダのファイルは、インストール時のままのものだけを削除します。変更または追加したファイルはフォルダに残ります。補正値ファイル、スキャナメーカーの PVLX.dll、追加したその他のファイルも残ります。"
+LangString MsgNoProtect ${LANG_ENGLISH} "The access list of the program folder could not be set (icacls exit code $0). The installation is cancelled: see Setup.log in the folder."
+LangString MsgNoProtect ${LANG_JAPANESE} "プログラムフォルダのアクセス権を設定できませんでした (icacls 終了コード $0)。インストールを中止します。フォルダ内の Setup.log を参照してください。"
+LangString KeptChanged ${LANG_ENGLISH} "Kept, changed by the site:"
+LangString KeptChanged ${LANG_JAPANESE} "変更されているため残します:"
 
 ; Ends the setup or the uninstaller while VRNCreator runs: its files could not be replaced.
 !macro RefuseWhileRunning
@@ -91,19 +105,89 @@ LangString UnConfirmTop ${LANG_JAPANESE} "VRNCreator を次のフォルダから
   ${EndIf}
 !macroend
 
+; "<size>:<CRC-32>" of the file $R0 in $R1, empty when it cannot be read: tells the site's
+; changes from the files as installed.
+!macro FILE_SIGNATURE un
+Function ${un}FileSignature
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $R1 ""
+  System::Call 'kernel32::CreateFileW(w R0, i 0x80000000, i 1, p 0, i 3, i 0, p 0) p .r0'
+  ${If} $0 P<> -1
+    System::Call 'kernel32::GetFileSize(p r0, p 0) i .r1'
+    IntOp $2 $1 + 1
+    System::Alloc $2
+    Pop $2
+    System::Call 'kernel32::ReadFile(p r0, p r2, i r1, *i 0 r3, p 0)'
+    System::Call 'ntdll::RtlComputeCrc32(i 0, p r2, i r3) i .r3'
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r0)'
+    StrCpy $R1 "$1:$3"
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro FILE_SIGNATURE ""
+!insertmacro FILE_SIGNATURE "un."
+
+; Records $INSTDIR\$R2 as installed.
+Function RecordInstalled
+  StrCpy $R0 "$INSTDIR\$R2"
+  Call FileSignature
+  WriteINIStr "$INSTDIR\${RECORD}" "Installed" "$R2" "$R1"
+FunctionEnd
+
+; ${Locate} callback for each file of the Settings tree just installed.
+Function RecordSetting
+  StrLen $R5 "$INSTDIR\"
+  StrCpy $R2 $R9 "" $R5
+  Call RecordInstalled
+  Push ""
+FunctionEnd
+
+; Gives the program folder an access list of its own and logs the step; cancels the
+; installation when it fails, before any file is placed.
+Function ProtectFolder
+  nsExec::ExecToStack '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
+  Pop $0
+  Pop $1
+  FileOpen $2 "$INSTDIR\${SETUP_LOG}" a
+  FileSeek $2 0 END
+  FileWrite $2 "Access list of $INSTDIR set by icacls (administrators and SYSTEM full control, users read and execute, not inherited): exit code $0$\r$\n"
+  FileClose $2
+  ${If} $0 != 0
+    MessageBox MB_ICONSTOP|MB_OK "$(MsgNoProtect)" /SD IDOK
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "$(SecMainName)" SecMain
   SectionIn RO
   SetOutPath "$INSTDIR"
+  Call ProtectFolder
   File "${PROGRAM_DIR}/VRNCreator.exe"
   File "${PROGRAM_DIR}/README.txt"
-  ; The site's configuration, clean-up batch file and setting files survive an upgrade.
-  SetOverwrite off
-  File "${PROGRAM_DIR}/VRNCreator.ini"
-  File "${PROGRAM_DIR}/del_debug2.bat"
-  SetOverwrite on
+  ; The site's configuration, clean-up batch file and setting files survive an upgrade;
+  ; only what this setup places is recorded as installed.
+  ${IfNot} ${FileExists} "$INSTDIR\VRNCreator.ini"
+    File "${PROGRAM_DIR}/VRNCreator.ini"
+    StrCpy $R2 "VRNCreator.ini"
+    Call RecordInstalled
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\del_debug2.bat"
+    File "${PROGRAM_DIR}/del_debug2.bat"
+    StrCpy $R2 "del_debug2.bat"
+    Call RecordInstalled
+  ${EndIf}
   ${IfNot} ${FileExists} "$INSTDIR\Settings\*.*"
     SetOutPath "$INSTDIR\Settings"
     File /nonfatal /r "${PROGRAM_DIR}/Settings/*"
+    ${Locate} "$INSTDIR\Settings" "/L=F" "RecordSetting"
   ${EndIf}
 SectionEnd
 
@@ -160,21 +244,64 @@ Function un.onInit
   !insertmacro RefuseWhileRunning
 FunctionEnd
 
-; ${un.Locate} callback for each file of the Settings tree: the settings page copies such
-; files into the program folder, so the copy there goes too.
-Function un.DeleteSettingCopy
-  Delete "$INSTDIR\$R7"
+; Removes $INSTDIR\$R2 when it is still as installed; keeps a changed one, or one this
+; setup did not place, and says so.
+Function un.RemoveIfUnchanged
+  StrCpy $R0 "$INSTDIR\$R2"
+  ${If} ${FileExists} $R0
+    ReadINIStr $R3 "$INSTDIR\${RECORD}" "Installed" "$R2"
+    Call un.FileSignature
+    ${If} $R3 != ""
+    ${AndIf} $R1 == $R3
+      Delete $R0
+    ${Else}
+      DetailPrint "$(KeptChanged) $R0"
+    ${EndIf}
+  ${EndIf}
+  ; A missing record entry sets the error flag, which ${un.Locate} would take for the end
+  ; of its folder.
+  ClearErrors
+FunctionEnd
+
+; ${un.Locate} callback for each file of the Settings tree. The settings page copies such
+; files into the program folder: a copy that still equals its setting file goes too.
+Function un.SettingFile
+  StrCpy $R0 $R9
+  Call un.FileSignature
+  StrCpy $R4 $R1
+  StrCpy $R0 "$INSTDIR\$R7"
+  ${If} ${FileExists} $R0
+    Call un.FileSignature
+    ${If} $R1 == $R4
+      Delete $R0
+    ${EndIf}
+  ${EndIf}
+  StrLen $R5 "$INSTDIR\"
+  StrCpy $R2 $R9 "" $R5
+  Call un.RemoveIfUnchanged
+  Push ""
+FunctionEnd
+
+; ${un.Locate} callback for each empty folder of the Settings tree.
+Function un.RemoveFolder
+  RMDir $R9
   Push ""
 FunctionEnd
 
 Section "Uninstall"
   ${If} ${FileExists} "$INSTDIR\Settings\*.*"
-    ${un.Locate} "$INSTDIR\Settings" "/L=F" "un.DeleteSettingCopy"
+    ${un.Locate} "$INSTDIR\Settings" "/L=F" "un.SettingFile"
+    ; Deepest first: each pass removes the folders the previous one emptied.
+    ${For} $R0 1 4
+      ${un.Locate} "$INSTDIR\Settings" "/L=DE" "un.RemoveFolder"
+    ${Next}
+    RMDir "$INSTDIR\Settings"
   ${EndIf}
-  RMDir /r "$INSTDIR\Settings"
   Delete "$INSTDIR\VRNCreator.exe"
-  Delete "$INSTDIR\VRNCreator.ini"
-  Delete "$INSTDIR\del_debug2.bat"
+  StrCpy $R2 "VRNCreator.ini"
+  Call un.RemoveIfUnchanged
+  StrCpy $R2 "del_debug2.bat"
+  Call un.RemoveIfUnchanged
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\demo\PVLXSim.dll"
   Delete "$INSTDIR\demo\README.txt"
@@ -188,7 +315,10 @@ Section "Uninstall"
     DeleteRegKey HKLM "${UNINST_KEY}"
   ${EndIf}
 
+  Delete "$INSTDIR\${RECORD}"
+  Delete "$INSTDIR\${SETUP_LOG}"
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only when empty: correction tables, the vendor's PVLX.dll and other added files stay.
+  ; Only when empty: kept configuration files, correction tables, the vendor's PVLX.dll
+  ; and other added files stay.
   RMDir "$INSTDIR"
 SectionEnd

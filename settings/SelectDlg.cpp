@@ -1,6 +1,6 @@
 #include "settings/SelectDlg.h"
 
-#include <dbghelp.h>
+#include "framework/SystemDll.h"
 #include <shlwapi.h>
 
 #include <vector>
@@ -38,6 +38,17 @@ struct FindCloser {
         if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
     }
 };
+
+// Name of the first entry of the search that Windows would run or load; empty when none.
+std::string FindProgramFile(const std::string& pattern) {
+    WIN32_FIND_DATAA found;
+    FindCloser find{::FindFirstFileA(pattern.c_str(), &found)};
+    if (find.h == INVALID_HANDLE_VALUE) return std::string();
+    do {
+        if (IsProgramFileName(found.cFileName)) return found.cFileName;
+    } while (::FindNextFileA(find.h, &found));
+    return std::string();
+}
 
 }  // namespace
 
@@ -268,6 +279,19 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
     fw::CopyTruncated(sourceFolder, sizeof sourceFolder, search.pattern.c_str());
     ::PathRemoveFileSpecA(sourceFolder);
 
+    // The copy lands beside the elevated program: a folder carrying anything it could run
+    // or load is refused as a whole, before a single file is copied.
+    std::string program = FindProgramFile(search.pattern);
+    if (!program.empty()) {
+        char refused[MAX_PATH] = {};
+        fw::CopyTruncated(refused, sizeof refused, sourceFolder);
+        ::PathAppendA(refused, program.c_str());
+        log->Print(1, "[%-30s] @@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@",
+                   kTagOk, refused);
+        ShowSelectionRefusal();
+        return false;
+    }
+
     do {
         if (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0) continue;
 
@@ -285,7 +309,7 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
         char destination[MAX_PATH] = {};
         fw::CopyTruncated(destination, sizeof destination, folder.c_str());
         ::PathAppendA(destination, found.cFileName);
-        ::MakeSureDirectoryPathExists(destination);
+        fw::MakeSureDirectoryPathExists(destination);
         BOOL bSetAttribute = ClearProtection(destination);
 
         if (!::CopyFileA(source, destination, FALSE)) {

@@ -82,3 +82,25 @@ SettingsPattern BuildSettingsPattern(const std::string& folder, const std::strin
     if (!::PathAppendA(path, part)) return {fw::Format("%s\\%s", folder.c_str(), part), false};
     return {path, complete};
 }
+
+bool IsProgramFileName(const std::string& name) {
+    static const char* const kRefused[] = {
+        // programs and libraries
+        "exe", "dll", "com", "scr", "cpl", "ocx", "sys", "drv", "ax", "efi", "mui", "tlb", "xll",
+        // scripts and command files
+        "bat", "cmd", "ps1", "psm1", "psd1", "ps1xml", "psc1", "vbs", "vbe", "js", "jse", "wsf", "wsh", "ws", "wsc",
+        "sct", "hta", "msc", "jar", "reg", "inf", "chm",
+        // installers and packages
+        "msi", "msp", "mst", "appx", "msix", "application", "appref-ms", "gadget",
+        // shortcuts and what changes how the program itself is loaded
+        "lnk", "pif", "url", "scf", "manifest", "local", "config",
+    };
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
+    size_t dot = trimmed.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = trimmed.substr(dot + 1);
+    for (const char* refused : kRefused)
+        if (lstrcmpiA(ext.c_str(), refused) == 0) return true;
+    return false;
+}

@@ -57,3 +57,9 @@ struct SettingsPattern {
 };
 SettingsPattern BuildSettingsPattern(const std::string& folder, const std::string& prt, const std::string& scanner,
                                      const std::string& width);
+
+// True for a file that Windows would run or load from the program's folder (programs,
+// libraries, scripts, installers, shortcuts, manifests and the like), judged by its
+// extension without regard to case. Trailing dots and blanks count for nothing, as
+// Windows drops them from file names.
+bool IsProgramFileName(const std::string& name);

@@ -1,5 +1,7 @@
 #include "Staging.h"
 
+#include <gtest/gtest.h>
+
 #include <shellapi.h>
 
 #include "support/Files.h"
@@ -92,6 +94,13 @@ HWND WaitFrame(DWORD pid, const std::wstring& titlePrefix, DWORD timeoutMs) {
         return false;
     }, timeoutMs);
     return found;
+}
+
+DWORD CloseFrame(ui::Program& p, HWND frame) {
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 77;
+    EXPECT_TRUE(p.WaitExit(&code));
+    return code;
 }
 
 }  // namespace e2e

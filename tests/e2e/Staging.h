@@ -53,6 +53,10 @@ private:
     size_t m_start;
 };
 
+// Ends a running program as its main frame's close handling does; its exit code (77 when
+// it does not end, which also fails the test).
+DWORD CloseFrame(ui::Program& p, HWND frame);
+
 // The main frame: a top-level dialog of `pid` whose title begins with `titlePrefix`.
 HWND WaitFrame(DWORD pid, const std::wstring& titlePrefix, DWORD timeoutMs = ui::kWait);
 

@@ -6,6 +6,7 @@
 
 #include "Staging.h"
 
+using e2e::CloseFrame;
 using e2e::LogWatch;
 using e2e::StagedProgram;
 
@@ -70,13 +71,6 @@ std::string InitialValues(const std::string& log) {
     if (at == std::string::npos) return std::string();
     size_t end = log.find_first_of("\r\n", at);
     return log.substr(at + 33, end == std::string::npos ? std::string::npos : end - at - 33);
-}
-
-DWORD CloseFrame(ui::Program& p, HWND frame) {
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 77;
-    EXPECT_TRUE(p.WaitExit(&code));
-    return code;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The setup program under Wine: a silent installation into a given folder and into the
 // default one, what the installed folder holds (never a PVLX.dll), the program running
 // from there, the refusal while it runs, an upgrade over a site's changed files, the
-// simulator's demo component, and an uninstallation that leaves nothing of the program.
+// simulator's demo component, the program folder's own access list, and an uninstallation
+// that leaves nothing of the program but the site's changed configuration.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -148,8 +149,8 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
 
     // The program and the sample configuration; no scanner library, no simulator.
-    std::vector<std::wstring> expected = {L"README.txt",     L"Settings\\",      L"Uninstall.exe",
-                                          L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat"};
+    std::vector<std::wstring> expected = {L"README.txt",     L"Settings\\",      L"Setup.log",     L"Uninstall.dat",
+                                          L"Uninstall.exe",  L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat"};
     std::vector<std::wstring> settings = Tree(Config(L"Settings"));
     ASSERT_FALSE(settings.empty());
     for (auto& f : settings) expected.push_back(L"Settings\\" + f);
@@ -163,6 +164,14 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
         if (f.back() == L'\\') continue;
         EXPECT_EQ(ReadFile(dir + L"\\Settings\\" + f), ReadFile(Config(L"Settings\\" + f))) << Narrow(f);
     }
+
+    // The folder's own access list was asked for (Wine keeps none to read back).
+    EXPECT_NE(ReadFile(dir + L"\\Setup.log")
+                  .find("Access list of " + Narrow(dir) +
+                        " set by icacls (administrators and SYSTEM full control, users read and execute, not "
+                        "inherited): exit code 0\r\n"),
+              std::string::npos)
+        << ReadFile(dir + L"\\Setup.log");
 
     // Registered for Add/Remove Programs, with a Start menu shortcut.
     EXPECT_EQ(UninstallValue(L"InstallLocation"), dir);
@@ -202,6 +211,9 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
         ASSERT_TRUE(p.WaitExit(&code));
         EXPECT_EQ(code, 0u);
     }
+
+    // The clean-up batch file as installed again: unchanged files leave with the program.
+    WriteFile(dir + L"\\del_debug2.bat", ReadFile(Config(L"del_debug2.bat")));
 
     // Uninstall as Add/Remove Programs does: the uninstaller hands over to a copy of
     // itself in the temporary folder, which removes the original too.
@@ -249,9 +261,14 @@ TEST_F(Setup, UpgradeInTheDefaultFolderKeepsTheSiteFilesAndUninstallKeepsForeign
     EXPECT_TRUE(SameBytes(dir + L"\\demo\\PVLXSim.dll", Built(VRN_SIMULATOR_DLL)));
     EXPECT_NE(ReadFile(dir + L"\\demo\\README.txt").find("PVLX.dll"), std::string::npos);
 
-    // _?= runs the uninstaller in place, to its end; it cannot remove itself then.
+    // _?= runs the uninstaller in place, to its end; it cannot remove itself then. The
+    // site's changed and added configuration stays; unchanged setting files go.
     EXPECT_EQ(RunToEnd(dir + L"\\Uninstall.exe", L"/S _?=" + dir), 0u);
-    EXPECT_EQ(Listing(Tree(dir)), Listing({L"PVLX.dll", L"Uninstall.exe", L"VRN-DEMO_00001234.VRN"}));
+    EXPECT_EQ(Listing(Tree(dir)), Listing({L"PVLX.dll", L"Settings\\", L"Settings\\T1\\", L"Settings\\T1\\site.txt",
+                                           L"Uninstall.exe", L"VRN-DEMO_00001234.VRN", L"VRNCreator.ini",
+                                           L"del_debug2.bat"}));
+    EXPECT_EQ(ReadFile(ini), siteIni);
+    EXPECT_EQ(ReadFile(dir + L"\\del_debug2.bat"), "@rem site clean-up\r\n");
     EXPECT_FALSE(UninstallEntryExists());
     EXPECT_FALSE(Exists(Shortcut()));
 }

@@ -278,6 +278,30 @@ TEST(SettingsPage, ASubfolderMakesTheCopyFail) {
     EXPECT_EQ(r.Close(), 0u);
 }
 
+TEST(SettingsPage, AProgramFileRefusesTheWholeFolderBeforeAnythingIsCopied) {
+    // "a.ini" sorts before the program file, so a copy that ran file by file would have taken it.
+    for (const wchar_t* program : {L"PVLX.dll", L"del_debug2.BAT", L"tool.exe"}) {
+        SCOPED_TRACE(A(program));
+        Stage s("sel-program");
+        const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+        s.AddFile(folder, L"a.ini", "[A]\r\n");
+        s.AddFile(folder, program, "MZ");
+        const std::wstring stored = program;
+        LogWatch log;
+        Session r = Direct(s, kStandard);
+        ASSERT_TRUE(r.page);
+        ExpectRefusal(r, kMsgSelectionPrt);
+        ASSERT_TRUE(WaitLog(log, "Refused to copy")) << log.NewText();
+        EXPECT_NE(log.NewText().find(kOk + "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=" +
+                                     A(s.Path(folder + L"\\" + stored)) + " ) @@@"),
+                  std::string::npos)
+            << log.NewText();
+        EXPECT_FALSE(e2e::Exists(s.Path(L"a.ini")));
+        EXPECT_NE(e2e::ReadFile(s.Path(stored)), "MZ");
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
 TEST(SettingsPage, AnEmptySettingsFolderPasses) {
     Stage s("sel-emptyfolder");
     s.MakeFolder(L"Settings\\T3\\SCN-B\\W-A4");

@@ -5,6 +5,7 @@
 #include "Staging.h"
 
 using e2e::LogWatch;
+using e2e::CloseFrame;
 using e2e::StagedProgram;
 
 namespace {
@@ -12,14 +13,6 @@ namespace {
 const wchar_t kEntryTitle[] = L"Input Machine Type Name";
 const wchar_t kFrameTitle[] = L"Correction Value Creation";
 const wchar_t kDirect[] = L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=0";
-
-// Ends a running program as its main frame's close handling does.
-DWORD CloseFrame(ui::Program& p, HWND frame) {
-    PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 77;
-    EXPECT_TRUE(p.WaitExit(&code));
-    return code;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Command line, print mode names and the supported list's field splitting.
+// Command line, print mode names, the supported list's field splitting, the clean-up
+// batch file's start and the choice of the log file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,10 @@
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
+#include "log/LogMgr.h"
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
@@ -123,9 +128,76 @@ TEST(CleanupBatch, PathAndHiddenStart) {
     EXPECT_EQ(si.cb, sizeof si);
     EXPECT_EQ(si.dwFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
     EXPECT_EQ(si.wShowWindow, SW_HIDE);
+    // The interpreter would start without the file: a missing one is refused up front.
     DWORD error = 0;
-    EXPECT_FALSE(StartCleanupBatch("C:\\no\\such\\folder\\del_debug2.bat", &error));
-    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(StartCleanupBatch("C:\\no\\such\\folder\\del_debug2.bat", "C:\\", &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(CleanupBatch, RunsThroughTheSystemInterpreterWithoutAutoRun) {
+    char system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    EXPECT_EQ(SystemCommandInterpreter(), std::string(system) + "\\cmd.exe");
+    // Blanks and an ampersand stay inside the quotes that /c leaves.
+    EXPECT_EQ(CleanupBatchCommandLine("C:\\windows\\system32\\cmd.exe", "D:\\Tools & Co\\del_debug2.bat"),
+              "\"C:\\windows\\system32\\cmd.exe\" /d /c \"\"D:\\Tools & Co\\del_debug2.bat\"\"");
+}
+
+TEST(StartLogging, LogFileOrTheReasonThereIsNone) {
+    const std::string root = "C:\\Velmarintek\\Printer\\IJCommon";
+    const std::string folder = root + "\\Log\\20260102";
+    struct Case { char drive; std::string root, folder, path, noFile; } cases[] = {
+        {'D', "", "", "",
+         "VRNCreator runs without a log file : the data root cannot be made ( DataRoot=D:\\Velmarintek\\Printer\\IJCommon )"},
+        {'C', root, "", "", "VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=" + root + " )"},
+        {'C', root, root + "\\" + std::string(250, 'x'), "",
+         "VRNCreator runs without a log file : the path is too long ( LogFolder=" + root + "\\" + std::string(250, 'x') +
+             " )"},
+        // A folder that does not exist is no link: the file is still made there.
+        {'C', root, folder, folder + "\\VRNCreator.txt", ""},
+    };
+    for (const auto& k : cases) {
+        LogFileChoice choice = ChooseLogFile(k.drive, k.root, k.folder);
+        EXPECT_EQ(choice.path, k.path) << k.folder;
+        EXPECT_EQ(choice.noFile, k.noFile) << k.folder;
+    }
+}
+
+namespace {
+std::vector<std::string> g_events;
+void CaptureEvent(WORD type, int category, const char* format, va_list args) {
+    char message[1024];
+    vsnprintf(message, sizeof message, format, args);
+    g_events.push_back(std::to_string(type) + "/" + std::to_string(category) + " " + message);
+}
+}  // namespace
+
+TEST(StartLogging, WithoutALogFileTheEventLogSaysSoOnce) {
+    // Drive D:'s data root is a file here, so no log folder can be made below it.
+    const std::string root = "D:\\Velmarintek\\Printer\\IJCommon";
+    const std::string kept = root + ".kept-by-test";
+    CreateDirectoryA("D:\\Velmarintek", nullptr);
+    CreateDirectoryA("D:\\Velmarintek\\Printer", nullptr);
+    bool moved = MoveFileA(root.c_str(), kept.c_str()) != FALSE;
+    HANDLE blocker = CreateFileA(root.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+    CloseHandle(blocker);
+
+    g_events.clear();
+    EventReporterFn previous = SetEventReporter(CaptureEvent);
+    {
+        CVRNCreatorApp app;
+        app.m_nMode = 2;
+        EXPECT_EQ(app.StartLogging(), 1);
+        GetLogMgr()->Print(1, "[%-30s] nowhere", "Test");
+        DestroyLogMgr();
+    }
+    SetEventReporter(previous);
+    DeleteFileA(root.c_str());
+    if (moved) MoveFileA(kept.c_str(), root.c_str());
+
+    EXPECT_EQ(g_events, std::vector<std::string>{"1/0 VRNCreator runs without a log file : the log folder cannot be made "
+                                                 "( DataRoot=D:\\Velmarintek\\Printer\\IJCommon )"});
 }
 
 TEST(CommandLine, SerialNumberOutsideItsRangeCountsAsNotGiven) {

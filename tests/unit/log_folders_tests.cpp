@@ -9,6 +9,7 @@
 
 #include "framework/Text.h"
 #include "log/Folders.h"
+#include "log/LogFile.h"
 
 TEST(VersionText, FormatsMajorMinorLetterBuild) {
     struct Case { WORD a, b, c, d; const char* text; } cases[] = {
@@ -137,4 +138,50 @@ TEST(EventLog, CategoriesAndMessage) {
     EXPECT_EQ(EventCategoryFor(-1), 0);
     EXPECT_EQ(Formatted("[%-5s] %d", "ab", 7), "[ab   ] 7");
     EXPECT_EQ(Formatted("%s", std::string(2000, 'y').c_str()), std::string(1023, 'y'));
+}
+
+TEST(Folders, AFolderWhoseAccessRuleCannotBeSetIsUsedAndNoted) {
+    std::string path = DataRootPath('C') + "\\Temp\\norules-" + std::to_string(GetCurrentProcessId());
+    RemoveDirectoryA(path.c_str());
+    SetEnvironmentVariableA("VRN_NO_ACCESS_RULES", "1");
+    FolderNotes notes;
+    std::string made = MakeFolder(path, &notes);
+    SetEnvironmentVariableA("VRN_NO_ACCESS_RULES", nullptr);
+    EXPECT_EQ(made, path);
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].folder, path);
+    EXPECT_EQ(notes[0].error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    // Found again: nothing more to note.
+    notes.clear();
+    EXPECT_EQ(MakeFolder(path, &notes), path);
+    EXPECT_TRUE(notes.empty());
+    RemoveDirectoryA(path.c_str());
+}
+
+TEST(Folders, RedirectionIsLookedForBelowTheDataRootOnly) {
+    const std::string root = DataRootPath('C');
+    // Plain folders, made or not: nothing found.
+    EXPECT_EQ(FindRedirection(root, root + "\\Temp\\x.VRN"), "");
+    EXPECT_EQ(FindRedirection(root, root + "\\Log\\19990101\\VRNCreator.txt"), "");
+    // A path outside the root is given back whole (refused).
+    EXPECT_EQ(FindRedirection(root, "C:\\Velmarintek\\Printer\\IJCommonX\\a"), "C:\\Velmarintek\\Printer\\IJCommonX\\a");
+    EXPECT_EQ(FindRedirection(root, root), root);
+    EXPECT_TRUE(IsBelowDataRoot("d:\\velmarintek\\printer\\ijcommon\\Temp\\a.VRN"));
+    EXPECT_FALSE(IsBelowDataRoot("C:\\Velmarintek\\Printer\\IJCommonX\\a"));
+    EXPECT_EQ(FindDataRootRedirection("E:\\Tables\\a.VRN"), "");
+}
+
+// The files the program writes below the data root keep their own rule: protected, so the
+// folder's modify entry for everyone does not reach them.
+TEST(FolderAccess, FileRulesAreProtectedFromTheFoldersEntries) {
+    for (const char* sddl : {kDataFileSddl, kLogFileSddl}) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) << sddl;
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << sddl;
+        LocalFree(sd);
+    }
 }

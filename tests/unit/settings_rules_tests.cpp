@@ -138,3 +138,16 @@ TEST(SettingsRules, SearchPatternBelowTheProgramFolder) {
     SettingsPattern deep = BuildSettingsPattern("C:\\" + std::string(240, 'd'), "T1", "Scan", "W");
     EXPECT_FALSE(deep.complete);
 }
+
+TEST(SettingsRules, ProgramFilesAreRecognisedByExtension) {
+    struct Case { const char* name; bool program; } cases[] = {
+        {"PVLX.dll", true},        {"del_debug2.bat", true},   {"RUN.CMD", true},      {"tool.Exe", true},
+        {"x.ps1", true},           {"x.vbs", true},            {"x.js", true},         {"setup.msi", true},
+        {"a.lnk", true},           {"VRNCreator.exe.local", true}, {"VRNCreator.exe.manifest", true},
+        // Windows drops trailing dots and blanks: these land as a .dll and a .bat.
+        {"evil.dll.", true},       {"evil.bat . ", true},
+        {"scanner.ini", false},    {"VRNCreator.ini", false},  {"pattern.dat", false}, {"README", false},
+        {"dll", false},            {"x.dll.txt", false},       {"x.jsx", false},       {"", false},
+    };
+    for (const auto& k : cases) EXPECT_EQ(IsProgramFileName(k.name), k.program) << '"' << k.name << '"';
+}
