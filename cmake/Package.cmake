@@ -34,11 +34,13 @@ add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${vrn_pkg_tree}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${vrn_pkg_tree}/demo ${vrn_pkg_tree}/Settings
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/config ${vrn_pkg_tree}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCreator> ${vrn_pkg}/text/README.txt ${vrn_pkg_tree}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCreator> ${vrn_pkg}/text/README.txt ${CMAKE_SOURCE_DIR}/CHANGES.md
+          ${vrn_pkg_tree}/
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
   COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
   COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
   DEPENDS VRNCreator PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
+          ${CMAKE_SOURCE_DIR}/CHANGES.md
   COMMENT "Assembling the packaged program folder"
   VERBATIM)
 

@@ -172,6 +172,7 @@ Section "$(SecMainName)" SecMain
   Call ProtectFolder
   File "${PROGRAM_DIR}/VRNCreator.exe"
   File "${PROGRAM_DIR}/README.txt"
+  File "${PROGRAM_DIR}/CHANGES.md"
   ; The site's configuration, clean-up batch file and setting files survive an upgrade;
   ; only what this setup places is recorded as installed.
   ${IfNot} ${FileExists} "$INSTDIR\VRNCreator.ini"
@@ -303,6 +304,7 @@ Section "Uninstall"
   StrCpy $R2 "del_debug2.bat"
   Call un.RemoveIfUnchanged
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\CHANGES.md"
   Delete "$INSTDIR\demo\PVLXSim.dll"
   Delete "$INSTDIR\demo\README.txt"
   RMDir "$INSTDIR\demo"

@@ -149,8 +149,9 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
 
     // The program and the sample configuration; no scanner library, no simulator.
-    std::vector<std::wstring> expected = {L"README.txt",     L"Settings\\",      L"Setup.log",     L"Uninstall.dat",
-                                          L"Uninstall.exe",  L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat"};
+    std::vector<std::wstring> expected = {L"CHANGES.md",    L"README.txt",     L"Settings\\",      L"Setup.log",
+                                          L"Uninstall.dat", L"Uninstall.exe",  L"VRNCreator.exe", L"VRNCreator.ini",
+                                          L"del_debug2.bat"};
     std::vector<std::wstring> settings = Tree(Config(L"Settings"));
     ASSERT_FALSE(settings.empty());
     for (auto& f : settings) expected.push_back(L"Settings\\" + f);

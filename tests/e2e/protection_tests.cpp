@@ -195,7 +195,8 @@ TEST(Elevated, JunctionInPlaceOfTheFixedTemporaryFolderIsRefusedAtCreate) {
     EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line) != std::string::npos; })) << log.NewText();
     EXPECT_TRUE(r.WaitIdle());
     EXPECT_EQ(r.Close(), 0u);
-    EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
+    // Nothing scanned: the library, loaded with the page, is only closed with it.
+    EXPECT_EQ(r.Calls(), e2e::Calls{"PVLX_Close"});
     EXPECT_FALSE(Exists(target + L"\\VRN-DEMO_12345678.VRN"));
 }
 
