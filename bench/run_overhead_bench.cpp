@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     const std::string trace = folderA + "\\run-trace.txt";
     const std::string scenario = folderA + "\\run-scenario.ini";
     ::DeleteFileA(trace.c_str());
+    // A table left by an earlier run would bring up the overwrite question.
+    ::DeleteFileA((folderA + "\\VRN-DEMO_12345678.VRN").c_str());
     // Each phase ends a quarter tick off the program's 500 ms polls, as a real scanner's
     // would fall anywhere between two polls (whole seconds would line up with them).
     testfiles::WriteAll(scenario,
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
     });
     ui::Click(create);
     ui::Box box = ui::WaitBox(p.Pid(), 180000);
+    if (box.text != L"Correction values were created successfully.")
+        std::printf("run.overhead failed: the run did not end with its table\n");
     for (const auto& b : box.buttons) box.Press(b);
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     p.WaitExit(nullptr, 30000);

@@ -107,13 +107,20 @@ int main(int argc, char** argv) {
     Measure(floor, L"", L"", false);
     Measure(program, args, folder, false);
 
-    // Alternating starts, so a slow phase of the machine hits all three alike.
+    // Alternating starts, so a slow phase of the machine hits all three alike; the order
+    // turns each round, so that none always follows the same one (a start right after
+    // another program's end pays for part of that end under Wine).
     std::vector<double> tMin, tFloor, tVrn;
     SIZE_T memMin = 0, memFloor = 0;
     for (int i = 0; i < reps; ++i) {
-        Sample a = Measure(minimal, L"", L"", false);
-        Sample f = Measure(floor, L"", L"", false);
-        Sample b = Measure(program, args, folder, false);
+        Sample a, f, b;
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+            case 0: a = Measure(minimal, L"", L"", false); break;
+            case 1: f = Measure(floor, L"", L"", false); break;
+            default: b = Measure(program, args, folder, false); break;
+            }
+        }
         if (a.seconds >= 0) tMin.push_back(a.seconds);
         if (f.seconds >= 0) tFloor.push_back(f.seconds);
         if (b.seconds >= 0) tVrn.push_back(b.seconds);

@@ -15,7 +15,7 @@ cmake --build "$build" --target stage log_bench table_write_bench startup_bench 
 
 export WINEPREFIX="$root/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" VRN_ARCH=$arch
 "$root/scripts/wine-prefix.sh"
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1
+/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 || true  # one may run already
 source "$root/scripts/xvfb.sh"
 VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=170 start_private_display
 trap stop_private_display EXIT
