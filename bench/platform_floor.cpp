@@ -12,15 +12,6 @@
 
 namespace {
 
-INT_PTR CALLBACK Proc(HWND h, UINT msg, WPARAM, LPARAM) {
-    switch (msg) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_CLOSE: DestroyWindow(h); return TRUE;
-    case WM_DESTROY: PostQuitMessage(0); return TRUE;
-    }
-    return FALSE;
-}
-
 // One call into each library the program imports, so that each is loaded at start as the
 // program's are; the results are not needed.
 void TouchTheProgramsLibraries() {
@@ -38,16 +29,7 @@ void TouchTheProgramsLibraries() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TouchTheProgramsLibraries();
     ::CoInitialize(nullptr);
-    HWND dlg = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MINIMAL), nullptr, Proc, 0);
-    if (!dlg) return 1;
-    ShowWindow(dlg, SW_SHOW);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageW(dlg, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    int result = RunMinimalDialog(instance);
     ::CoUninitialize();
-    return 0;
+    return result;
 }
