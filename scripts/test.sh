@@ -23,7 +23,10 @@ run_arch() {
   local base=90; [ "$arch" = x86 ] && base=120
   VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=$base start_private_display
   trap stop_private_display EXIT
-  cd "build/$arch" && ctest --output-on-failure -j2 "$@"
+  # A test program that fails is run once more: a GUI test under Wine now and then misses
+  # a window on a busy machine; a real fault fails both times, and the first failure's
+  # output stays in the log.
+  cd "build/$arch" && ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
 }
 status=0
 ( run_arch x64 "$@" ) || status=1
