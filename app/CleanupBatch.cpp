@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
 
 std::string CleanupBatchPath(const std::string& folder) {
@@ -21,15 +22,7 @@ STARTUPINFOA HiddenStartupInfo() {
     return si;
 }
 
-std::string SystemCommandInterpreter() {
-    char folder[MAX_PATH] = {};
-    UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return std::string();
-    char path[MAX_PATH] = {};
-    fw::CopyTruncated(path, sizeof path, folder);
-    if (!::PathAppendA(path, "cmd.exe")) return std::string();
-    return path;
-}
+std::string SystemCommandInterpreter() { return fw::SystemFolderPath("cmd.exe"); }
 
 std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string& batch) {
     return "\"" + cmdExe + "\" /d /c \"\"" + batch + "\"\"";

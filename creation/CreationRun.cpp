@@ -51,8 +51,6 @@ MessageSpec StartFailureMessage(int funcType, int code) {
     return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, LibCode(code)};
 }
 
-int ReadDecimal(const std::string& text) { return fw::ReadDecimal(text); }
-
 std::string ChartIdText(const char* buffer) {
     size_t length = 0;
     while (length < static_cast<size_t>(kChartIdSize) && buffer[length]) ++length;

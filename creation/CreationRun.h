@@ -5,6 +5,7 @@
 #include <string>
 
 #include "creation/ScannerLib.h"
+#include "framework/Text.h"
 #include "ui/TextId.h"
 
 // Phases (FuncType).
@@ -69,9 +70,8 @@ TextId PhaseMessageKind(int funcType);
 // The message for a failed phase start with a library code (or kTimerFailureCode).
 MessageSpec StartFailureMessage(int funcType, int code);
 
-// C-style decimal number: leading blanks and a sign accepted, stops at the first
-// non-digit, 0 without digits; saturates instead of overflowing.
-int ReadDecimal(const std::string& text);
+// The chart ID's numbers are read as C reads decimals, saturating (the framework's reader).
+using fw::ReadDecimal;
 
 // The chart ID as the library wrote it into its kChartIdSize-byte buffer; a library that
 // writes no terminating zero yields all kChartIdSize characters and nothing beyond.

@@ -1,6 +1,5 @@
 #include "creation/CreatorDlg.h"
 
-#include "framework/SystemDll.h"
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -10,6 +9,7 @@
 #include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/TableFile.h"
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "log/LogMgr.h"

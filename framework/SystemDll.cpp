@@ -8,10 +8,13 @@ namespace {
 
 typedef BOOL(WINAPI* SetDefaultDllDirectoriesFn)(DWORD);
 
-// The call for default DLL directories came with an update of Windows 7: looked up, not imported.
-bool HasDefaultDllDirectories() {
+// The call for default DLL directories came with an update of Windows 7: looked up, not
+// imported; null where the system lacks it.
+SetDefaultDllDirectoriesFn DefaultDllDirectoriesCall() {
     HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    return kernel && ::GetProcAddress(kernel, "SetDefaultDllDirectories");
+    return kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                  : nullptr;
 }
 
 template <typename Fn>
@@ -26,26 +29,29 @@ Fn SystemProc(const char* dll, const char* name) {
 bool RestrictDllSearch() {
     // Without the default DLL directories, at least the current folder leaves the search.
     ::SetDllDirectoryA("");
-    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    auto set = kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
-                            reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
-                      : nullptr;
+    SetDefaultDllDirectoriesFn set = DefaultDllDirectoriesCall();
     return set && set(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 }
 
 HMODULE LoadLibraryFromFolder(const char* fullPath) {
-    if (HasDefaultDllDirectories())
+    if (DefaultDllDirectoriesCall())
         return ::LoadLibraryExA(fullPath, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     // Older systems: the DLL's folder takes the place of the program's folder in the search.
     return ::LoadLibraryExA(fullPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-HMODULE LoadSystemDll(const char* name) {
+std::string SystemFolderPath(const char* name) {
     char folder[MAX_PATH] = {};
     UINT n = ::GetSystemDirectoryA(folder, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
+    if (n == 0 || n >= MAX_PATH) return std::string();
     std::string path = std::string(folder) + "\\" + name;
-    return LoadLibraryFromFolder(path.c_str());
+    if (path.size() >= MAX_PATH) return std::string();
+    return path;
+}
+
+HMODULE LoadSystemDll(const char* name) {
+    std::string path = SystemFolderPath(name);
+    return path.empty() ? nullptr : LoadLibraryFromFolder(path.c_str());
 }
 
 BOOL MakeSureDirectoryPathExists(const char* path) {

@@ -3,6 +3,8 @@
 // loaded by their full path in the system folder instead of being imported by name
 // (an import by name is looked up beside the program first).
 #pragma once
+#include <string>
+
 #include "framework/Win.h"
 
 namespace fw {
@@ -15,6 +17,9 @@ bool RestrictDllSearch();
 // Loads a DLL by its full path, its own dependencies searched in its folder and the
 // system folder only (where the system knows that flag).
 HMODULE LoadLibraryFromFolder(const char* fullPath);
+
+// Full path of `name` in the system folder; empty when it does not fit a path buffer.
+std::string SystemFolderPath(const char* name);
 
 // Loads `name` from the system folder by its full path (kept for the process's life).
 HMODULE LoadSystemDll(const char* name);

@@ -1,6 +1,5 @@
 #include "log/Folders.h"
 
-#include "framework/SystemDll.h"
 #include <aclapi.h>
 #include <sddl.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
 
 const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
@@ -82,7 +82,6 @@ std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
     return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
 }
 
-std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
 std::string GetDataRoot(char drive, FolderNotes* notes) { return MakeFolder(DataRootPath(drive), notes); }
 
 // Without a root, no folder is made at the top of the current drive.

@@ -27,13 +27,6 @@ BOOL SetDataFileAccess(const char* path);
 // `path` lies below the data root on drive C: or D:.
 bool IsBelowDataRoot(const std::string& path);
 
-// The data root on drive 'C' or 'D', made if missing; empty when it cannot be had.
-std::string GetDataRoot(char drive);
-// Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
-std::string GetLogFolder(char drive);
-// "<root>\Temp", made if missing; empty when it cannot be had.
-std::string GetTempFolder(char drive);
-
 // A folder made whose access rule could not be set (a FAT32 or network drive): it is used
 // all the same, and the caller logs it once its log runs.
 struct FolderNote {
@@ -42,6 +35,14 @@ struct FolderNote {
 };
 typedef std::vector<FolderNote> FolderNotes;
 
+// The data root on drive 'C' or 'D', made if missing; empty when it cannot be had. A
+// failure of its access rule is added to `notes` (when given).
+std::string GetDataRoot(char drive, FolderNotes* notes = nullptr);
+// Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
+std::string GetLogFolder(char drive);
+// "<root>\Temp", made if missing; empty when it cannot be had.
+std::string GetTempFolder(char drive);
+
 // Makes `path` with every missing folder and gives it the access rule; returns it without
 // trailing backslash, unchanged when it exists (folder or file), empty when it cannot be made.
 // The access rule is best effort: a failure is added to `notes` (when given).
@@ -49,8 +50,6 @@ std::string MakeFolder(const std::string& path, FolderNotes* notes = nullptr);
 // Today's log folder and the temporary folder below a data root; empty for an empty root.
 std::string LogFolderUnder(const std::string& root, FolderNotes* notes = nullptr);
 std::string TempFolderUnder(const std::string& root);
-// The data root and today's log folder, with what went wrong on the way.
-std::string GetDataRoot(char drive, FolderNotes* notes);
 
 // The first entry on `path` below `root` (the folders after the root, and `path` itself
 // when it exists) that is a junction or a symbolic link: what the program writes there could

@@ -1,12 +1,12 @@
 #include "settings/SelectDlg.h"
 
-#include "framework/SystemDll.h"
 #include <shlwapi.h>
 
 #include <vector>
 
 #include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "log/LogMgr.h"
