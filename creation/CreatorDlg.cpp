@@ -433,7 +433,6 @@ void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
 void CVRNCreatorDlg::OnClose() {
     FunctionEnd();
     DestroyWindow();
-    Default();
 }
 
 void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {

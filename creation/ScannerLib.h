@@ -3,8 +3,10 @@
 // real library or by an in-process fake.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "framework/Raii.h"
 #include "framework/Win.h"
 
 // Record of PVLX_Open: both fields 1.
@@ -127,6 +129,6 @@ private:
     struct Procs;
     std::string m_folder;
     std::string m_simulator;  // identity of the loaded simulator, kept for every later Load
-    HMODULE m_hModule = nullptr;
-    Procs* m_procs = nullptr;
+    fw::Module m_hModule;
+    std::unique_ptr<Procs> m_procs;  // set once every operation was found; goes before the module
 };

@@ -83,9 +83,11 @@ protected:
     virtual void OnDestroy();
     virtual HCURSOR OnQueryDragIcon();
 
-    // The system's processing of the message being handled.
+    // The system's processing of the message being handled. Handlers only: there is
+    // none once the handler destroyed the window.
     LRESULT Default();
-    // The system's processing of any message (the dialog manager's procedure).
+    // The system's processing of any message (the dialog manager's procedure), for a
+    // window that exists.
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp);
 
     Wnd* m_pParentWnd;

@@ -6,6 +6,7 @@
 
 #include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
+#include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -32,21 +33,14 @@ BOOL ClearProtection(const char* path) {
     return ::SetFileAttributesA(path, attributes & ~kCleared);
 }
 
-struct FindCloser {
-    HANDLE h;
-    ~FindCloser() {
-        if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
-    }
-};
-
 // Name of the first entry of the search that Windows would run or load; empty when none.
 std::string FindProgramFile(const std::string& pattern) {
     WIN32_FIND_DATAA found;
-    FindCloser find{::FindFirstFileA(pattern.c_str(), &found)};
-    if (find.h == INVALID_HANDLE_VALUE) return std::string();
+    fw::FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+    if (!find) return std::string();
     do {
         if (IsProgramFileName(found.cFileName)) return found.cFileName;
-    } while (::FindNextFileA(find.h, &found));
+    } while (::FindNextFileA(find, &found));
     return std::string();
 }
 
@@ -87,7 +81,6 @@ BOOL CVRNSelectDlg::OnCommand(UINT id, UINT code, HWND ctl) {
 
 void CVRNSelectDlg::OnClose() {
     DestroyWindow();
-    Default();
 }
 
 void CVRNSelectDlg::SwapCtrlPos(int first, int second) {
@@ -267,8 +260,8 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
 
     WIN32_FIND_DATAA found;
     // A pattern that had to be cut could match the wrong files: treat it as not found.
-    FindCloser find{search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE};
-    if (find.h == INVALID_HANDLE_VALUE) {
+    fw::FindHandle find(search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE);
+    if (!find) {
         ShowSelectionRefusal();
         log->Print(1, "[%-30s] @@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@", kTagOk,
                    search.pattern.c_str());
@@ -322,6 +315,6 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
             return false;
         }
         ClearProtection(destination);
-    } while (::FindNextFileA(find.h, &found));
+    } while (::FindNextFileA(find, &found));
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include "app/VRNCreatorApp.h"
+#include "framework/Raii.h"
 #include "ui/Catalogue.h"
 
 const wchar_t* LanguageFontFace(bool japanese) { return japanese ? L"ＭＳ ゴシック" : L"Arial"; }
@@ -18,9 +19,8 @@ LOGFONTW MakeLanguageFont(int height, bool japanese) {
 int ScaleForDpi(int pixels, int dpi) { return dpi == kDefaultDpi ? pixels : ::MulDiv(pixels, dpi, kDefaultDpi); }
 
 int WindowDpi(HWND hwnd) {
-    HDC dc = ::GetDC(hwnd);
-    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
-    if (dc) ::ReleaseDC(hwnd, dc);
+    fw::WindowDC dc(hwnd);
+    int dpi = dc.Get() ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 

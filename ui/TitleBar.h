@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "framework/Raii.h"
 #include "ui/BaseDlg.h"
 
 // Size of the bar's window for a frame `frameWidth` pixels wide and a bitmap of
@@ -26,9 +27,8 @@ public:
 
     RECT m_rcBar = {};
     std::wstring m_strTitle;
-    HBITMAP m_hBitmap = nullptr;
-    HBITMAP m_hOldBitmap = nullptr;
-    HDC m_hMemDC = nullptr;
+    fw::Bitmap m_hBitmap;  // the gradient, held only while the background is prepared
+    fw::MemoryDC m_hMemDC;  // holds the prepared background from creation to destruction
     int m_nDpi = 96;  // of the display the bar is on, taken when the background is prepared
 
 protected:
@@ -38,5 +38,4 @@ protected:
 
     void PrepareBackground();
     void LoadTitleBitmap();
-    void FreeBackground();
 };
