@@ -18,7 +18,6 @@ public:
     Wnd& operator=(const Wnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The framework object of a window, or null for windows without one.
     static Wnd* FromHandle(HWND hwnd);
@@ -118,7 +117,6 @@ public:
     int GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)); }
     int SetCurSel(int i) const { return static_cast<int>(::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0)); }
     std::string GetLBText(int i) const;  // ANSI
-    void ResetContent() const { ::SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0); }
 };
 
 }  // namespace fw

@@ -14,6 +14,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Window.h"
 #include "unit/framework_tests_ids.h"
+#include "unit/ui_support.h"
 
 namespace {
 
@@ -81,14 +82,7 @@ void Click(const fw::Wnd& dlg) {
                    reinterpret_cast<LPARAM>(dlg.GetDlgItem(IDC_FW_ACT)));
 }
 
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+using uitest::Pump;
 
 // Answers with OK every message box this process shows, from another thread, and keeps
 // what each one said.

@@ -10,16 +10,17 @@
 
 #include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
-#include "framework/Text.h"
 #include "log/Folders.h"
-#include "log/LogMgr.h"
 #include "res/resource.h"
 #include "support/Files.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/TitleBar.h"
+#include "unit/ui_support.h"
 
 namespace {
+
+using uitest::Pump;
 
 struct GuiCounts {
     DWORD gdi = 0;
@@ -30,56 +31,65 @@ struct GuiCounts {
 // Handle indexes that a handle table may use (the low word of a handle).
 constexpr unsigned kHandleIndexes = 0x10000;
 
+// Windows of this process: the desktop's top-level windows and the message-only ones
+// that belong to it, each with all its descendants.
+struct WindowTally {
+    DWORD pid;
+    DWORD count;
+};
+
+BOOL CALLBACK CountDescendant(HWND, LPARAM tally) {
+    ++reinterpret_cast<WindowTally*>(tally)->count;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM tally) {
+    auto* t = reinterpret_cast<WindowTally*>(tally);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == t->pid) {
+        ++t->count;
+        ::EnumChildWindows(hwnd, &CountDescendant, tally);
+    }
+    return TRUE;
+}
+
+DWORD CountWindows() {
+    WindowTally tally{::GetCurrentProcessId(), 0};
+    ::EnumWindows(&CountTopLevel, reinterpret_cast<LPARAM>(&tally));
+    for (HWND h = nullptr; (h = ::FindWindowExW(HWND_MESSAGE, h, nullptr, nullptr)) != nullptr;)
+        CountTopLevel(h, reinterpret_cast<LPARAM>(&tally));
+    return tally.count;
+}
+
 // Wine's GetGuiResources counts nothing (it returns 0 and ERROR_CALL_NOT_IMPLEMENTED).
-// Its handle tables accept a handle's index alone, though, so every live object of the
-// process can be found by asking for each index: GDI objects through GetObjectType;
-// windows of this process through IsWindow, menus through IsMenu, icons and cursors by
-// drawing them into a scratch context. On Windows the index alone finds nothing; there
-// GetGuiResources counts.
+// Its handle tables accept a handle's index alone, though, so every live GDI object of the
+// process is found by asking GetObjectType for each index, and every menu, icon and cursor
+// by IsMenu and by drawing it into a scratch context; windows are counted by walking them.
+// On Windows the index alone finds nothing; there GetGuiResources counts.
 GuiCounts CountByHandleIndex() {
     GuiCounts c;
-    c.source = "handle indexes";
+    c.source = "handle indexes and the window tree";
     for (unsigned i = 1; i < kHandleIndexes; ++i)
         if (::GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(i)))) ++c.gdi;
 
+    // The scratch context counts once, before and after alike.
     fw::MemoryDC scratch;
     scratch.Create(nullptr);
-    const DWORD self = ::GetCurrentProcessId();
+    c.user = CountWindows();
     for (unsigned i = 1; i < kHandleIndexes; ++i) {
         void* h = reinterpret_cast<void*>(static_cast<ULONG_PTR>(i));
-        if (::IsWindow(static_cast<HWND>(h))) {
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(static_cast<HWND>(h), &pid);
-            if (pid == self) ++c.user;
-        } else if (::IsMenu(static_cast<HMENU>(h))) {
+        if (::IsMenu(static_cast<HMENU>(h)) ||
+            ::DrawIconEx(scratch, 0, 0, static_cast<HICON>(h), 1, 1, 0, nullptr, DI_NORMAL))
             ++c.user;
-        } else if (::DrawIconEx(scratch, 0, 0, static_cast<HICON>(h), 1, 1, 0, nullptr, DI_NORMAL)) {
-            ++c.user;
-        }
     }
-    // The scratch context counts once, before and after alike.
     return c;
-}
-
-// Handles every message waiting for this thread, as the program's loop does.
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (!fw::App::PreTranslate(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
 }
 
 // Counted once every window has painted what it was asked to: an update region or a
 // cached device context that is waiting for its paint is no leak.
 GuiCounts CountGuiObjects() {
-    for (int i = 0; i < 10; ++i) {
-        Pump();
-        ::Sleep(20);
-    }
+    for (int i = 0; i < 4; ++i) Pump();
     GuiCounts c;
     c.gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
     c.user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
@@ -95,16 +105,10 @@ protected:
         ini = GetModuleFolder() + "\\VRNCreator.ini";
         const std::string sample = testfiles::FromUnixPathA(VRN_CONFIG_DIR) + "\\VRNCreator.ini";
         ASSERT_TRUE(::CopyFileA(sample.c_str(), ini.c_str(), FALSE));
-        char log[MAX_PATH];
-        ::GetFullPathNameA("ui_resource_tests.log", MAX_PATH, log, nullptr);
-        LogConfig config = {};
-        fw::CopyTruncated(config.szPath, sizeof config.szPath, log);
-        config.nEventCategory = 4;
-        CreateLogMgr()->Start(config);
+        uitest::StartTestLog("ui_resource_tests.log");
     }
     static void TearDownTestSuite() {
-        GetLogMgr()->Stop();
-        DestroyLogMgr();
+        uitest::StopTestLog();
         ::DeleteFileA(ini.c_str());
     }
     void SetUp() override {
