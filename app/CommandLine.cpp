@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/InputRules.h"
+#include "ui/InputRules.h"
 #include "framework/Text.h"
 
 namespace {

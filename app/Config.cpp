@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/InputRules.h"
+#include "ui/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"

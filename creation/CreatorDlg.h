@@ -9,17 +9,17 @@
 
 #include "creation/CreationRun.h"
 #include "framework/Window.h"
-#include "ui/BaseDlg.h"
+#include "ui/Page.h"
 
-class CVRNCreatorDlg : public CFilteredDlg, public CreationRunState, private ICreationPage {
+class CVRNCreatorDlg : public CPageDlg, public CreationRunState, private ICreationPage {
 public:
-    explicit CVRNCreatorDlg(fw::Wnd* pParent);
+    CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context);
     ~CVRNCreatorDlg() override;
 
     // Prepares the page; the main frame calls it each time it shows the page.
-    void InitialDspSetup();
+    void InitialDspSetup() override;
 
-    // Starts phase `nFuncType` (0 ID, 1 linear scale, 2 pattern); 1 when it runs.
+    // Starts phase `nFuncType` (FUNC_SCAN_ID, FUNC_SCAN_SCALE, FUNC_SCAN_PATTERN); 1 when it runs.
     int FunctionStart(int nFuncType);
     // Ends the running phase, if any; cannot fail.
     void FunctionEnd();
@@ -52,7 +52,14 @@ protected:
 private:
     // Asks the question `text` (Yes and No, No preselected); true only for Yes.
     bool AskYesNo(TextId text);
-    // Refuses Create for a destination that cannot take the table; the cursor goes to the folder.
+    // Quit during a phase asks first; true when the program may close (no phase, or the
+    // engineer agreed and the phase has ended).
+    bool AgreeToStopRun();
+    // Refuses Create for a destination: the folder message, and the log line `line`
+    // (the reason and "=> interupt correction value creation"); with `focusFolder` the
+    // cursor goes to the folder field.
+    void RefuseDest(const std::string& line, bool focusFolder);
+    // A destination that cannot take the table.
     void RefuseDestination(const std::string& path, DWORD error);
     // Refuses (message and log line) a destination below the data root that a junction or
     // symbolic link leads elsewhere; true when refused.

@@ -57,6 +57,15 @@ enum : int32_t {
     PVLX_STS_ERROR = 255,        // error; see ErrKind
 };
 
+// Return codes of the library that the program tells apart (0 is success; every other
+// code is shown + 10000).
+enum : int {
+    PVLX_ERR_COMMUNICATION = 21,     // communication error, shown as 9004
+    PVLX_ERR_SETTINGS_FIRST = 51,    // 51 to 54: no correction value for these settings
+    PVLX_ERR_SETTINGS_LAST = 54,
+    PVLX_ERR_COMMUNICATION_2 = 104,  // communication error, shown as 9005
+};
+
 // Characters of the chart ID that the program uses.
 const int kChartIdSize = 24;
 // Bytes of the zeroed buffer PVLX_GetID writes into: no length is passed, so the

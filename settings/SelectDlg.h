@@ -3,15 +3,15 @@
 #include <string>
 
 #include "framework/Window.h"
-#include "ui/BaseDlg.h"
+#include "ui/Page.h"
 
-class CVRNSelectDlg : public CFilteredDlg {
+class CVRNSelectDlg : public CPageDlg {
 public:
-    explicit CVRNSelectDlg(fw::Wnd* pParent);
+    CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context);
     ~CVRNSelectDlg() override;
 
     // Fills and labels the page; the main frame calls it each time it shows the page.
-    void InitialDspSetup();
+    void InitialDspSetup() override;
 
     // Exchanges the window rectangles of two controls of the page and redraws both.
     void SwapCtrlPos(int first, int second);
@@ -25,7 +25,6 @@ protected:
     void DoDataExchange(BOOL bSaveAndValidate) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
-    void OnClose() override;
 
     void OnButtonOk();
     void OnButtonEnd();
@@ -36,7 +35,7 @@ private:
                   const char* entryError);
     // Shows the selection kind (2 in mode 2, else 13) as a notice.
     void ShowSelectionRefusal();
-    // Ends the program after an unusable configuration: kind 9999, then WM_CLOSE to the frame.
+    // Ends the program after an unusable configuration: kind 9999, then the frame closes.
     void AbortSetup();
     // Copies every file of the settings folder into the program's folder; false after
     // a refusal (message and log line already given).

@@ -1,8 +1,8 @@
 // The language font of the main frame, its pages, the message box and the title bar.
 #include <cwchar>
 
-#include "app/VRNCreatorApp.h"
 #include "ui/Catalogue.h"
+#include "ui/Texts.h"
 
 const wchar_t* LanguageFontFace(bool japanese) { return japanese ? L"ＭＳ ゴシック" : L"Arial"; }
 
@@ -24,9 +24,9 @@ int WindowDpi(HWND hwnd) {
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 
-std::wstring CVRNCreatorApp::GetFontFaceName() { return LanguageFontFace(IsJapaneseLang(m_szLang)); }
+std::wstring CLanguageTexts::GetFontFaceName() { return LanguageFontFace(Japanese()); }
 
-BYTE CVRNCreatorApp::GetFontCharSet() { return DEFAULT_CHARSET; }
+BYTE CLanguageTexts::GetFontCharSet() { return DEFAULT_CHARSET; }
 
 namespace {
 BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
@@ -35,10 +35,10 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 }
 }  // namespace
 
-void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+void CLanguageTexts::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
     // nHeight is the height at 96 dpi; the window's display may be scaled.
-    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), IsJapaneseLang(m_szLang));
+    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), Japanese());
     lf.lfCharSet = GetFontCharSet();
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
@@ -47,7 +47,7 @@ void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     ::EnumChildWindows(pWnd->m_hWnd, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
 }
 
-void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+void CLanguageTexts::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
     pFont->DeleteObject();
     SetDlgFont(pWnd, pFont, nHeight);

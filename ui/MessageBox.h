@@ -5,6 +5,32 @@
 
 #include "framework/Raii.h"
 #include "ui/BaseDlg.h"
+#include "ui/Texts.h"
+
+// Icon kinds (m_nIcon): the window system's standard icons.
+enum MsgBoxIcon : int {
+    MSGBOX_ICON_INFORMATION = 0,  // also 1
+    MSGBOX_ICON_INFORMATION_1 = 1,
+    MSGBOX_ICON_QUESTION = 2,
+    MSGBOX_ICON_HAND = 3,  // also 5
+    MSGBOX_ICON_EXCLAMATION = 4,  // the only kind with the "<Error>" caption
+    MSGBOX_ICON_HAND_5 = 5,
+};
+
+// Button sets (m_nButtons): the buttons left to right; the focus is on the first unless said.
+enum MsgBoxButtons : int {
+    MSGBOX_NO_BUTTONS = 0,      // only the time-out ends the box (result 1)
+    MSGBOX_OK = 1,              // OK, the default push button; also 3 and every set not listed
+    MSGBOX_OK_CANCEL = 2,       // OK 1, Cancel 2
+    MSGBOX_OK_3 = 3,
+    MSGBOX_YES_NO = 4,          // Yes 1, No 2; also 6
+    MSGBOX_OK_NO_CANCEL = 5,    // OK 1, No 4, Cancel 2
+    MSGBOX_YES_NO_6 = 6,
+    MSGBOX_YES_NO_DEFAULT_NO = 7,  // Yes 1, No 2; the focus and the default push button on No
+};
+
+// What DoModal returns.
+enum MsgBoxResult : int { MSGBOX_RESULT_NONE = 0, MSGBOX_RESULT_FIRST = 1, MSGBOX_RESULT_SECOND = 2, MSGBOX_RESULT_NO_OF_THREE = 4 };
 
 // Time-out timer of the box.
 constexpr UINT_PTR kMsgBoxTimerId = 1501;
@@ -49,8 +75,9 @@ bool MsgBoxIsErrorKind(int icon);
 
 class CDlgMsgBox : public CFilteredDlg {
 public:
-    // nIcon: icon kind; nButtons: button set; nTimeout: milliseconds, -1 for none.
-    CDlgMsgBox(const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent);
+    // nIcon: icon kind; nButtons: button set; nTimeout: milliseconds, -1 for none. The
+    // caption, the button captions and the font follow `texts`.
+    CDlgMsgBox(ITexts& texts, const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent);
     ~CDlgMsgBox() override;
 
     // Set 0 also swallows Space; everything else goes through the keyboard filter.
@@ -87,4 +114,10 @@ protected:
     void LoadButtonCaptions();
     void SetupButtons();
     void AdjustLayout();
+
+private:
+    ITexts& m_texts;
 };
+
+// No time-out (nTimeout).
+const int kMsgBoxNoTimeout = -1;

@@ -6,7 +6,7 @@
 
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
-#include "app/InputRules.h"
+#include "ui/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"

@@ -142,7 +142,7 @@ TEST(TitleBarMath, ScalesWithTheDisplay) {
 
 TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
     Owner frame(100, 50, 536, 250);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(100, 50, 636, 300);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -169,7 +169,7 @@ TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
 
 TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
     Owner frame(20, 30, 1000, 300);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(20, 30, 1020, 330);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -181,7 +181,7 @@ TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
 
 TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
     Owner frame(40, 40, 536, 250);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(40, 40, 576, 290);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     bar.SetTitleText(L"WWWWWWWWWW");
@@ -262,7 +262,7 @@ std::string FrameTest::logPath;
 
 // The frame of a test: created as the application creates it, destroyed at the end.
 struct Frame {
-    CVRNBaseDlg dlg{nullptr};
+    CVRNBaseDlg dlg{nullptr, GetVRNApp()->MakeFrameContext()};
     explicit Frame(bool create = true) {
         if (create) Create();
     }
@@ -281,7 +281,7 @@ struct Frame {
 // A frame whose pages cannot be made.
 class FailingFrame : public CVRNBaseDlg {
 public:
-    FailingFrame() : CVRNBaseDlg(nullptr) {}
+    FailingFrame() : CVRNBaseDlg(nullptr, GetVRNApp()->MakeFrameContext()) {}
 protected:
     void CreatePages() override { throw std::runtime_error("no page"); }
 };
