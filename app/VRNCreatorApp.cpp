@@ -7,7 +7,6 @@
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
 #include "app/InputDlg.h"
-#include "ui/InputRules.h"
 #include "creation/CreatorDlg.h"
 #include "framework/Exceptions.h"
 #include "framework/SystemDll.h"
@@ -17,6 +16,7 @@
 #include "log/LogMgr.h"
 #include "res/resource.h"
 #include "settings/SelectDlg.h"
+#include "ui/InputRules.h"
 #include "ui/MainFrame.h"
 #include "ui/TitleBar.h"
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/InputRules.h"
 #include "creation/TableFile.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
@@ -14,6 +13,7 @@
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
+#include "ui/InputRules.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -55,12 +55,12 @@ int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM 
 
 TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey) {
     const char* format = nullptr;
-    if (prtKey == 0)
+    if (prtKey == PRT_KEY_T1)
         format = "%s_%08d.VRN";
-    else if (prtKey == 2)
+    else if (prtKey == PRT_KEY_T3)
         format = "%s_%08d.VR3";
     else
-        return {prtKey == 1 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
+        return {prtKey == PRT_KEY_T2 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
     std::string name = fw::Format(format, machineType, serialNo);
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     return {TableNameKind::Named, name};

@@ -28,7 +28,7 @@ public:
     // Writes the table to m_szFilePath; 1 when every byte was written.
     int WriteTableFile(const TableData& data) override;
 
-    // Enables (TRUE) or disables the page's controls; level 3 keeps the folder fixed.
+    // Enables (TRUE) or disables the page's controls; LEVEL_SP_FIXED_FOLDER keeps the folder fixed.
     void EnableOperation(BOOL enable) override;
     // Rebuilds the status line and puts the members into the controls.
     void UpdateStatusDisplay(int status, int progress) override;
@@ -132,9 +132,11 @@ int EffectiveMakeType(int configValue);
 // The moving mark of the status line for a counter value 0 to 5: it goes to the right and
 // back, and each ends with a blank.
 const char* StatusIndicator(int counter);
-// Catalogue text of a busy status (1, 2, 4, 6), 0 for every other status.
+// Catalogue text of a busy status (PVLX_STS_SCANNING, _CREATING, _LINEARSCALE, _RECOGNIZING),
+// 0 for every other status.
 TextId BusyStatusText(int status);
 // The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
-// is the indicator, the status text and "<progress> %"; status 0, 3 and 255 show "Stand-by"
-// and leave the counter; any other status gives an empty line. At most 255 characters.
+// is the indicator, the status text and "<progress> %"; PVLX_STS_IDLE, _DATA_READY and
+// _ERROR show "Stand-by" and leave the counter; any other status gives an empty line. At
+// most 255 characters.
 std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text);

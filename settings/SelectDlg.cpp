@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "ui/InputRules.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "log/LogLine.h"
 #include "res/resource.h"
 #include "settings/SelectRules.h"
+#include "ui/InputRules.h"
 
 namespace {
 

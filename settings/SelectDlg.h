@@ -33,9 +33,9 @@ private:
     // Fills `combo` from a list section; false (program ending) when its NUM is missing.
     bool FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
                   const char* entryError);
-    // Shows the selection kind (2 in mode 2, else 13) as a notice.
+    // Shows the selection kind (SelectionKind) as a notice.
     void ShowSelectionRefusal();
-    // Ends the program after an unusable configuration: kind 9999, then the frame closes.
+    // Ends the program after an unusable configuration: MSG_UNEXPECTED_ERROR, then the frame closes.
     void AbortSetup();
     // Copies every file of the settings folder into the program's folder; false after
     // a refusal (message and log line already given).

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "ui/InputRules.h"
 #include "framework/Text.h"
+#include "ui/InputRules.h"
 
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
     ListEntries out;

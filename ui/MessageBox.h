@@ -49,7 +49,8 @@ struct MsgBoxLayout {
     RECT reference = {};              // the owner's normal position, or the desktop
 };
 
-// Number of buttons of a set: 0 for set 0, 2 for 2/4/6/7, 3 for 5, 1 for every other.
+// Number of buttons of a set: 0 for MSGBOX_NO_BUTTONS, 2 for the OK/Cancel and Yes/No sets,
+// 3 for MSGBOX_OK_NO_CANCEL, 1 for every other.
 int MsgBoxButtonCount(int buttons);
 // Client width and height of the box.
 SIZE MsgBoxClientSize(const MsgBoxLayout& layout);

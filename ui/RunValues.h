@@ -47,5 +47,6 @@ std::string PrtKeyName(const RunValues& values);
 // Copies at most 31 characters into m_szLang.
 void SetRunLang(RunValues& values, const char* lang);
 
-// Message kind that refuses a selection: kind 2 in mode 2 (no print mode there), else 13.
+// Message kind that refuses a selection: MSG_UNSUPPORTED_SETTINGS in MODE_2 (no print mode
+// there), else MSG_UNSUPPORTED_SETTINGS_PRT.
 TextId SelectionKind(int mode);

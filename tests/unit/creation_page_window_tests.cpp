@@ -9,8 +9,8 @@
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "log/Folders.h"
-#include "res/resource.h"
 #include "page_fakes.h"
+#include "res/resource.h"
 
 namespace {
 
