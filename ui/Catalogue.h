@@ -24,6 +24,8 @@ std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
 const wchar_t* LanguageFontFace(bool japanese);
 // Description of the language font of height `height` (negative: character height in pixels).
 LOGFONTW MakeLanguageFont(int height, bool japanese);
+// Whether two font descriptions make the same font (every field, the face up to its end).
+bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b);
 
 // The program declares itself DPI-aware, so it scales its own pixel sizes: `pixels` at
 // 96 dpi becomes pixels * dpi / 96 (rounded), and stays unchanged at 96 dpi.

@@ -15,6 +15,15 @@ LOGFONTW MakeLanguageFont(int height, bool japanese) {
     return lf;
 }
 
+bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 int ScaleForDpi(int pixels, int dpi) { return dpi == kDefaultDpi ? pixels : ::MulDiv(pixels, dpi, kDefaultDpi); }
 
 int WindowDpi(HWND hwnd) {
@@ -35,11 +44,19 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 }
 }  // namespace
 
+namespace {
+// The font SetDlgFont makes for `pWnd` in the language of `japanese`: nHeight is the height
+// at 96 dpi, and the window's display may be scaled.
+LOGFONTW DlgFontFor(bool japanese, BYTE charSet, fw::Wnd* pWnd, int nHeight) {
+    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), japanese);
+    lf.lfCharSet = charSet;
+    return lf;
+}
+}  // namespace
+
 void CLanguageTexts::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
-    // nHeight is the height at 96 dpi; the window's display may be scaled.
-    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), Japanese());
-    lf.lfCharSet = GetFontCharSet();
+    LOGFONTW lf = DlgFontFor(Japanese(), GetFontCharSet(), pWnd, nHeight);
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
     pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -49,6 +66,12 @@ void CLanguageTexts::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
 
 void CLanguageTexts::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
+    // The same face and size as before (no change of language or display scale): every
+    // window below already has this font, and walking them all again only costs time.
+    LOGFONTW held = {};
+    if (pFont->Get() && ::GetObjectW(pFont->Get(), sizeof held, &held) == sizeof held &&
+        SameDlgFont(held, DlgFontFor(Japanese(), GetFontCharSet(), pWnd, nHeight)))
+        return;
     pFont->DeleteObject();
     SetDlgFont(pWnd, pFont, nHeight);
 }
