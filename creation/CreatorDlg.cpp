@@ -124,9 +124,10 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
     for (const char* c = value; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
     unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
     if (!digits || ms > kMaxPhasePauseMs)
-        return {standard, TaggedLine(tag, "@@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
-                                     shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
-                                     static_cast<unsigned long>(standard))};
+        return {standard,
+                TaggedLine(tag, "@@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
+                           shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
+                           static_cast<unsigned long>(standard))};
     if (ms == standard) return {standard, std::string()};
     return {static_cast<DWORD>(ms),
             TaggedLine(tag, "Pause between phases is %lu ms ( VRN_PHASE_PAUSE_MS=%s )", ms, shown.c_str())};
@@ -307,7 +308,8 @@ void CVRNCreatorDlg::OnButton2() {
         // Without a name the table would be aimed at the folder itself: refuse it as an
         // unusable selection before anything is asked, made or scanned.
         ShowMessage(SelectionKind(values.m_nMode), MSG_STYLE_NOTICE, 0);
-        Log(TaggedLine(kTagCreate, "Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
+        Log(TaggedLine(kTagCreate,
+                       "Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
                        values.m_nPrtKey));
         return;
     }

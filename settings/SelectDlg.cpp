@@ -297,7 +297,8 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
         if (!::CopyFileA(source, destination, FALSE)) {
             DWORD error = ::GetLastError();
             LogTagged(kTagOk,
-                      "@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s bSetAttribute=%d ) @@@",
+                      "@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
+                      "bSetAttribute=%d ) @@@",
                       static_cast<int>(error), source, destination, bSetAttribute);
             ShowSelectionRefusal();
             return false;

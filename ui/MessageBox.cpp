@@ -284,7 +284,7 @@ void CDlgMsgBox::OnButtonThird() {
 }
 
 void CDlgMsgBox::OnTimer(UINT_PTR id) {
-    if (id == kMsgBoxTimerId) EndDialog(1);
+    if (id == kMsgBoxTimerId) EndDialog(MSGBOX_RESULT_FIRST);
     Default();
 }
 
