@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/BaseDlg.h"
+#include "ui/Texts.h"
 
 // Size of the bar's window for a frame `frameWidth` pixels wide and a bitmap of
 // `bitmapWidth` x `bitmapHeight` drawn for 96 dpi: the bitmap's size scaled to `dpi`,
@@ -15,7 +16,8 @@ LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYT
 
 class CFTitleBarDlg : public CBaseDlg {
 public:
-    explicit CFTitleBarDlg(fw::Wnd* pOwner);
+    // The title is drawn in the language font of `texts`.
+    CFTitleBarDlg(fw::Wnd* pOwner, ITexts& texts);
     ~CFTitleBarDlg() override;
 
     // The frame's window rectangle in screen coordinates; given before creation.
@@ -39,4 +41,7 @@ protected:
     void PrepareBackground();
     void LoadTitleBitmap();
     void FreeBackground();
+
+private:
+    ITexts& m_texts;
 };
