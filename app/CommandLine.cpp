@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/InputRules.h"
 #include "framework/Text.h"
+#include "ui/InputRules.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "app/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
+#include "ui/InputRules.h"
 
 int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
@@ -54,20 +54,20 @@ void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const 
 }
 
 BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
-    *mode = 0;
+    *mode = MODE_NORMAL;
     found->clear();
     int num = BoundedListCount(GetIniInt("SUPPORT_PRT", "NUM"));
     for (int i = 0; i < num; ++i) {
-        *mode = 0;
+        *mode = MODE_NORMAL;
         std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", fw::Format("%02d", i).c_str()));
         if (fields[0] == name) *found = fields[0];
         // Every entry the lookup reaches must name a machine type and its flag.
         if (fields.size() < 2) fw::ThrowInvalidArgException();
-        if (fields[1] == "1") *mode = 2;
+        if (fields[1] == "1") *mode = MODE_2;
         if (!found->empty()) break;
     }
     if (found->empty()) {
-        *mode = -1;
+        *mode = MODE_NOT_SUPPORTED;
         return FALSE;
     }
     return TRUE;

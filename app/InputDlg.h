@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/BaseDlg.h"
+#include "ui/RunValues.h"
 
 class CVRNInputDlg : public CBaseDlg {
 public:
@@ -20,6 +21,6 @@ protected:
     void OnButtonQuit();
 
 private:
-    int m_nMode = -1;
+    int m_nMode = MODE_NOT_SUPPORTED;
     std::string m_strMachineType;
 };

@@ -7,33 +7,57 @@
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
 #include "app/InputDlg.h"
-#include "app/InputRules.h"
+#include "creation/CreatorDlg.h"
 #include "framework/Exceptions.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
+#include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
+#include "settings/SelectDlg.h"
+#include "ui/InputRules.h"
 #include "ui/MainFrame.h"
+#include "ui/TitleBar.h"
 
 const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
 
 CVRNCreatorApp* GetVRNApp() { return static_cast<CVRNCreatorApp*>(fw::GetApp()); }
 
-CVRNCreatorApp::CVRNCreatorApp() {
-    m_arrPrtKeyName.push_back("T1");
-    m_arrPrtKeyName.push_back("T2");
-    m_arrPrtKeyName.push_back("T3");
-}
+// m_arrPrtKeyName starts with "T1", "T2", "T3" (RunValues).
+CVRNCreatorApp::CVRNCreatorApp() = default;
 
 CVRNCreatorApp::~CVRNCreatorApp() = default;
 
-std::string CVRNCreatorApp::GetPrtKeyName() {
-    if (m_nPrtKey < 0 || m_nPrtKey >= static_cast<int>(m_arrPrtKeyName.size())) fw::ThrowInvalidArgException();
-    return m_arrPrtKeyName[static_cast<size_t>(m_nPrtKey)];
+std::string CVRNCreatorApp::GetPrtKeyName() { return PrtKeyName(*this); }
+
+void CVRNCreatorApp::SetLang(const char* lang) { SetRunLang(*this, lang); }
+
+std::wstring CVRNCreatorApp::GetMessageText(TextId id, int errorCode) { return m_texts.GetMessageText(id, errorCode); }
+std::wstring CVRNCreatorApp::GetDlgTitle(int dlgId) { return m_texts.GetDlgTitle(dlgId); }
+std::wstring CVRNCreatorApp::GetFontFaceName() { return m_texts.GetFontFaceName(); }
+BYTE CVRNCreatorApp::GetFontCharSet() { return m_texts.GetFontCharSet(); }
+void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+    m_texts.SetDlgFont(pWnd, pFont, nHeight);
+}
+void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+    m_texts.ResetDlgFont(pWnd, pFont, nHeight);
+}
+void CVRNCreatorApp::ShowMessage(TextId kind, int style, int errorCode) { m_texts.ShowMessage(kind, style, errorCode); }
+
+FrameContext CVRNCreatorApp::MakeFrameContext() {
+    return FrameContext{*this, m_texts, [this](int dlgId, IPageHost& host, fw::Wnd* frame) {
+                            return MakePage(dlgId, host, frame);
+                        }};
 }
 
-void CVRNCreatorApp::SetLang(const char* lang) { fw::CopyTruncated(m_szLang, sizeof m_szLang, lang); }
+PageContext CVRNCreatorApp::MakePageContext(IPageHost& host) { return PageContext{host, *this, *this, m_texts}; }
+
+std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(int dlgId, IPageHost& host, fw::Wnd* frame) {
+    if (dlgId == DLG_SETTINGS) return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(frame, MakePageContext(host)));
+    if (dlgId == DLG_CREATION) return std::unique_ptr<CPageDlg>(new CVRNCreatorDlg(frame, MakePageContext(host)));
+    return nullptr;
+}
 
 LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder) {
     LogFileChoice choice;
@@ -65,7 +89,7 @@ LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::stri
 }
 
 int CVRNCreatorApp::StartLogging() {
-    const char drive = m_nMode == 2 ? 'D' : 'C';
+    const char drive = m_nMode == MODE_2 ? 'D' : 'C';
     FolderNotes notes;
     std::string root = GetDataRoot(drive, &notes);
     std::string folder = LogFolderUnder(root, &notes);
@@ -82,8 +106,8 @@ int CVRNCreatorApp::StartLogging() {
     fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
     mgr->Start(config);
     for (const FolderNote& note : notes)
-        mgr->Print(1, "[%-30s] @@@ ERROR : Can't set access rule of folder ( FolderPath=%s LastError=%d ) @@@",
-                   "StartLogging", note.folder.c_str(), static_cast<int>(note.error));
+        LogTagged("StartLogging", "@@@ ERROR : Can't set access rule of folder ( FolderPath=%s LastError=%d ) @@@",
+                  note.folder.c_str(), static_cast<int>(note.error));
     return 1;
 }
 
@@ -119,7 +143,7 @@ BOOL CVRNCreatorApp::InitInstance() {
         if (answer == -1) return FailStartWindow("Create Input Dialog");
         if (answer != IDOK) return FALSE;
         // A listed name that could not name a file is refused like an unlisted one.
-        if (dlg.GetMode() == -1 || !IsUsableMachineTypeName(dlg.GetMachineType())) {
+        if (dlg.GetMode() == MODE_NOT_SUPPORTED || !IsUsableMachineTypeName(dlg.GetMachineType())) {
             ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
             return FALSE;
         }
@@ -127,7 +151,7 @@ BOOL CVRNCreatorApp::InitInstance() {
         machineType = dlg.GetMachineType();
     }
 
-    if (machineType.empty() || m_nMode == -1) {
+    if (machineType.empty() || m_nMode == MODE_NOT_SUPPORTED) {
         if (!argsPresent || cmd.m_bError) ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
         return FALSE;
     }
@@ -142,34 +166,32 @@ BOOL CVRNCreatorApp::InitInstance() {
     }
 
     if (!StartLogging()) return FALSE;
-    CLogMgr* log = GetLogMgr();
-    log->Print(1, "[%-30s] ********** Start VRN Creator [Version : %s] **********", "InitInstance",
-               GetVersionText().c_str());
-    log->Print(1, "[%-30s] SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", "Initial Values", m_nSerialNo, m_szLang,
-               m_nMode, m_nLevel, LogSafeText(machineType).c_str());
+    LogTagged("InitInstance", "********** Start VRN Creator [Version : %s] **********", GetVersionText().c_str());
+    LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo, m_szLang, m_nMode,
+              m_nLevel, LogSafeText(machineType).c_str());
 
     HRESULT hr = ::CoInitialize(nullptr);
     if (hr != S_OK) {
-        log->Print(1, "[%-30s] COM Initailize Error : Result=%d LastError=%d", "InitInstance", static_cast<int>(hr),
-                   static_cast<int>(::GetLastError()));
+        LogTagged("InitInstance", "COM Initailize Error : Result=%d LastError=%d", static_cast<int>(hr),
+                  static_cast<int>(::GetLastError()));
         return FALSE;
     }
 
     try {
-        m_pMainDlg = new CVRNBaseDlg(nullptr);
+        m_pMainDlg.reset(new CVRNBaseDlg(nullptr, MakeFrameContext()));
         // A frame without a window, its pages or its title bar would leave a process
         // that nobody sees, holding the instance lock: end instead.
         if (!m_pMainDlg->Create(IDD_MAIN_FRAME, nullptr)) return FailStartWindow("Create Main Dialog");
         if (!m_pMainDlg->HasPages()) return FailStartWindow("Create Child Dialogs");
         m_pMainDlg->CenterWindow();
-        m_pMainWnd = m_pMainDlg;
+        m_pMainWnd = m_pMainDlg.get();
         if (!m_pMainDlg->SetupTitleBar()) return FailStartWindow("Create Title Bar");
-        m_pMainDlg->ChangeChildDlg(0);
+        m_pMainDlg->ChangeChildDlg(DLG_SETTINGS);
         m_pMainDlg->ShowWindow(SW_SHOW);
         return TRUE;
     } catch (...) {
-        log->Print(1, "[%-30s] FAILED : Create Main Dialog Throw Error : LastError=%d", "InitInstance",
-                   static_cast<int>(::GetLastError()));
+        LogTagged("InitInstance", "FAILED : Create Main Dialog Throw Error : LastError=%d",
+                  static_cast<int>(::GetLastError()));
         return FALSE;
     }
 }
@@ -178,8 +200,7 @@ BOOL CVRNCreatorApp::FailStartWindow(const char* what) {
     DWORD error = ::GetLastError();
     // The entry dialog comes before the log; its failure starts the log for this line.
     if (!GetLogMgr()) StartLogging();
-    if (CLogMgr* log = GetLogMgr())
-        log->Print(1, "[%-30s] FAILED : %s : LastError=%d => end", "InitInstance", what, static_cast<int>(error));
+    LogTagged("InitInstance", "FAILED : %s : LastError=%d => end", what, static_cast<int>(error));
     return FALSE;
 }
 
@@ -188,16 +209,14 @@ int CVRNCreatorApp::ExitInstance() {
     std::string batch = CleanupBatchPath(folder);
     DWORD error = 0;
     if (!StartCleanupBatch(batch, folder, &error)) {
-        if (CLogMgr* log = GetLogMgr())
-            log->Print(1, "[%-30s] Could not launch \"del_debug2.bat\" : LastError=%d Path=%s", "ExitInstance",
-                       static_cast<int>(error), batch.c_str());
+        LogTagged("ExitInstance", "Could not launch \"del_debug2.bat\" : LastError=%d Path=%s",
+                  static_cast<int>(error), batch.c_str());
     }
 
     ::CoUninitialize();
 
     if (m_pMainDlg) {
-        delete m_pMainDlg;
-        m_pMainDlg = nullptr;
+        m_pMainDlg.reset();
         m_pMainWnd = nullptr;
     }
     if (m_hMutex) {
@@ -208,7 +227,7 @@ int CVRNCreatorApp::ExitInstance() {
 
     int result = m_bCreated ? 1 : 0;
     if (CLogMgr* log = GetLogMgr()) {
-        log->Print(1, "[%-30s] **********  End  VRN Creator : Ret=%d **********", "ExitInstance", result);
+        LogTagged("ExitInstance", "**********  End  VRN Creator : Ret=%d **********", result);
         log->Stop();
         DestroyLogMgr();
     }

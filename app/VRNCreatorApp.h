@@ -1,14 +1,19 @@
-// The application object: start-up and shutdown, the values of the run, and the
-// operations every page reaches through GetVRNApp().
+// The application object: start-up and shutdown, the values of the run, the
+// configuration file and the texts. It makes the main frame and gives it the maker of the
+// pages; each page gets what it needs (PageContext) when it is made, so nothing below
+// app/ reaches the application object.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/App.h"
 #include "framework/Raii.h"
+#include "ui/MainFrame.h"
+#include "ui/Page.h"
+#include "ui/RunValues.h"
 #include "ui/TextId.h"
-
-class CVRNBaseDlg;
+#include "ui/Texts.h"
 
 // The log file of a start below the data root `root` (empty: not made) and today's log
 // folder `folder` (empty: not made): its path, or, when there is none, the reason for the
@@ -19,10 +24,7 @@ struct LogFileChoice {
 };
 LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder);
 
-// Styles of ShowMessage.
-enum { MSG_STYLE_NOTICE = 0, MSG_STYLE_ERROR = 1 };
-
-class CVRNCreatorApp : public fw::App {
+class CVRNCreatorApp : public fw::App, public RunValues, public IConfig {
 public:
     CVRNCreatorApp();
     ~CVRNCreatorApp() override;
@@ -35,12 +37,12 @@ public:
 
     // Configuration file "VRNCreator.ini" beside the program, read anew at every use.
     int GetIniPath(char* buffer, int size);
-    int GetIniInt(const char* section, const char* key);
-    std::string GetIniString(const char* section, const char* key);
-    void WriteIniString(const char* section, const char* key, const char* value);
+    int GetIniInt(const char* section, const char* key) override;
+    std::string GetIniString(const char* section, const char* key) override;
+    void WriteIniString(const char* section, const char* key, const char* value) override;
     BOOL FindSupportPrt(const char* name, int* mode, std::string* found);
 
-    // Catalogue and fonts, in the language of m_szLang.
+    // Catalogue and fonts, in the language of m_szLang (forwarded to m_texts).
     std::wstring GetMessageText(TextId id, int errorCode);
     std::wstring GetDlgTitle(int dlgId);
     std::wstring GetFontFaceName();
@@ -60,17 +62,17 @@ public:
     // A window of start-up could not be made: logs `what` and gives FALSE (the program ends).
     BOOL FailStartWindow(const char* what);
 
+    // What the main frame is given: the values, the texts and the maker of both pages.
+    FrameContext MakeFrameContext();
+    // What a page hosted by `host` is given.
+    PageContext MakePageContext(IPageHost& host);
+    // Makes page `dlgId` (DLG_SETTINGS or DLG_CREATION) hosted by `host`, child of `frame`.
+    std::unique_ptr<CPageDlg> MakePage(int dlgId, IPageHost& host, fw::Wnd* frame);
+
     HANDLE m_hMutex = nullptr;
-    CVRNBaseDlg* m_pMainDlg = nullptr;
-    int m_nSerialNo = 0;
-    char m_szLang[32] = {};
-    char m_szMachineType[64] = {};
-    int m_nMode = 0;
-    int m_nLevel = 0;
-    int m_nPrtKey = -1;
-    BOOL m_bInteractive = FALSE;
-    BOOL m_bCreated = FALSE;
-    std::vector<std::string> m_arrPrtKeyName;
+    std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
+    // The catalogue in the language and level of this object's values.
+    CLanguageTexts m_texts{*this};
 };
 
 // The current application object.

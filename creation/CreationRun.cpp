@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/VRNCreatorApp.h"
 #include "framework/Text.h"
+#include "log/LogLine.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const int kErrKindBase = 8000;
 // Shown for an unreadable chart ID and for a table that was not allocated or not written.
 const int kUnreadableIdCode = 9002;
 const int kTableNotWrittenCode = 9003;
-// Shown for the communication failures 21 and 104.
+// Shown for the communication failures PVLX_ERR_COMMUNICATION and PVLX_ERR_COMMUNICATION_2.
 const int kCommunicationCode21 = 9004;
 const int kCommunicationCode104 = 9005;
 
@@ -45,9 +45,10 @@ TextId PhaseMessageKind(int funcType) {
 }
 
 MessageSpec StartFailureMessage(int funcType, int code) {
-    if (code == 21) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode21};
-    if (code >= 51 && code <= 54) return {MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0};
-    if (code == 104) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode104};
+    if (code == PVLX_ERR_COMMUNICATION) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode21};
+    if (code >= PVLX_ERR_SETTINGS_FIRST && code <= PVLX_ERR_SETTINGS_LAST)
+        return {MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0};
+    if (code == PVLX_ERR_COMMUNICATION_2) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode104};
     return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, LibCode(code)};
 }
 
@@ -74,23 +75,23 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
 
 int FirstPhaseFor(int makeType) {
     switch (makeType) {
-    case 0:
-    case 3: return FUNC_SCAN_ID;
-    case 1:
-    case 2: return FUNC_SCAN_SCALE;
-    case 4: return FUNC_SCAN_PATTERN;
+    case MAKETYPE_FULL:
+    case MAKETYPE_ID_ONLY: return FUNC_SCAN_ID;
+    case MAKETYPE_FROM_SCALE:
+    case MAKETYPE_SCALE_ONLY: return FUNC_SCAN_SCALE;
+    case MAKETYPE_PATTERN_ONLY: return FUNC_SCAN_PATTERN;
     default: return -1;
     }
 }
 
 std::string RunEndLine(const std::string& result) {
-    return fw::Format("[%-30s] ///////////////  End  Correction Value Creation ( Result=%s ) ///////////////", "",
+    return TaggedLine("", "///////////////  End  Correction Value Creation ( Result=%s ) ///////////////",
                       result.c_str());
 }
 
 std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load) {
-    if (load.simulator.empty()) return fw::Format("[%-30s] Loaded scanner library ( Path=%s )", tag, load.path.c_str());
-    return fw::Format("[%-30s] Loaded scanner library ( Path=%s ) : SIMULATOR %s", tag, load.path.c_str(),
+    if (load.simulator.empty()) return TaggedLine(tag, "Loaded scanner library ( Path=%s )", load.path.c_str());
+    return TaggedLine(tag, "Loaded scanner library ( Path=%s ) : SIMULATOR %s", load.path.c_str(),
                       load.simulator.c_str());
 }
 
@@ -98,10 +99,10 @@ int CCreationRun::FunctionStart(int funcType) {
     ScannerLoad load = m_lib.Load();
     if (!load.ok) {
         if (load.missing.empty())
-            Log(fw::Format("[%-30s] @@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kStartTag,
-                           kScannerLibName, load.path.c_str(), static_cast<int>(load.lastError)));
+            Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
+                           load.path.c_str(), static_cast<int>(load.lastError)));
         else
-            Log(fw::Format("[%-30s] @@@ ERROR : %s has no %s ( Path=%s ) @@@", kStartTag, kScannerLibName,
+            Log(TaggedLine(kStartTag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName,
                            load.missing.c_str(), load.path.c_str()));
         m_page.ShowMessage(PhaseMessageKind(funcType), MSG_STYLE_ERROR, kLibraryUnusableCode);
         return 0;
@@ -112,7 +113,7 @@ int CCreationRun::FunctionStart(int funcType) {
     int code = m_lib.Open(&open);
     if (code != 0) {
         // A library that did not open is not closed.
-        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", kStartTag, LibCode(code)));
+        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", LibCode(code)));
         return FailStart(funcType, code);
     }
 
@@ -122,8 +123,7 @@ int CCreationRun::FunctionStart(int funcType) {
     param.nParam2 = 1;
     code = m_lib.ParamSet(&param);
     if (code != 0) {
-        Log(fw::Format("[%-30s] @@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", kStartTag,
-                       LibCode(code)));
+        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", LibCode(code)));
         m_lib.Close();
         return FailStart(funcType, code);
     }
@@ -134,37 +134,36 @@ int CCreationRun::FunctionStart(int funcType) {
     case FUNC_SCAN_ID: {
         PvlxScanIdParam id = {0, 0};
         code = m_lib.ScanID(&id);
-        startLine = "[%-30s]    +++++ Recognizing ID Start +++++";
-        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=%d ) @@@";
+        startLine = "   +++++ Recognizing ID Start +++++";
+        failLine = "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=%d ) @@@";
         break;
     }
     case FUNC_SCAN_SCALE:
         code = m_lib.ScanScale();
-        startLine = "[%-30s]    +++++ Scaning Linear Scale Start +++++";
-        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=%d ) @@@";
+        startLine = "   +++++ Scaning Linear Scale Start +++++";
+        failLine = "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=%d ) @@@";
         break;
     case FUNC_SCAN_PATTERN:
         code = m_lib.Scan(0);
-        startLine = "[%-30s]    +++++ Creating Correction Value Start +++++";
-        failLine = "[%-30s] @@@ ERROR : Failed to PVLX_Scan ( ErrorCode=%d ) @@@";
+        startLine = "   +++++ Creating Correction Value Start +++++";
+        failLine = "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=%d ) @@@";
         break;
     default:
         m_lib.Close();
-        Log(fw::Format("[%-30s] @@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", kStartTag, funcType));
+        Log(TaggedLine(kStartTag, "@@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", funcType));
         return 0;
     }
     if (code != 0) {
-        Log(fw::Format(failLine, kStartTag, LibCode(code)));
+        Log(TaggedLine(kStartTag, failLine, LibCode(code)));
         m_lib.Close();
         return FailStart(funcType, code);
     }
 
-    Log(fw::Format(startLine, kStartTag));
+    Log(TaggedLine(kStartTag, "%s", startLine));
     DWORD lastError = 0;
     UINT timer = m_page.StartStatusTimer(&lastError);
     if (timer == 0) {
-        Log(fw::Format("[%-30s] @@@ ERROR : Failed to SetTimer ( LastError=%d ) @@@", kStartTag,
-                       static_cast<int>(lastError)));
+        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to SetTimer ( LastError=%d ) @@@", static_cast<int>(lastError)));
         m_lib.Close();
         return FailStart(funcType, kTimerFailureCode);
     }
@@ -182,7 +181,7 @@ int CCreationRun::FailStart(int funcType, int code) {
 void CCreationRun::FunctionEnd() {
     m_lib.Close();
     m_page.StopStatusTimer(m_state.m_nTimerID);
-    Log(fw::Format("[%-30s]    +++++ FuncType(%d) End +++++", kEndTag, m_state.m_nFuncType));
+    Log(TaggedLine(kEndTag, "   +++++ FuncType(%d) End +++++", m_state.m_nFuncType));
     m_state.m_nTimerID = 0;
 }
 
@@ -207,7 +206,7 @@ void CCreationRun::StatusObservationTimer() {
     }
 
     if (sts.Status != m_state.m_nLastStatus) {
-        Log(fw::Format("[%-30s]      ----- Change Status ( %d -> %d ) [ Progress=%d ErrKind=%d ] -----", kTimerTag,
+        Log(TaggedLine(kTimerTag, "     ----- Change Status ( %d -> %d ) [ Progress=%d ErrKind=%d ] -----",
                        m_state.m_nLastStatus, sts.Status, sts.Progress, sts.ErrKind));
         m_state.m_nLastStatus = sts.Status;
     }
@@ -220,7 +219,7 @@ void CCreationRun::StatusObservationTimer() {
     case PVLX_STS_RECOGNIZING:
         return;
     case PVLX_STS_IDLE:
-        // The pattern scan ends only with its table (status 3).
+        // The pattern scan ends only with its table (PVLX_STS_DATA_READY).
         if (m_state.m_nFuncType == FUNC_SCAN_ID)
             EndIdPhase();
         else if (m_state.m_nFuncType == FUNC_SCAN_SCALE)
@@ -256,12 +255,12 @@ void CCreationRun::EndIdPhase() {
         return;
     }
     std::string id = ChartIdText(buffer);
-    if (m_state.m_nMakeType == 3) {
+    if (m_state.m_nMakeType == MAKETYPE_ID_ONLY) {
         m_page.ShowInfoBox(id, "Success to get ID");
         EndRun("OK : ScanID Only");
         return;
     }
-    if (m_state.m_nMakeType != 0) {
+    if (m_state.m_nMakeType != MAKETYPE_FULL) {
         m_page.ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
         EndRun("NG [ Invalid Maketype ]");
         return;
@@ -294,12 +293,12 @@ void CCreationRun::EndIdPhase() {
 
 void CCreationRun::EndLinearScalePhase() {
     FunctionEnd();
-    if (m_state.m_nMakeType == 0 || m_state.m_nMakeType == 1) {
+    if (m_state.m_nMakeType == MAKETYPE_FULL || m_state.m_nMakeType == MAKETYPE_FROM_SCALE) {
         m_page.Pause(kPhasePauseMs);
         if (!FunctionStart(FUNC_SCAN_PATTERN)) EndRun("NG [ Failed to LineaScale->CreateData FunctionStart ]");
         return;
     }
-    if (m_state.m_nMakeType == 2) {
+    if (m_state.m_nMakeType == MAKETYPE_SCALE_ONLY) {
         m_page.ShowInfoBox("Createing data complete.", "Success to create linear scall data");
         EndRun("OK : LinearScall Only");
         return;

@@ -7,9 +7,19 @@
 #include "creation/ScannerLib.h"
 #include "framework/Text.h"
 #include "ui/TextId.h"
+#include "ui/Texts.h"
 
 // Phases (FuncType).
 enum { FUNC_SCAN_ID = 0, FUNC_SCAN_SCALE = 1, FUNC_SCAN_PATTERN = 2 };
+
+// What Create runs (MakeType, the key "MAKETYPE" of section "BANDCORRECT").
+enum MakeType : int {
+    MAKETYPE_FULL = 0,          // ID recognition and check, linear scale, pattern scan and table
+    MAKETYPE_FROM_SCALE = 1,    // linear scale, pattern scan and table
+    MAKETYPE_SCALE_ONLY = 2,    // linear scale only
+    MAKETYPE_ID_ONLY = 3,       // ID recognition only: the ID is shown
+    MAKETYPE_PATTERN_ONLY = 4,  // pattern scan and table only
+};
 
 // Identifier and period of the status timer.
 const UINT kStatusTimerId = 1;
@@ -65,7 +75,7 @@ struct MessageSpec {
 // held within the 32-bit range for any code.
 int OffsetCode(int code, int base);
 
-// Message kind of a phase's failure: 5 ID, 6 linear scale, 7 any other.
+// Message kind of a phase's failure: MSG_ID_FAILED, MSG_LINEARSCALE_FAILED, MSG_CREATION_FAILED.
 TextId PhaseMessageKind(int funcType);
 // The message for a failed phase start with a library code (or kTimerFailureCode).
 MessageSpec StartFailureMessage(int funcType, int code);
@@ -87,8 +97,9 @@ struct ChartIdCheck {
 // prtKey + 1, then the serial number.
 ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey);
 
-// First phase of a run of `makeType` (0 and 3: ID, 1 and 2: linear scale, 4: pattern);
-// -1 for any other value.
+// First phase of a run of `makeType` (MAKETYPE_FULL and MAKETYPE_ID_ONLY: ID;
+// MAKETYPE_FROM_SCALE and MAKETYPE_SCALE_ONLY: linear scale; MAKETYPE_PATTERN_ONLY:
+// pattern); -1 for any other value.
 int FirstPhaseFor(int makeType);
 
 // End line of a run with its result text (e.g. "OK : Create Data").

@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/InputRules.h"
-#include "app/VRNCreatorApp.h"
 #include "creation/TableFile.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
+#include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
-#include "settings/SelectRules.h"
+#include "ui/InputRules.h"
 #include "ui/MessageBox.h"
 
 namespace {
@@ -27,11 +26,9 @@ const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
 const size_t kMaxNameLength = 255;
 const size_t kMaxStatusLength = 255;
 
-// The questions: question icon, Yes and No with No preselected; 1 is Yes. Any other
-// result (No, a box that could not be shown, a box ended by the program's end) is No.
-const int kQuestionIcon = 2;
-const int kYesNoDefaultNo = 7;
-const INT_PTR kAnswerYes = 1;
+// The questions: question icon, Yes and No with No preselected; Yes is the first button.
+// Any other result (No, a box that could not be shown, a box ended by the program's end) is No.
+const INT_PTR kAnswerYes = MSGBOX_RESULT_FIRST;
 
 // Longest time the pause sleeps without looking for paint messages.
 const DWORD kPaintCheckMs = 50;
@@ -58,12 +55,12 @@ int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM 
 
 TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey) {
     const char* format = nullptr;
-    if (prtKey == 0)
+    if (prtKey == PRT_KEY_T1)
         format = "%s_%08d.VRN";
-    else if (prtKey == 2)
+    else if (prtKey == PRT_KEY_T3)
         format = "%s_%08d.VR3";
     else
-        return {prtKey == 1 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
+        return {prtKey == PRT_KEY_T2 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
     std::string name = fw::Format(format, machineType, serialNo);
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     return {TableNameKind::Named, name};
@@ -74,12 +71,12 @@ bool JoinTablePath(const std::string& folder, const std::string& name, char (&pa
     return ::PathAppendA(path, name.c_str()) != FALSE;
 }
 
-bool IsFixedFolderLevel(int level) { return level == 3; }
+bool IsFixedFolderLevel(int level) { return level == LEVEL_SP_FIXED_FOLDER; }
 
 std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
                              const std::function<std::string(char)>& tempFolder,
                              const std::function<std::string()>& moduleFolder) {
-    if (IsFixedFolderLevel(level)) return tempFolder(mode == 2 ? 'D' : 'C');
+    if (IsFixedFolderLevel(level)) return tempFolder(mode == MODE_2 ? 'D' : 'C');
     if (!dataPath.empty()) {
         char folder[MAX_PATH] = {};
         fw::CopyTruncated(folder, sizeof folder, dataPath.c_str());
@@ -127,13 +124,13 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
     for (const char* c = value; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
     unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
     if (!digits || ms > kMaxPhasePauseMs)
-        return {standard, fw::Format("[%-30s] @@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays "
-                                     "%lu ms @@@",
-                                     tag, shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
-                                     static_cast<unsigned long>(standard))};
+        return {standard,
+                TaggedLine(tag, "@@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
+                           shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
+                           static_cast<unsigned long>(standard))};
     if (ms == standard) return {standard, std::string()};
     return {static_cast<DWORD>(ms),
-            fw::Format("[%-30s] Pause between phases is %lu ms ( VRN_PHASE_PAUSE_MS=%s )", tag, ms, shown.c_str())};
+            TaggedLine(tag, "Pause between phases is %lu ms ( VRN_PHASE_PAUSE_MS=%s )", ms, shown.c_str())};
 }
 
 DWORD PhasePauseMs(DWORD standard) {
@@ -170,8 +167,8 @@ void PaintOnlyPause(DWORD ms) {
 // ---------------------------------------------------------------------------------------
 // The page
 
-CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent)
-    : CFilteredDlg(IDD_CREATOR_PAGE, pParent),
+CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context)
+    : CPageDlg(IDD_CREATOR_PAGE, pParent, context),
       m_pScanner(new CPvlxLibrary()),
       m_run(*m_pScanner, *this, *this) {}
 
@@ -188,33 +185,30 @@ void CVRNCreatorDlg::DoDataExchange(BOOL bSaveAndValidate) {
 }
 
 void CVRNCreatorDlg::InitialDspSetup() {
-    CVRNCreatorApp* app = GetVRNApp();
-    SetItemTextA(IDC_CRE_SERIALNO, fw::Format("%08d", app->m_nSerialNo));
-    if (app->m_nMode == 2) {
+    const RunValues& values = Values();
+    SetItemTextA(IDC_CRE_SERIALNO, fw::Format("%08d", values.m_nSerialNo));
+    if (values.m_nMode == MODE_2) {
         ShowItem(IDC_CRE_LBL_PRTMODE, false);
         ShowItem(IDC_CRE_PRTMODE, false);
     }
-    SetItemTextA(IDC_CRE_PRTMODE, app->GetPrtKeyName());
+    SetItemTextA(IDC_CRE_PRTMODE, PrtKeyName(values));
 
-    std::string dataPath = app->GetIniString("DATA_PATH", "PATH");
-    m_strFolder = ChooseDestFolder(app->m_nLevel, app->m_nMode, dataPath, GetTempFolder, GetModuleFolder);
-    if (IsFixedFolderLevel(app->m_nLevel)) {
+    std::string dataPath = Config().GetIniString("DATA_PATH", "PATH");
+    m_strFolder = ChooseDestFolder(values.m_nLevel, values.m_nMode, dataPath, GetTempFolder, GetModuleFolder);
+    if (IsFixedFolderLevel(values.m_nLevel)) {
         // The fixed folder is made by GetTempFolder; the engineer cannot change it.
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
         FocusItem(IDC_CRE_CREATE);
     }
 
-    const struct {
-        int id;
-        TextId text;
-    } labels[] = {
+    const Label labels[] = {
         {IDC_CRE_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_CRE_LBL_FOLDER, LBL_DEST_FOLDER},
         {IDC_CRE_LBL_STATUS, LBL_STATUS},          {IDC_CRE_BROWSE, LBL_BROWSE},
         {IDC_CRE_CREATE, LBL_CREATE},              {IDC_CRE_QUIT, LBL_QUIT},
         {IDC_CRE_LBL_PRTMODE, LBL_PRINT_MODE},
     };
-    for (const auto& l : labels) SetItemText(l.id, app->GetMessageText(l.text, 0));
+    SetLabels(labels);
 
     // Loaded now, so that the simulator is marked before Create; a library that cannot be
     // loaded is reported by the first phase's start, as before.
@@ -222,7 +216,7 @@ void CVRNCreatorDlg::InitialDspSetup() {
     if (load.ok && load.fresh) Log(ScannerLoadedLine(kTagSetup, load));
     if (load.ok && !load.simulator.empty())
         SetItemText(IDC_CRE_LBL_STATUS,
-                    app->GetMessageText(LBL_STATUS, 0) + L"  " + app->GetMessageText(STS_SIMULATOR_MARK, 0));
+                    Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(STS_SIMULATOR_MARK, 0));
 
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
 }
@@ -236,7 +230,7 @@ BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
         default: break;
         }
     }
-    return CFilteredDlg::OnCommand(id, code, ctl);
+    return CPageDlg::OnCommand(id, code, ctl);
 }
 
 void CVRNCreatorDlg::OnButton1() {
@@ -266,48 +260,57 @@ void CVRNCreatorDlg::OnButton1() {
 }
 
 bool CVRNCreatorDlg::AskYesNo(TextId text) {
-    CDlgMsgBox box(GetVRNApp()->GetMessageText(text, 0), kQuestionIcon, kYesNoDefaultNo, -1, nullptr);
+    CDlgMsgBox box(Texts(), Texts().GetMessageText(text, 0), MSGBOX_ICON_QUESTION, MSGBOX_YES_NO_DEFAULT_NO,
+                   kMsgBoxNoTimeout, nullptr);
     return box.DoModal() == kAnswerYes;
 }
 
-void CVRNCreatorDlg::RefuseDestination(const std::string& path, DWORD error) {
+void CVRNCreatorDlg::RefuseDest(const std::string& line, bool focusFolder) {
     ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-    FocusItem(IDC_CRE_FOLDER);
-    Log(fw::Format("[%-30s] Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
-                   "value creation",
-                   kTagCreate, path.c_str(), static_cast<int>(error)));
+    if (focusFolder) FocusItem(IDC_CRE_FOLDER);
+    Log(line);
+}
+
+void CVRNCreatorDlg::RefuseDestination(const std::string& path, DWORD error) {
+    RefuseDest(TaggedLine(kTagCreate,
+                          "Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
+                          "value creation",
+                          path.c_str(), static_cast<int>(error)),
+               true);
 }
 
 void CVRNCreatorDlg::OnButton2() {
-    CVRNCreatorApp* app = GetVRNApp();
-    Log(fw::Format("[%-30s] Push \"Create\" Button", kTagCreate));
+    const RunValues& values = Values();
+    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
     UpdateData(TRUE);
 
     if (m_strFolder.empty()) {
         ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
         FocusItem(IDC_CRE_FOLDER);
-        Log(fw::Format("[%-30s] Destination folder was not input => interupt correction value creation", kTagCreate));
+        Log(TaggedLine(kTagCreate, "Destination folder was not input => interupt correction value creation"));
         return;
     }
 
-    if (!IsUsableMachineTypeName(app->m_szMachineType)) {
+    if (!IsUsableMachineTypeName(values.m_szMachineType)) {
         // The name is the table file's first part: a path in it would put the table
         // elsewhere, a line break would forge log lines. Refused before anything is scanned.
         ShowMessage(MSG_INVALID_MACHINE_TYPE, MSG_STYLE_NOTICE, 0);
-        Log(fw::Format("[%-30s] Machine type name can't be used for a file name ( MachineType=%s ) => interupt "
-                       "correction value creation",
-                       kTagCreate, LogSafeText(app->m_szMachineType).c_str()));
+        Log(TaggedLine(kTagCreate,
+                       "Machine type name can't be used for a file name ( MachineType=%s ) => interupt correction "
+                       "value creation",
+                       LogSafeText(values.m_szMachineType).c_str()));
         return;
     }
 
-    TableName name = MakeTableFileName(app->m_szMachineType, app->m_nSerialNo, app->m_nPrtKey);
+    TableName name = MakeTableFileName(values.m_szMachineType, values.m_nSerialNo, values.m_nPrtKey);
     if (name.kind == TableNameKind::NotPrintMode) return;
     if (name.kind == TableNameKind::NoName) {
         // Without a name the table would be aimed at the folder itself: refuse it as an
         // unusable selection before anything is asked, made or scanned.
-        ShowMessage(SelectionKind(app->m_nMode), MSG_STYLE_NOTICE, 0);
-        Log(fw::Format("[%-30s] Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
-                       kTagCreate, app->m_nPrtKey));
+        ShowMessage(SelectionKind(values.m_nMode), MSG_STYLE_NOTICE, 0);
+        Log(TaggedLine(kTagCreate,
+                       "Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
+                       values.m_nPrtKey));
         return;
     }
     if (!JoinTablePath(m_strFolder, name.name, m_szFilePath)) {
@@ -320,15 +323,16 @@ void CVRNCreatorDlg::OnButton2() {
 
     if (::PathFileExistsA(m_szFilePath)) {
         if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
-            Log(fw::Format("[%-30s] Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
+            Log(TaggedLine(kTagCreate,
+                           "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
                            "correction value creation",
-                           kTagCreate, m_szFilePath));
+                           m_szFilePath));
             return;
         }
         DWORD attributes = ::GetFileAttributesA(m_szFilePath);
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             !::SetFileAttributesA(m_szFilePath, attributes & ~kClearedAttributes))
-            Log(fw::Format("[%-30s] @@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@", kTagCreate,
+            Log(TaggedLine(kTagCreate, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
                            static_cast<int>(::GetLastError())));
     }
 
@@ -342,19 +346,17 @@ void CVRNCreatorDlg::OnButton2() {
         return;
     }
 
-    m_nMakeType = EffectiveMakeType(app->GetIniInt("BANDCORRECT", "MAKETYPE"));
+    m_nMakeType = EffectiveMakeType(Config().GetIniInt("BANDCORRECT", "MAKETYPE"));
     int first = FirstPhaseFor(m_nMakeType);
     if (first < 0) {
         ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
-        Log(fw::Format("[%-30s] @@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", kTagCreate,
-                       m_nMakeType));
+        Log(TaggedLine(kTagCreate, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", m_nMakeType));
         return;
     }
 
     EnableOperation(FALSE);
-    Log(fw::Format("[%-30s] /////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) "
-                   "///////////////",
-                   "", m_nMakeType, m_szFilePath));
+    Log(TaggedLine("", "/////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) ///////////////",
+                   m_nMakeType, m_szFilePath));
     if (!FunctionStart(first)) {
         Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
         EnableOperation(TRUE);
@@ -366,15 +368,19 @@ void CVRNCreatorDlg::OnButton2() {
 bool CVRNCreatorDlg::RefuseRedirectedDest() {
     std::string redirected = FindDataRootRedirection(m_szFilePath);
     if (redirected.empty()) return false;
-    ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-    Log(fw::Format("[%-30s] Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
-                   "correction value creation",
-                   kTagCreate, redirected.c_str()));
+    RefuseDest(TaggedLine(kTagCreate,
+                          "Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
+                          "correction value creation",
+                          redirected.c_str()),
+               false);
     return true;
 }
 
 void CVRNCreatorDlg::OnButton3() {
-    Log(fw::Format("[%-30s] Push \"Quit\" Button", kTagQuit));
+    QuitProgram(kTagQuit, [this] { return AgreeToStopRun(); });
+}
+
+bool CVRNCreatorDlg::AgreeToStopRun() {
     if (m_nTimerID != 0) {
         // A phase runs: a scanner that never finishes must not trap the engineer, but a
         // run is stopped only on Yes.
@@ -382,15 +388,15 @@ void CVRNCreatorDlg::OnButton3() {
         bool stop = AskYesNo(MSG_CONFIRM_STOP_RUN);
         m_bAskingStop = false;
         // Closed from outside meanwhile: closing the page has ended the phase already.
-        if (!::IsWindow(m_hWnd)) return;
+        if (!::IsWindow(m_hWnd)) return false;
         if (!stop) {
-            Log(fw::Format("[%-30s] Stopping the run was cancelled => the run goes on", kTagQuit));
-            return;
+            Log(TaggedLine(kTagQuit, "Stopping the run was cancelled => the run goes on"));
+            return false;
         }
         FunctionEnd();
         Log(RunEndLine("NG [ Stopped by the engineer ( Quit ) ]"));
     }
-    if (fw::Wnd* frame = GetVRNApp()->m_pMainWnd) frame->PostMessage(WM_CLOSE);
+    return true;
 }
 
 int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
@@ -407,13 +413,13 @@ int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
     int written = WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
     // Below the shared data root the table gets the folders' rule as its own, protected one.
     if (written && IsBelowDataRoot(m_szFilePath) && !SetDataFileAccess(m_szFilePath))
-        Log(fw::Format("[%-30s] @@@ ERROR : Can't set access rule of file ( FilePath=%s LastError=%d ) @@@",
-                       "WriteTableFile", m_szFilePath, static_cast<int>(::GetLastError())));
+        Log(TaggedLine("WriteTableFile", "@@@ ERROR : Can't set access rule of file ( FilePath=%s LastError=%d ) @@@",
+                       m_szFilePath, static_cast<int>(::GetLastError())));
     return written;
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
-    if (!IsFixedFolderLevel(GetVRNApp()->m_nLevel)) {
+    if (!IsFixedFolderLevel(Values().m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
@@ -424,19 +430,19 @@ void CVRNCreatorDlg::EnableOperation(BOOL enable) {
 }
 
 void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
-    CVRNCreatorApp* app = GetVRNApp();
+    ITexts& texts = Texts();
     m_strStatus = MakeStatusLine(status, progress, &g_statusCounter,
-                                 [app](TextId id) { return app->GetMessageText(id, 0); });
+                                 [&texts](TextId id) { return texts.GetMessageText(id, 0); });
     UpdateData(FALSE);
 }
 
 void CVRNCreatorDlg::OnClose() {
     FunctionEnd();
-    DestroyWindow();
+    CPageDlg::OnClose();
 }
 
 void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {
-    GetVRNApp()->ShowMessage(kind, style, errorCode);
+    Texts().ShowMessage(kind, style, errorCode);
 }
 
 void CVRNCreatorDlg::ShowInfoBox(const std::string& text, const std::string& caption) {
@@ -454,12 +460,12 @@ void CVRNCreatorDlg::StopStatusTimer(UINT id) { ::KillTimer(m_hWnd, id); }
 void CVRNCreatorDlg::Pause(DWORD ms) { PaintOnlyPause(PhasePauseMs(ms)); }
 
 void CVRNCreatorDlg::WriteIniString(const char* section, const char* key, const char* value) {
-    GetVRNApp()->WriteIniString(section, key, value);
+    Config().WriteIniString(section, key, value);
 }
 
-void CVRNCreatorDlg::SetCreated() { GetVRNApp()->m_bCreated = TRUE; }
-int CVRNCreatorDlg::GetSerialNo() { return GetVRNApp()->m_nSerialNo; }
-int CVRNCreatorDlg::GetPrtKey() { return GetVRNApp()->m_nPrtKey; }
+void CVRNCreatorDlg::SetCreated() { Values().m_bCreated = TRUE; }
+int CVRNCreatorDlg::GetSerialNo() { return Values().m_nSerialNo; }
+int CVRNCreatorDlg::GetPrtKey() { return Values().m_nPrtKey; }
 
 void CVRNCreatorDlg::Log(const std::string& line) {
     if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", line.c_str());

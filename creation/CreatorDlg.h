@@ -9,17 +9,17 @@
 
 #include "creation/CreationRun.h"
 #include "framework/Window.h"
-#include "ui/BaseDlg.h"
+#include "ui/Page.h"
 
-class CVRNCreatorDlg : public CFilteredDlg, public CreationRunState, private ICreationPage {
+class CVRNCreatorDlg : public CPageDlg, public CreationRunState, private ICreationPage {
 public:
-    explicit CVRNCreatorDlg(fw::Wnd* pParent);
+    CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context);
     ~CVRNCreatorDlg() override;
 
     // Prepares the page; the main frame calls it each time it shows the page.
-    void InitialDspSetup();
+    void InitialDspSetup() override;
 
-    // Starts phase `nFuncType` (0 ID, 1 linear scale, 2 pattern); 1 when it runs.
+    // Starts phase `nFuncType` (FUNC_SCAN_ID, FUNC_SCAN_SCALE, FUNC_SCAN_PATTERN); 1 when it runs.
     int FunctionStart(int nFuncType);
     // Ends the running phase, if any; cannot fail.
     void FunctionEnd();
@@ -28,7 +28,7 @@ public:
     // Writes the table to m_szFilePath; 1 when every byte was written.
     int WriteTableFile(const TableData& data) override;
 
-    // Enables (TRUE) or disables the page's controls; level 3 keeps the folder fixed.
+    // Enables (TRUE) or disables the page's controls; LEVEL_SP_FIXED_FOLDER keeps the folder fixed.
     void EnableOperation(BOOL enable) override;
     // Rebuilds the status line and puts the members into the controls.
     void UpdateStatusDisplay(int status, int progress) override;
@@ -52,7 +52,14 @@ protected:
 private:
     // Asks the question `text` (Yes and No, No preselected); true only for Yes.
     bool AskYesNo(TextId text);
-    // Refuses Create for a destination that cannot take the table; the cursor goes to the folder.
+    // Quit during a phase asks first; true when the program may close (no phase, or the
+    // engineer agreed and the phase has ended).
+    bool AgreeToStopRun();
+    // Refuses Create for a destination: the folder message, and the log line `line`
+    // (the reason and "=> interupt correction value creation"); with `focusFolder` the
+    // cursor goes to the folder field.
+    void RefuseDest(const std::string& line, bool focusFolder);
+    // A destination that cannot take the table.
     void RefuseDestination(const std::string& path, DWORD error);
     // Refuses (message and log line) a destination below the data root that a junction or
     // symbolic link leads elsewhere; true when refused.
@@ -125,9 +132,11 @@ int EffectiveMakeType(int configValue);
 // The moving mark of the status line for a counter value 0 to 5: it goes to the right and
 // back, and each ends with a blank.
 const char* StatusIndicator(int counter);
-// Catalogue text of a busy status (1, 2, 4, 6), 0 for every other status.
+// Catalogue text of a busy status (PVLX_STS_SCANNING, _CREATING, _LINEARSCALE, _RECOGNIZING),
+// 0 for every other status.
 TextId BusyStatusText(int status);
 // The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
-// is the indicator, the status text and "<progress> %"; status 0, 3 and 255 show "Stand-by"
-// and leave the counter; any other status gives an empty line. At most 255 characters.
+// is the indicator, the status text and "<progress> %"; PVLX_STS_IDLE, _DATA_READY and
+// _ERROR show "Stand-by" and leave the counter; any other status gives an empty line. At
+// most 255 characters.
 std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text);

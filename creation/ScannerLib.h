@@ -34,8 +34,8 @@ struct ScanStatus {
     int32_t Reserved1;
     int32_t Reserved2;
     int32_t Progress;  // percent
-    int32_t DataSize;  // bytes of table data, valid with status 3
-    int32_t ErrKind;   // valid with status 255
+    int32_t DataSize;  // bytes of table data, valid with PVLX_STS_DATA_READY
+    int32_t ErrKind;   // valid with PVLX_STS_ERROR
 };
 
 // Passed to PVLX_Get: a zero-filled buffer of DataSize bytes.
@@ -57,6 +57,15 @@ enum : int32_t {
     PVLX_STS_LINEARSCALE = 4,    // creating the linear-scale data
     PVLX_STS_RECOGNIZING = 6,    // recognizing the chart's ID
     PVLX_STS_ERROR = 255,        // error; see ErrKind
+};
+
+// Return codes of the library that the program tells apart (0 is success; every other
+// code is shown + 10000).
+enum : int {
+    PVLX_ERR_COMMUNICATION = 21,     // communication error, shown as 9004
+    PVLX_ERR_SETTINGS_FIRST = 51,    // 51 to 54: no correction value for these settings
+    PVLX_ERR_SETTINGS_LAST = 54,
+    PVLX_ERR_COMMUNICATION_2 = 104,  // communication error, shown as 9005
 };
 
 // Characters of the chart ID that the program uses.

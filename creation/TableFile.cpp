@@ -7,6 +7,7 @@
 
 #include "framework/Raii.h"
 #include "framework/Text.h"
+#include "log/LogLine.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
     fw::Handle file = CreateTempBeside(path, temp);
     if (!file) {
         DWORD error = ::GetLastError();
-        log(fw::Format("[%-30s] @@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", kTag, path,
+        log(TaggedLine(kTag, "@@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", path,
                        static_cast<int>(error)));
         return 0;
     }
@@ -92,9 +93,10 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
     if (data.DataPtr && data.DataSize > 0)
         ok = writeFile(file, data.DataPtr, static_cast<DWORD>(data.DataSize), &written, nullptr);
     if (!ok || written != static_cast<DWORD>(data.DataSize) || data.DataSize <= 0) {
-        log(fw::Format("[%-30s] @@@ ERROR : Failed to write data to file ( FilePath=%s DataPtr=0x%x DataSize=%d "
+        log(TaggedLine(kTag,
+                       "@@@ ERROR : Failed to write data to file ( FilePath=%s DataPtr=0x%x DataSize=%d "
                        "WriteSize=%d LastError=%d ) @@@",
-                       kTag, path, static_cast<unsigned>(reinterpret_cast<uintptr_t>(data.DataPtr)),
+                       path, static_cast<unsigned>(reinterpret_cast<uintptr_t>(data.DataPtr)),
                        static_cast<int>(data.DataSize), static_cast<int>(written),
                        static_cast<int>(::GetLastError())));
         file.Reset();
@@ -102,7 +104,7 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
         return 0;
     }
     if (!::FlushFileBuffers(file)) {
-        log(fw::Format("[%-30s] @@@ ERROR : Failed to flush data to file ( FilePath=%s LastError=%d ) @@@", kTag, path,
+        log(TaggedLine(kTag, "@@@ ERROR : Failed to flush data to file ( FilePath=%s LastError=%d ) @@@", path,
                        static_cast<int>(::GetLastError())));
         file.Reset();
         ::DeleteFileA(temp);
@@ -112,8 +114,8 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
 
     if (!PutInPlace(path, temp, TableBackupPath(path).c_str())) {
         DWORD error = ::GetLastError();
-        log(fw::Format("[%-30s] @@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@", kTag,
-                       path, temp, static_cast<int>(error)));
+        log(TaggedLine(kTag, "@@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@", path,
+                       temp, static_cast<int>(error)));
         ::DeleteFileA(temp);
         return 0;
     }

@@ -4,16 +4,14 @@
 
 #include <vector>
 
-#include "app/InputRules.h"
-#include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
-#include "log/LogMgr.h"
+#include "log/LogLine.h"
 #include "res/resource.h"
 #include "settings/SelectRules.h"
-#include "ui/MainFrame.h"
+#include "ui/InputRules.h"
 
 namespace {
 
@@ -46,7 +44,8 @@ std::string FindProgramFile(const std::string& pattern) {
 
 }  // namespace
 
-CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent) : CFilteredDlg(IDD_SELECT_PAGE, pParent) {}
+CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context)
+    : CPageDlg(IDD_SELECT_PAGE, pParent, context) {}
 CVRNSelectDlg::~CVRNSelectDlg() = default;
 
 void CVRNSelectDlg::DoDataExchange(BOOL) {
@@ -57,7 +56,7 @@ void CVRNSelectDlg::DoDataExchange(BOOL) {
 }
 
 BOOL CVRNSelectDlg::OnInitDialog() {
-    CFilteredDlg::OnInitDialog();
+    CPageDlg::OnInitDialog();
     // The language list's items belong to the template; windres cannot store combo
     // items, so they are put in here, before anything else reads the list.
     for (const char* item : kLangItems) m_cmbLang.AppendString(item);
@@ -76,11 +75,7 @@ BOOL CVRNSelectDlg::OnCommand(UINT id, UINT code, HWND ctl) {
             return TRUE;
         }
     }
-    return CFilteredDlg::OnCommand(id, code, ctl);
-}
-
-void CVRNSelectDlg::OnClose() {
-    DestroyWindow();
+    return CPageDlg::OnCommand(id, code, ctl);
 }
 
 void CVRNSelectDlg::SwapCtrlPos(int first, int second) {
@@ -97,28 +92,25 @@ void CVRNSelectDlg::SwapCtrlPos(int first, int second) {
 }
 
 void CVRNSelectDlg::AbortSetup() {
-    CVRNCreatorApp* app = GetVRNApp();
-    app->ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
-    fw::Wnd* frame = app->m_pMainWnd ? app->m_pMainWnd : m_pParentWnd;
-    if (frame) frame->PostMessage(WM_CLOSE);
+    Texts().ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+    Host().CloseProgram();
 }
 
 bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
                              const char* entryError) {
-    CVRNCreatorApp* app = GetVRNApp();
-    int num = app->GetIniInt(section, "NUM");
+    int num = Config().GetIniInt(section, "NUM");
     if (num == -1) {
-        GetLogMgr()->Print(1, numError, kTagSetup);
+        LogTagged(kTagSetup, "%s", numError);
         AbortSetup();
         return false;
     }
     if (num > kMaxListEntries)
-        GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Too many entries in [%s], only the first %d are read ( NUM=%d ) @@@",
-                           kTagSetup, section, kMaxListEntries, num);
+        LogTagged(kTagSetup, "@@@ ERROR : Too many entries in [%s], only the first %d are read ( NUM=%d ) @@@", section,
+                  kMaxListEntries, num);
     ListEntries entries = ReadListEntries(
-        num, skipSecond, [&](const std::string& key) { return app->GetIniString(section, key.c_str()); });
+        num, skipSecond, [&](const std::string& key) { return Config().GetIniString(section, key.c_str()); });
     // Empty entries are logged and left out; the others keep the order of their keys.
-    for (const std::string& key : entries.emptyKeys) GetLogMgr()->Print(1, entryError, kTagSetup, key.c_str());
+    for (const std::string& key : entries.emptyKeys) LogTagged(kTagSetup, entryError, key.c_str());
     for (const std::string& item : entries.items) {
         combo.AppendString(item);
         if (combo.GetCount() == 1) combo.SetCurSel(0);
@@ -127,21 +119,21 @@ bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const char* section, bool skip
 }
 
 void CVRNSelectDlg::InitialDspSetup() {
-    CVRNCreatorApp* app = GetVRNApp();
+    RunValues& values = Values();
 
-    if (app->m_nSerialNo != 0) {
-        SetItemTextA(IDC_SEL_SERIALNO, fw::Format("%d", app->m_nSerialNo));
+    if (values.m_nSerialNo != 0) {
+        SetItemTextA(IDC_SEL_SERIALNO, fw::Format("%d", values.m_nSerialNo));
         EnableItem(IDC_SEL_SERIALNO, false);
     }
 
-    if (!FillList(m_cmbScanner, "SCANNER", false, "[%-30s] @@@ ERROR : Can't get scanner num data @@@",
-                  "[%-30s] @@@ ERROR : Can't get scanner type data ( Key=%s ) @@@"))
+    if (!FillList(m_cmbScanner, "SCANNER", false, "@@@ ERROR : Can't get scanner num data @@@",
+                  "@@@ ERROR : Can't get scanner type data ( Key=%s ) @@@"))
         return;
-    if (!FillList(m_cmbWidth, "WIDTH", false, "[%-30s] @@@ ERROR : Can't get chart width num data @@@",
-                  "[%-30s] @@@ ERROR : Can't get chart width type data ( Key=%s ) @@@"))
+    if (!FillList(m_cmbWidth, "WIDTH", false, "@@@ ERROR : Can't get chart width num data @@@",
+                  "@@@ ERROR : Can't get chart width type data ( Key=%s ) @@@"))
         return;
 
-    if (app->m_nMode == 2) {
+    if (values.m_nMode == MODE_2) {
         // Mode 2 has no print mode: the language row takes its place.
         SwapCtrlPos(IDC_SEL_LBL_PRTMODE, IDC_SEL_LBL_LANG);
         SwapCtrlPos(IDC_SEL_PRTMODE, IDC_SEL_LANG);
@@ -149,60 +141,58 @@ void CVRNSelectDlg::InitialDspSetup() {
         ShowItem(IDC_SEL_PRTMODE, false);
     }
 
-    if (app->m_bInteractive) {
-        if (!FillList(m_cmbPrtMode, "PRT_MODE", true, "[%-30s] @@@ ERROR : Can't get prt mode width num data @@@",
-                      "[%-30s] @@@ ERROR : Can't get prt mode width type data ( Key=%s ) @@@"))
+    if (values.m_bInteractive) {
+        if (!FillList(m_cmbPrtMode, "PRT_MODE", true, "@@@ ERROR : Can't get prt mode width num data @@@",
+                      "@@@ ERROR : Can't get prt mode width type data ( Key=%s ) @@@"))
             return;
     } else {
-        if (app->m_nPrtKey < 0 || app->m_nPrtKey > 2) {
-            GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Arguments is invalid... ( nPrtKey=%d )", kTagSetup,
-                               app->m_nPrtKey);
+        if (values.m_nPrtKey < PRT_KEY_T1 || values.m_nPrtKey > PRT_KEY_T3) {
+            LogTagged(kTagSetup, "@@@ ERROR : Arguments is invalid... ( nPrtKey=%d )", values.m_nPrtKey);
             AbortSetup();
             return;
         }
         // A direct start offers only the print mode of its command line.
-        int index = m_cmbPrtMode.AppendString(app->GetIniString("PRT_MODE", ListKey(app->m_nPrtKey).c_str()));
+        int index = m_cmbPrtMode.AppendString(Config().GetIniString("PRT_MODE", ListKey(values.m_nPrtKey).c_str()));
         m_cmbPrtMode.SetCurSel(index);
         EnableItem(IDC_SEL_PRTMODE, false);
     }
 
-    LangChoice lang = DecideLang(app->m_szLang, app->m_bInteractive != FALSE, ::GetUserDefaultLCID());
-    app->SetLang(lang.lang.c_str());
+    LangChoice lang = DecideLang(values.m_szLang, values.m_bInteractive != FALSE, ::GetUserDefaultLCID());
+    SetRunLang(values, lang.lang.c_str());
     if (lang.showRow) {
         ShowItem(IDC_SEL_LANG, true);
         ShowItem(IDC_SEL_LBL_LANG, true);
         std::vector<std::string> items;
         for (int i = 0; i < m_cmbLang.GetCount(); ++i) items.push_back(m_cmbLang.GetLBText(i));
-        int found = FindLangItem(items, app->m_szLang);
+        int found = FindLangItem(items, values.m_szLang);
         if (found >= 0) m_cmbLang.SetCurSel(found);
     }
 
-    const struct { int id; TextId text; } labels[] = {
+    const Label labels[] = {
         {IDC_SEL_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_SEL_LBL_SCANNER, LBL_SCANNER},
         {IDC_SEL_LBL_WIDTH, LBL_CHART_WIDTH},      {IDC_SEL_LBL_LANG, LBL_LANGUAGE},
         {IDC_SEL_NEXT, LBL_NEXT},                  {IDC_SEL_QUIT, LBL_QUIT},
         {IDC_SEL_LBL_PRTMODE, LBL_PRINT_MODE},
     };
-    for (const auto& l : labels) SetItemText(l.id, app->GetMessageText(l.text, 0));
+    SetLabels(labels);
 }
 
 void CVRNSelectDlg::ShowSelectionRefusal() {
-    GetVRNApp()->ShowMessage(SelectionKind(GetVRNApp()->m_nMode), MSG_STYLE_NOTICE, 0);
+    Texts().ShowMessage(SelectionKind(Values().m_nMode), MSG_STYLE_NOTICE, 0);
 }
 
 void CVRNSelectDlg::OnButtonOk() {
-    CVRNCreatorApp* app = GetVRNApp();
-    CLogMgr* log = GetLogMgr();
-    log->Print(1, "[%-30s] Push \"Next\" Button", kTagOk);
+    RunValues& values = Values();
+    LogTagged(kTagOk, "Push \"Next\" Button");
 
     int serialNo = ParseSerialNo(GetItemTextA(IDC_SEL_SERIALNO));
     if (serialNo == 0) {
-        app->ShowMessage(MSG_INPUT_SERIAL_NO, MSG_STYLE_NOTICE, 0);
+        Texts().ShowMessage(MSG_INPUT_SERIAL_NO, MSG_STYLE_NOTICE, 0);
         FocusItem(IDC_SEL_SERIALNO);
-        log->Print(1, "[%-30s] SerialNo was not input => interupt display change", kTagOk);
+        LogTagged(kTagOk, "SerialNo was not input => interupt display change");
         return;
     }
-    if (IsItemEnabled(IDC_SEL_SERIALNO)) app->m_nSerialNo = serialNo;
+    if (IsItemEnabled(IDC_SEL_SERIALNO)) values.m_nSerialNo = serialNo;
 
     if (IsItemEnabled(IDC_SEL_PRTMODE)) {
         // Only T1..T3 have a settings folder: a text that does not end in 1, 2 or 3, or an
@@ -212,19 +202,18 @@ void CVRNSelectDlg::OnButtonOk() {
         int key = PrtKeyFromText(text);
         if (key < 0) {
             ShowSelectionRefusal();
-            log->Print(1, "[%-30s] Print Mode was not selected ( PrtMode=%s ) => interupt display change", kTagOk,
-                       text.c_str());
+            LogTagged(kTagOk, "Print Mode was not selected ( PrtMode=%s ) => interupt display change", text.c_str());
             return;
         }
-        app->m_nPrtKey = key;
+        values.m_nPrtKey = key;
     }
 
     int scannerSel = m_cmbScanner.GetCurSel();
     int widthSel = m_cmbWidth.GetCurSel();
     if (scannerSel < 0 || widthSel < 0) {
         ShowSelectionRefusal();
-        log->Print(1, "[%-30s] Scanner/Width were not selected ( Scanner=%d Width=%d ) => interupt display change",
-                   kTagOk, scannerSel, widthSel);
+        LogTagged(kTagOk, "Scanner/Width were not selected ( Scanner=%d Width=%d ) => interupt display change",
+                  scannerSel, widthSel);
         return;
     }
     std::string scanner = m_cmbScanner.GetLBText(scannerSel);
@@ -235,36 +224,31 @@ void CVRNSelectDlg::OnButtonOk() {
     if (IsItemVisible(IDC_SEL_LANG)) {
         int sel = m_cmbLang.GetCurSel();
         if (sel < 0) {
-            log->Print(1, "[%-30s] Language was not selected => interupt display change", kTagOk);
+            LogTagged(kTagOk, "Language was not selected => interupt display change");
             return;
         }
-        app->SetLang(m_cmbLang.GetLBText(sel).c_str());
+        SetRunLang(values, m_cmbLang.GetLBText(sel).c_str());
     }
 
-    log->Print(1, "[%-30s] SerialNo=%08d Scanner=%s ChartWidth=%s Lang=%s", "Settings", app->m_nSerialNo,
-               scanner.c_str(), width.c_str(), app->m_szLang);
+    LogTagged("Settings", "SerialNo=%08d Scanner=%s ChartWidth=%s Lang=%s", values.m_nSerialNo, scanner.c_str(),
+              width.c_str(), values.m_szLang);
 
-    if (app->m_pMainWnd && app->m_pMainDlg) app->m_pMainDlg->ChangeChildDlg(1);
+    Host().ShowPage(DLG_CREATION);
 }
 
-void CVRNSelectDlg::OnButtonEnd() {
-    GetLogMgr()->Print(1, "[%-30s] Push \"Quit\" Button", kTagEnd);
-    if (fw::Wnd* frame = GetVRNApp()->m_pMainWnd) frame->PostMessage(WM_CLOSE);
-}
+void CVRNSelectDlg::OnButtonEnd() { QuitProgram(kTagEnd); }
 
 bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::string& width) {
-    CVRNCreatorApp* app = GetVRNApp();
-    CLogMgr* log = GetLogMgr();
     const std::string folder = GetModuleFolder();
-    SettingsPattern search = BuildSettingsPattern(folder, app->GetPrtKeyName(), scanner, width);
+    SettingsPattern search = BuildSettingsPattern(folder, PrtKeyName(Values()), scanner, width);
 
     WIN32_FIND_DATAA found;
     // A pattern that had to be cut could match the wrong files: treat it as not found.
     fw::FindHandle find(search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE);
     if (!find) {
         ShowSelectionRefusal();
-        log->Print(1, "[%-30s] @@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@", kTagOk,
-                   search.pattern.c_str());
+        LogTagged(kTagOk, "@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
+                  search.pattern.c_str());
         return false;
     }
 
@@ -279,8 +263,7 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
         char refused[MAX_PATH] = {};
         fw::CopyTruncated(refused, sizeof refused, sourceFolder);
         ::PathAppendA(refused, program.c_str());
-        log->Print(1, "[%-30s] @@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@",
-                   kTagOk, refused);
+        LogTagged(kTagOk, "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@", refused);
         ShowSelectionRefusal();
         return false;
     }
@@ -294,8 +277,8 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
         if (::GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) {
             DWORD error = ::GetLastError();
             ShowSelectionRefusal();
-            log->Print(1, "[%-30s] @@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@", kTagOk,
-                       source, static_cast<int>(error));
+            LogTagged(kTagOk, "@@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@", source,
+                      static_cast<int>(error));
             return false;
         }
 
@@ -307,10 +290,10 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
 
         if (!::CopyFileA(source, destination, FALSE)) {
             DWORD error = ::GetLastError();
-            log->Print(1,
-                       "[%-30s] @@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
-                       "bSetAttribute=%d ) @@@",
-                       kTagOk, static_cast<int>(error), source, destination, bSetAttribute);
+            LogTagged(kTagOk,
+                      "@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
+                      "bSetAttribute=%d ) @@@",
+                      static_cast<int>(error), source, destination, bSetAttribute);
             ShowSelectionRefusal();
             return false;
         }

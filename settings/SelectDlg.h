@@ -3,15 +3,15 @@
 #include <string>
 
 #include "framework/Window.h"
-#include "ui/BaseDlg.h"
+#include "ui/Page.h"
 
-class CVRNSelectDlg : public CFilteredDlg {
+class CVRNSelectDlg : public CPageDlg {
 public:
-    explicit CVRNSelectDlg(fw::Wnd* pParent);
+    CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context);
     ~CVRNSelectDlg() override;
 
     // Fills and labels the page; the main frame calls it each time it shows the page.
-    void InitialDspSetup();
+    void InitialDspSetup() override;
 
     // Exchanges the window rectangles of two controls of the page and redraws both.
     void SwapCtrlPos(int first, int second);
@@ -25,7 +25,6 @@ protected:
     void DoDataExchange(BOOL bSaveAndValidate) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
-    void OnClose() override;
 
     void OnButtonOk();
     void OnButtonEnd();
@@ -34,9 +33,9 @@ private:
     // Fills `combo` from a list section; false (program ending) when its NUM is missing.
     bool FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
                   const char* entryError);
-    // Shows the selection kind (2 in mode 2, else 13) as a notice.
+    // Shows the selection kind (SelectionKind) as a notice.
     void ShowSelectionRefusal();
-    // Ends the program after an unusable configuration: kind 9999, then WM_CLOSE to the frame.
+    // Ends the program after an unusable configuration: MSG_UNEXPECTED_ERROR, then the frame closes.
     void AbortSetup();
     // Copies every file of the settings folder into the program's folder; false after
     // a refusal (message and log line already given).

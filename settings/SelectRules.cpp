@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "app/InputRules.h"
 #include "framework/Text.h"
+#include "ui/InputRules.h"
 
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
     ListEntries out;
@@ -33,7 +33,6 @@ int PrtKeyFromText(const std::string& text) {
     return last - '1';
 }
 
-TextId SelectionKind(int mode) { return mode == 2 ? MSG_UNSUPPORTED_SETTINGS : MSG_UNSUPPORTED_SETTINGS_PRT; }
 
 LangChoice DecideLang(const std::string& current, bool interactive, unsigned long lcid) {
     if (!current.empty() && !interactive) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/RunValues.h"
 #include "ui/TextId.h"
 
 // A list section read from the configuration file: the texts offered, in key order,
@@ -27,8 +28,8 @@ std::string ListKey(int index);
 // -1 for any other text (empty included), since only T1..T3 have names.
 int PrtKeyFromText(const std::string& text);
 
-// Message kind that refuses a selection: kind 2 in mode 2 (no print mode there), else 13.
-TextId SelectionKind(int mode);
+// SelectionKind, the message kind that refuses a selection, is in ui/RunValues.h: the
+// creation page refuses with it too.
 
 // Language of the page after set-up, and whether the language row is offered.
 struct LangChoice {

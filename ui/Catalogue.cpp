@@ -6,7 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/VRNCreatorApp.h"
+#include "ui/RunValues.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -141,15 +142,15 @@ std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode) {
 
 std::wstring FormatDlgTitle(int dlgId, bool japanese, int level) {
     const wchar_t* mark = L"";
-    if (level == 2 || level == 3) mark = L"[SP]";
-    else if (level == 4) mark = L"[SP] ***";
+    if (level == LEVEL_SP || level == LEVEL_SP_FIXED_FOLDER) mark = L"[SP]";
+    else if (level == LEVEL_SP_MARKED) mark = L"[SP] ***";
 
     TextId textId;
     int screen;
-    if (dlgId == 0) {
+    if (dlgId == DLG_SETTINGS) {
         textId = LBL_TITLE_SETTINGS;
         screen = 5592;
-    } else if (dlgId == 1) {
+    } else if (dlgId == DLG_CREATION) {
         textId = LBL_TITLE_CREATION;
         screen = 5593;
     } else {
@@ -160,8 +161,10 @@ std::wstring FormatDlgTitle(int dlgId, bool japanese, int level) {
     return FormatCatalogueText(textId, japanese, 0) + L" [ M" + number + L" ] " + mark;
 }
 
-std::wstring CVRNCreatorApp::GetMessageText(TextId id, int errorCode) {
-    return FormatCatalogueText(id, IsJapaneseLang(m_szLang), errorCode);
+bool CLanguageTexts::Japanese() const { return IsJapaneseLang(m_values.m_szLang); }
+
+std::wstring CLanguageTexts::GetMessageText(TextId id, int errorCode) {
+    return FormatCatalogueText(id, Japanese(), errorCode);
 }
 
-std::wstring CVRNCreatorApp::GetDlgTitle(int dlgId) { return FormatDlgTitle(dlgId, IsJapaneseLang(m_szLang), m_nLevel); }
+std::wstring CLanguageTexts::GetDlgTitle(int dlgId) { return FormatDlgTitle(dlgId, Japanese(), m_values.m_nLevel); }

@@ -17,7 +17,7 @@ bool CatalogueTextHasCode(TextId id);
 // The text of `id` with its error code filled in; "Unknown ID" outside the catalogue.
 std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode);
 
-// Title of page 0 or 1 of the main frame at `level`; empty for any other page.
+// Title of page DLG_SETTINGS or DLG_CREATION of the main frame at `level`; empty for any other page.
 std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
 
 // Face of the language font.

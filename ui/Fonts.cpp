@@ -1,9 +1,9 @@
 // The language font of the main frame, its pages, the message box and the title bar.
 #include <cwchar>
 
-#include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
 #include "ui/Catalogue.h"
+#include "ui/Texts.h"
 
 const wchar_t* LanguageFontFace(bool japanese) { return japanese ? L"ＭＳ ゴシック" : L"Arial"; }
 
@@ -33,9 +33,9 @@ int WindowDpi(HWND hwnd) {
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 
-std::wstring CVRNCreatorApp::GetFontFaceName() { return LanguageFontFace(IsJapaneseLang(m_szLang)); }
+std::wstring CLanguageTexts::GetFontFaceName() { return LanguageFontFace(Japanese()); }
 
-BYTE CVRNCreatorApp::GetFontCharSet() { return DEFAULT_CHARSET; }
+BYTE CLanguageTexts::GetFontCharSet() { return DEFAULT_CHARSET; }
 
 namespace {
 BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
@@ -45,18 +45,18 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 }  // namespace
 
 namespace {
-// The font SetDlgFont makes for `pWnd` in the current language: nHeight is the height at
-// 96 dpi, and the window's display may be scaled.
-LOGFONTW DlgFontFor(CVRNCreatorApp* app, fw::Wnd* pWnd, int nHeight) {
-    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), IsJapaneseLang(app->m_szLang));
-    lf.lfCharSet = app->GetFontCharSet();
+// The font SetDlgFont makes for `pWnd` in the language of `japanese`: nHeight is the height
+// at 96 dpi, and the window's display may be scaled.
+LOGFONTW DlgFontFor(bool japanese, BYTE charSet, fw::Wnd* pWnd, int nHeight) {
+    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), japanese);
+    lf.lfCharSet = charSet;
     return lf;
 }
 }  // namespace
 
-void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+void CLanguageTexts::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
-    LOGFONTW lf = DlgFontFor(this, pWnd, nHeight);
+    LOGFONTW lf = DlgFontFor(Japanese(), GetFontCharSet(), pWnd, nHeight);
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
     pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -64,13 +64,13 @@ void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     ::EnumChildWindows(pWnd->m_hWnd, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
 }
 
-void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
+void CLanguageTexts::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
     // The same face and size as before (no change of language or display scale): every
     // window below already has this font, and walking them all again only costs time.
     LOGFONTW held = {};
     if (pFont->Get() && ::GetObjectW(pFont->Get(), sizeof held, &held) == sizeof held &&
-        SameDlgFont(held, DlgFontFor(this, pWnd, nHeight)))
+        SameDlgFont(held, DlgFontFor(Japanese(), GetFontCharSet(), pWnd, nHeight)))
         return;
     pFont->DeleteObject();
     SetDlgFont(pWnd, pFont, nHeight);

@@ -1,11 +1,9 @@
 #include "ui/MainFrame.h"
 
-#include "app/VRNCreatorApp.h"
-#include "creation/CreatorDlg.h"
+#include "framework/App.h"
 #include "framework/Text.h"
-#include "log/LogMgr.h"
+#include "log/LogLine.h"
 #include "res/resource.h"
-#include "settings/SelectDlg.h"
 #include "ui/TitleBar.h"
 
 namespace {
@@ -14,47 +12,47 @@ constexpr int kFrameFontHeight = -16;
 
 bool IsRefusedSysCommand(UINT command, int mode) {
     if (command == SC_CLOSE) return true;
-    return mode == 2 && (command == SC_MOVE || command == SC_MINIMIZE);
+    return mode == MODE_2 && (command == SC_MOVE || command == SC_MINIMIZE);
 }
 
-CVRNBaseDlg::CVRNBaseDlg(fw::Wnd* pParent)
+CVRNBaseDlg::CVRNBaseDlg(fw::Wnd* pParent, const FrameContext& context)
     : CFilteredDlg(IDD_MAIN_FRAME, pParent),
       // A shared resource icon: never destroyed.
       m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
-                                              IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {}
+                                              IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))),
+      m_context(context) {}
 
 CVRNBaseDlg::~CVRNBaseDlg() {
-    delete m_pSelectDlg;
-    m_pSelectDlg = nullptr;
-    delete m_pCreatorDlg;
-    m_pCreatorDlg = nullptr;
-    delete m_pTitleBar;
-    m_pTitleBar = nullptr;
+    // In this order: settings page, creation page, title bar.
+    m_pSelectDlg.reset();
+    m_pCreatorDlg.reset();
+    m_pTitleBar.reset();
 }
 
 namespace {
 
-// Creates a page's window; a page without one is logged and deleted, so that the frame
-// treats it as missing.
-template <class Page>
-void CreatePage(Page*& page, UINT templateId, CVRNBaseDlg* frame) {
+// Creates a page's window from its own template; a page without one is logged and
+// deleted, so that the frame treats it as missing.
+void CreatePage(std::unique_ptr<CPageDlg>& page, CVRNBaseDlg* frame) {
+    if (!page) return;
+    const UINT templateId = page->TemplateId();
     if (page->Create(templateId, frame)) {
         page->CenterWindow();
         return;
     }
-    GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Failed to create child dialog ( TemplateId=%u LastError=%d ) @@@",
-                       "CVRNBaseDlg::OnInitDialog", templateId, static_cast<int>(::GetLastError()));
-    delete page;
-    page = nullptr;
+    LogTagged("CVRNBaseDlg::OnInitDialog", "@@@ ERROR : Failed to create child dialog ( TemplateId=%u LastError=%d ) @@@",
+              templateId, static_cast<int>(::GetLastError()));
+    page.reset();
 }
 
 }  // namespace
 
 void CVRNBaseDlg::CreatePages() {
-    m_pSelectDlg = new CVRNSelectDlg(this);
-    CreatePage(m_pSelectDlg, IDD_SELECT_PAGE, this);
-    m_pCreatorDlg = new CVRNCreatorDlg(this);
-    CreatePage(m_pCreatorDlg, IDD_CREATOR_PAGE, this);
+    if (!m_context.makePage) return;
+    m_pSelectDlg = m_context.makePage(DLG_SETTINGS, *this, this);
+    CreatePage(m_pSelectDlg, this);
+    m_pCreatorDlg = m_context.makePage(DLG_CREATION, *this, this);
+    CreatePage(m_pCreatorDlg, this);
 }
 
 bool CVRNBaseDlg::HasPages() const {
@@ -74,34 +72,32 @@ BOOL CVRNBaseDlg::OnInitDialog() {
     try {
         CreatePages();
     } catch (...) {
-        GetLogMgr()->Print(1, "[%-30s] @@@ ERROR : Create Child Dialogs Throw Error ( LastErro=%d )",
-                           "CVRNBaseDlg::OnInitDialog", static_cast<int>(::GetLastError()));
+        LogTagged("CVRNBaseDlg::OnInitDialog", "@@@ ERROR : Create Child Dialogs Throw Error ( LastErro=%d )",
+                  static_cast<int>(::GetLastError()));
         return FALSE;
     }
-    GetVRNApp()->SetDlgFont(this, &m_font, kFrameFontHeight);
+    m_context.texts.SetDlgFont(this, &m_font, kFrameFontHeight);
     return TRUE;
 }
 
 BOOL CVRNBaseDlg::SetupTitleBar() {
-    CVRNCreatorApp* app = GetVRNApp();
-    if (app->m_nMode == 2) {
-        m_pTitleBar = new CFTitleBarDlg(this);
+    if (m_context.values.m_nMode == MODE_2) {
+        m_pTitleBar.reset(new CFTitleBarDlg(this, m_context.texts));
         RECT rc;
         ::GetWindowRect(m_hWnd, &rc);
         m_pTitleBar->SetBarRect(rc.left, rc.top, rc.right, rc.bottom);
         if (!m_pTitleBar->Create(IDD_TITLE_BAR, this)) {
-            delete m_pTitleBar;
-            m_pTitleBar = nullptr;
+            m_pTitleBar.reset();
             return FALSE;
         }
         m_pTitleBar->ShowWindow(SW_SHOW);
         // The caption loses its system menu and its buttons; no frame redraw.
-        HWND main = app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
+        fw::App* app = fw::GetApp();
+        HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
         ::SetWindowLongW(main, GWL_STYLE, ::GetWindowLongW(main, GWL_STYLE) & ~WS_SYSMENU);
     } else if (m_pTitleBar) {
         m_pTitleBar->DestroyWindow();
-        delete m_pTitleBar;
-        m_pTitleBar = nullptr;
+        m_pTitleBar.reset();
     }
     return TRUE;
 }
@@ -116,29 +112,23 @@ void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
 
 void CVRNBaseDlg::ChangeChildDlg(int dlgId) {
     if (!HasPages()) return;
-    CVRNCreatorApp* app = GetVRNApp();
     m_pSelectDlg->ShowWindow(SW_HIDE);
     m_pCreatorDlg->ShowWindow(SW_HIDE);
 
     std::wstring title;
-    if (dlgId == 0) {
-        m_pSelectDlg->ShowWindow(SW_SHOW);
-        m_pSelectDlg->InitialDspSetup();
-        ::SetFocus(m_pSelectDlg->m_hWnd);
-        title = app->GetDlgTitle(0);
-    } else if (dlgId == 1) {
-        m_pCreatorDlg->ShowWindow(SW_SHOW);
-        m_pCreatorDlg->InitialDspSetup();
-        ::SetFocus(m_pCreatorDlg->m_hWnd);
-        title = app->GetDlgTitle(1);
+    CPageDlg* page = dlgId == DLG_SETTINGS ? m_pSelectDlg.get() : dlgId == DLG_CREATION ? m_pCreatorDlg.get() : nullptr;
+    if (page) {
+        page->ShowWindow(SW_SHOW);
+        page->InitialDspSetup();
+        ::SetFocus(page->m_hWnd);
+        title = m_context.texts.GetDlgTitle(dlgId);
+        SetDlgTitle(title);
     }
-    if (dlgId == 0 || dlgId == 1) SetDlgTitle(title);
     if (m_pTitleBar) m_pTitleBar->ShowWindow(SW_SHOW);
 
     // After the page's set-up, so the labels it wrote in a new language get the new face.
-    app->ResetDlgFont(this, &m_font, kFrameFontHeight);
-    GetLogMgr()->Print(1, "[%-30s]   ::: Dialog Changed => DlgId=%d Title=%s :::", "ChangeChildDlg", dlgId,
-                       fw::Narrow(title).c_str());
+    m_context.texts.ResetDlgFont(this, &m_font, kFrameFontHeight);
+    LogTagged("ChangeChildDlg", "  ::: Dialog Changed => DlgId=%d Title=%s :::", dlgId, fw::Narrow(title).c_str());
 }
 
 BOOL CVRNBaseDlg::OnCommand(UINT id, UINT code, HWND ctl) {
@@ -152,7 +142,7 @@ BOOL CVRNBaseDlg::OnCommand(UINT id, UINT code, HWND ctl) {
 }
 
 void CVRNBaseDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-    if (IsRefusedSysCommand(nID & 0xFFF0, GetVRNApp()->m_nMode)) return;
+    if (IsRefusedSysCommand(nID & 0xFFF0, m_context.values.m_nMode)) return;
     CFilteredDlg::OnSysCommand(nID, lParam);
 }
 
@@ -177,4 +167,9 @@ void CVRNBaseDlg::OnClose() {
     if (m_pCreatorDlg) m_pCreatorDlg->SendMessage(WM_CLOSE);
     m_font.DeleteObject();
     DestroyWindow();
+}
+
+void CVRNBaseDlg::CloseProgram() {
+    if (fw::App* app = fw::GetApp())
+        if (fw::Wnd* main = app->m_pMainWnd) main->PostMessage(WM_CLOSE);
 }

@@ -1,22 +1,34 @@
 // The main window: hosts the settings page and the creation page, shows one at a
-// time, keeps the page title, and in mode 2 carries the custom title bar.
+// time, keeps the page title, and in mode 2 carries the custom title bar. It knows its
+// pages only as CPageDlg: the application gives it the maker of the pages.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "framework/Raii.h"
-#include "ui/BaseDlg.h"
+#include "ui/Page.h"
 
-class CVRNSelectDlg;
-class CVRNCreatorDlg;
 class CFTitleBarDlg;
 
 // Whether a system command (low four bits cleared) is refused: Close always, Move and
 // Minimise in mode 2.
 bool IsRefusedSysCommand(UINT command, int mode);
 
-class CVRNBaseDlg : public CFilteredDlg {
+// Makes (constructs, without its window) the page `dlgId` hosted by `host`, a child of
+// `frame`; null for a page number that has no page.
+using PageFactory = std::function<std::unique_ptr<CPageDlg>(int dlgId, IPageHost& host, fw::Wnd* frame)>;
+
+// What the frame is given when it is made.
+struct FrameContext {
+    const RunValues& values;
+    ITexts& texts;
+    PageFactory makePage;
+};
+
+class CVRNBaseDlg : public CFilteredDlg, public IPageHost {
 public:
-    explicit CVRNBaseDlg(fw::Wnd* pParent);
+    CVRNBaseDlg(fw::Wnd* pParent, const FrameContext& context);
     ~CVRNBaseDlg() override;
 
     // Mode 2 adds the title bar over the caption and removes the system menu; any other
@@ -26,12 +38,17 @@ public:
     bool HasPages() const;
     // Title of the frame and of the title bar.
     void SetDlgTitle(const std::wstring& title);
-    // Shows page `dlgId` (0 settings, 1 creation); any other value hides both.
+    // Shows page `dlgId` (DLG_SETTINGS or DLG_CREATION); any other value hides both.
     void ChangeChildDlg(int dlgId);
 
-    CVRNSelectDlg* m_pSelectDlg = nullptr;
-    CVRNCreatorDlg* m_pCreatorDlg = nullptr;
-    CFTitleBarDlg* m_pTitleBar = nullptr;
+    // IPageHost: the pages' way to the frame.
+    void ShowPage(int dlgId) override { ChangeChildDlg(dlgId); }
+    // WM_CLOSE, posted to the framework's main window (this frame in the program).
+    void CloseProgram() override;
+
+    std::unique_ptr<CPageDlg> m_pSelectDlg;
+    std::unique_ptr<CPageDlg> m_pCreatorDlg;
+    std::unique_ptr<CFTitleBarDlg> m_pTitleBar;
     fw::Font m_font;
     HICON m_hIcon;
 
@@ -46,4 +63,7 @@ protected:
     // Constructs and creates both pages (hidden, centred); may throw. A page whose window
     // cannot be made is logged and deleted.
     virtual void CreatePages();
+
+private:
+    FrameContext m_context;
 };

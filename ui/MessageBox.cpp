@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/VRNCreatorApp.h"
 #include "res/resource.h"
 #include "ui/Catalogue.h"
 
@@ -43,9 +42,9 @@ BOOL CALLBACK SetFontNoRedraw(HWND hwnd, LPARAM font) {
 
 int MsgBoxButtonCount(int buttons) {
     switch (buttons) {
-    case 0: return 0;
-    case 2: case 4: case 6: case 7: return 2;
-    case 5: return 3;
+    case MSGBOX_NO_BUTTONS: return 0;
+    case MSGBOX_OK_CANCEL: case MSGBOX_YES_NO: case MSGBOX_YES_NO_6: case MSGBOX_YES_NO_DEFAULT_NO: return 2;
+    case MSGBOX_OK_NO_CANCEL: return 3;
     default: return 1;
     }
 }
@@ -93,62 +92,65 @@ bool MsgBoxItemRect(const MsgBoxLayout& l, MsgBoxPart part, RECT* rc) {
 MsgBoxButtonSet DescribeMsgBoxButtons(int buttons) {
     enum { OK = 0, CANCEL = 1, YES = 2, NO = 3, NONE = -1 };
     switch (buttons) {
-    case 0: return {{NONE, NONE, NONE}, 0, 0};
-    case 2: return {{OK, CANCEL, NONE}, IDC_BOX_FIRST, 0};
-    case 4: case 6: return {{YES, NO, NONE}, IDC_BOX_FIRST, 0};
-    case 7: return {{YES, NO, NONE}, IDC_BOX_SECOND, IDC_BOX_SECOND};
-    case 5: return {{OK, NO, CANCEL}, IDC_BOX_FIRST, 0};
+    case MSGBOX_NO_BUTTONS: return {{NONE, NONE, NONE}, 0, 0};
+    case MSGBOX_OK_CANCEL: return {{OK, CANCEL, NONE}, IDC_BOX_FIRST, 0};
+    case MSGBOX_YES_NO: case MSGBOX_YES_NO_6: return {{YES, NO, NONE}, IDC_BOX_FIRST, 0};
+    case MSGBOX_YES_NO_DEFAULT_NO: return {{YES, NO, NONE}, IDC_BOX_SECOND, IDC_BOX_SECOND};
+    case MSGBOX_OK_NO_CANCEL: return {{OK, NO, CANCEL}, IDC_BOX_FIRST, 0};
     default: return {{OK, NONE, NONE}, IDC_BOX_FIRST, IDC_BOX_FIRST};
     }
 }
 
 int MsgBoxButtonResult(int buttons, int controlId) {
     switch (controlId) {
-    case IDC_BOX_FIRST: return 1;
+    case IDC_BOX_FIRST: return MSGBOX_RESULT_FIRST;
     case IDC_BOX_SECOND:
-        if (buttons == 2 || buttons == 4 || buttons == 6 || buttons == 7) return 2;
-        return buttons == 5 ? 4 : 0;
-    case IDC_BOX_THIRD: return buttons == 5 ? 2 : 0;
-    default: return 0;
+        if (buttons == MSGBOX_OK_CANCEL || buttons == MSGBOX_YES_NO || buttons == MSGBOX_YES_NO_6 ||
+            buttons == MSGBOX_YES_NO_DEFAULT_NO)
+            return MSGBOX_RESULT_SECOND;
+        return buttons == MSGBOX_OK_NO_CANCEL ? MSGBOX_RESULT_NO_OF_THREE : MSGBOX_RESULT_NONE;
+    case IDC_BOX_THIRD: return buttons == MSGBOX_OK_NO_CANCEL ? MSGBOX_RESULT_SECOND : MSGBOX_RESULT_NONE;
+    default: return MSGBOX_RESULT_NONE;
     }
 }
 
 LPCWSTR MsgBoxIconResource(int icon) {
     switch (icon) {
     // The program builds without UNICODE, so the W forms of the IDI_ names are spelled out.
-    case 0: case 1: return MAKEINTRESOURCEW(32516);  // IDI_ASTERISK
-    case 2: return MAKEINTRESOURCEW(32514);          // IDI_QUESTION
-    case 3: case 5: return MAKEINTRESOURCEW(32513);  // IDI_HAND
+    case MSGBOX_ICON_INFORMATION: case MSGBOX_ICON_INFORMATION_1: return MAKEINTRESOURCEW(32516);  // IDI_ASTERISK
+    case MSGBOX_ICON_QUESTION: return MAKEINTRESOURCEW(32514);                                   // IDI_QUESTION
+    case MSGBOX_ICON_HAND: case MSGBOX_ICON_HAND_5: return MAKEINTRESOURCEW(32513);              // IDI_HAND
     default: return MAKEINTRESOURCEW(32515);         // IDI_EXCLAMATION
     }
 }
 
-bool MsgBoxIsErrorKind(int icon) { return icon == 4; }
+bool MsgBoxIsErrorKind(int icon) { return icon == MSGBOX_ICON_EXCLAMATION; }
 
 // ---------------------------------------------------------------------------
 
-CDlgMsgBox::CDlgMsgBox(const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent)
+CDlgMsgBox::CDlgMsgBox(ITexts& texts, const std::wstring& text, int nIcon, int nButtons, int nTimeout,
+                       fw::Wnd* pParent)
     : CFilteredDlg(IDD_MESSAGE_BOX, pParent),
       m_strText(text),
       m_nButtons(nButtons),
       m_nIcon(nIcon),
       m_hIcon(::LoadIconW(nullptr, MsgBoxIconResource(nIcon))),
-      m_nTimeout(nTimeout) {}
+      m_nTimeout(nTimeout),
+      m_texts(texts) {}
 
 CDlgMsgBox::~CDlgMsgBox() = default;
 
 BOOL CDlgMsgBox::OnInitDialog() {
     CFilteredDlg::OnInitDialog();
     LoadButtonCaptions();
-    CVRNCreatorApp* app = GetVRNApp();
-    app->SetDlgFont(this, &m_font, kBoxFontHeight);
+    m_texts.SetDlgFont(this, &m_font, kBoxFontHeight);
 
     std::wstring caption;
     if (MsgBoxIsErrorKind(m_nIcon)) {
-        caption = app->GetMessageText(BOX_CAPTION_ERROR, 0);
+        caption = m_texts.GetMessageText(BOX_CAPTION_ERROR, 0);
         if (caption.empty()) caption = L"<Error>";
     } else {
-        caption = app->GetMessageText(BOX_CAPTION_ATTENTION, 0);
+        caption = m_texts.GetMessageText(BOX_CAPTION_ATTENTION, 0);
         if (caption.empty()) caption = L"<Attention>";
     }
     SetWindowText(caption);
@@ -168,7 +170,7 @@ BOOL CDlgMsgBox::OnInitDialog() {
     m_nFrameLeft = std::abs(client.left - window.left);
     m_nFrameRight = std::abs(window.right - client.right);
 
-    if (m_nTimeout != -1) ::SetTimer(m_hWnd, kMsgBoxTimerId, static_cast<UINT>(m_nTimeout), nullptr);
+    if (m_nTimeout != kMsgBoxNoTimeout) ::SetTimer(m_hWnd, kMsgBoxTimerId, static_cast<UINT>(m_nTimeout), nullptr);
 
     ::EnumChildWindows(m_hWnd, &SetFontNoRedraw, reinterpret_cast<LPARAM>(m_font.Get()));
     return FALSE;  // SetupButtons set the focus
@@ -178,7 +180,7 @@ void CDlgMsgBox::LoadButtonCaptions() {
     const TextId ids[4] = {BOX_OK, BOX_CANCEL, BOX_YES, BOX_NO};
     const wchar_t* fallback[4] = {L"OK", L"Cancel", L"Yes", L"No"};
     for (int i = 0; i < 4; ++i) {
-        m_strButton[i] = GetVRNApp()->GetMessageText(ids[i], 0);
+        m_strButton[i] = m_texts.GetMessageText(ids[i], 0);
         if (m_strButton[i].empty()) m_strButton[i] = fallback[i];
     }
 }
@@ -282,7 +284,7 @@ void CDlgMsgBox::OnButtonThird() {
 }
 
 void CDlgMsgBox::OnTimer(UINT_PTR id) {
-    if (id == kMsgBoxTimerId) EndDialog(1);
+    if (id == kMsgBoxTimerId) EndDialog(MSGBOX_RESULT_FIRST);
     Default();
 }
 
@@ -293,7 +295,7 @@ void CDlgMsgBox::OnDestroy() {
 }
 
 BOOL CDlgMsgBox::PreTranslateMessage(MSG* pMsg) {
-    if (m_nButtons == 0 && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && pMsg->wParam == VK_SPACE) {
+    if (m_nButtons == MSGBOX_NO_BUTTONS && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) && pMsg->wParam == VK_SPACE) {
         return TRUE;
     }
     return CFilteredDlg::PreTranslateMessage(pMsg);
@@ -301,7 +303,9 @@ BOOL CDlgMsgBox::PreTranslateMessage(MSG* pMsg) {
 
 // ---------------------------------------------------------------------------
 
-void CVRNCreatorApp::ShowMessage(TextId kind, int style, int errorCode) {
-    CDlgMsgBox box(GetMessageText(kind, errorCode), style == MSG_STYLE_ERROR ? 4 : 0, 1, -1, nullptr);
+void CLanguageTexts::ShowMessage(TextId kind, int style, int errorCode) {
+    CDlgMsgBox box(*this, GetMessageText(kind, errorCode),
+                   style == MSG_STYLE_ERROR ? MSGBOX_ICON_EXCLAMATION : MSGBOX_ICON_INFORMATION, MSGBOX_OK,
+                   kMsgBoxNoTimeout, nullptr);
     box.DoModal();
 }

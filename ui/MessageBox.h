@@ -5,6 +5,41 @@
 
 #include "framework/Raii.h"
 #include "ui/BaseDlg.h"
+#include "ui/Texts.h"
+
+// Icon kinds (m_nIcon): the window system's standard icons. Kinds 1 and 5 are the same as
+// 0 and 3; every kind not listed shows the exclamation icon.
+enum MsgBoxIcon : int {
+    MSGBOX_ICON_INFORMATION = 0,
+    MSGBOX_ICON_INFORMATION_1 = 1,  // as MSGBOX_ICON_INFORMATION
+    MSGBOX_ICON_QUESTION = 2,
+    MSGBOX_ICON_HAND = 3,
+    MSGBOX_ICON_EXCLAMATION = 4,    // the only kind with the "<Error>" caption
+    MSGBOX_ICON_HAND_5 = 5,         // as MSGBOX_ICON_HAND
+};
+
+// Button sets (m_nButtons), the buttons left to right with what DoModal returns for them.
+// The focus is on the first button unless said; sets 3 and 6 are the same as 1 and 4, and
+// every set not listed is MSGBOX_OK.
+enum MsgBoxButtons : int {
+    MSGBOX_NO_BUTTONS = 0,         // only the time-out ends the box (result 1)
+    MSGBOX_OK = 1,                 // OK 1, also the default push button
+    MSGBOX_OK_CANCEL = 2,          // OK 1, Cancel 2
+    MSGBOX_OK_3 = 3,               // as MSGBOX_OK
+    MSGBOX_YES_NO = 4,             // Yes 1, No 2
+    MSGBOX_OK_NO_CANCEL = 5,       // OK 1, No 4, Cancel 2
+    MSGBOX_YES_NO_6 = 6,           // as MSGBOX_YES_NO
+    MSGBOX_YES_NO_DEFAULT_NO = 7,  // Yes 1, No 2; the focus and the default push button on No
+};
+
+// What DoModal returns: the first button (and the time-out) 1, the second of two buttons
+// and the third of three 2, the second of three 4; 0 is what a press of no button gives.
+enum MsgBoxResult : int {
+    MSGBOX_RESULT_NONE = 0,
+    MSGBOX_RESULT_FIRST = 1,
+    MSGBOX_RESULT_SECOND = 2,
+    MSGBOX_RESULT_NO_OF_THREE = 4,
+};
 
 // Time-out timer of the box.
 constexpr UINT_PTR kMsgBoxTimerId = 1501;
@@ -23,7 +58,8 @@ struct MsgBoxLayout {
     RECT reference = {};              // the owner's normal position, or the desktop
 };
 
-// Number of buttons of a set: 0 for set 0, 2 for 2/4/6/7, 3 for 5, 1 for every other.
+// Number of buttons of a set: 0 for MSGBOX_NO_BUTTONS, 2 for the OK/Cancel and Yes/No sets,
+// 3 for MSGBOX_OK_NO_CANCEL, 1 for every other.
 int MsgBoxButtonCount(int buttons);
 // Client width and height of the box.
 SIZE MsgBoxClientSize(const MsgBoxLayout& layout);
@@ -49,8 +85,9 @@ bool MsgBoxIsErrorKind(int icon);
 
 class CDlgMsgBox : public CFilteredDlg {
 public:
-    // nIcon: icon kind; nButtons: button set; nTimeout: milliseconds, -1 for none.
-    CDlgMsgBox(const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent);
+    // nIcon: icon kind; nButtons: button set; nTimeout: milliseconds, -1 for none. The
+    // caption, the button captions and the font follow `texts`.
+    CDlgMsgBox(ITexts& texts, const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent);
     ~CDlgMsgBox() override;
 
     // Set 0 also swallows Space; everything else goes through the keyboard filter.
@@ -87,4 +124,10 @@ protected:
     void LoadButtonCaptions();
     void SetupButtons();
     void AdjustLayout();
+
+private:
+    ITexts& m_texts;
 };
+
+// No time-out (nTimeout).
+const int kMsgBoxNoTimeout = -1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
 #include "res/resource.h"
 #include "ui/Catalogue.h"
@@ -29,7 +28,7 @@ LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYT
     return lf;
 }
 
-CFTitleBarDlg::CFTitleBarDlg(fw::Wnd* pOwner) : CBaseDlg(IDD_TITLE_BAR, pOwner) {}
+CFTitleBarDlg::CFTitleBarDlg(fw::Wnd* pOwner, ITexts& texts) : CBaseDlg(IDD_TITLE_BAR, pOwner), m_texts(texts) {}
 
 CFTitleBarDlg::~CFTitleBarDlg() = default;
 
@@ -92,9 +91,8 @@ void CFTitleBarDlg::OnPaint() {
     HFONT current = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     ::GetObjectW(current ? static_cast<HGDIOBJ>(current) : ::GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont,
                  &dialogFont);
-    CVRNCreatorApp* app = GetVRNApp();
     fw::Font font;
-    font.CreateFontIndirect(MakeTitleFont(dialogFont, app->GetFontFaceName(), app->GetFontCharSet(), m_nDpi));
+    font.CreateFontIndirect(MakeTitleFont(dialogFont, m_texts.GetFontFaceName(), m_texts.GetFontCharSet(), m_nDpi));
     COLORREF oldColour = ::SetTextColor(dc, kTitleColour);
     {
         fw::SelectObjectGuard select(dc, font.Get());

@@ -5,6 +5,7 @@
 
 #include "framework/Raii.h"
 #include "ui/BaseDlg.h"
+#include "ui/Texts.h"
 
 // Size of the bar's window for a frame `frameWidth` pixels wide and a bitmap of
 // `bitmapWidth` x `bitmapHeight` drawn for 96 dpi: the bitmap's size scaled to `dpi`,
@@ -16,7 +17,8 @@ LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYT
 
 class CFTitleBarDlg : public CBaseDlg {
 public:
-    explicit CFTitleBarDlg(fw::Wnd* pOwner);
+    // The title is drawn in the language font of `texts`.
+    CFTitleBarDlg(fw::Wnd* pOwner, ITexts& texts);
     ~CFTitleBarDlg() override;
 
     // The frame's window rectangle in screen coordinates; given before creation.
@@ -38,4 +40,7 @@ protected:
 
     void PrepareBackground();
     void LoadTitleBitmap();
+
+private:
+    ITexts& m_texts;
 };

@@ -6,11 +6,11 @@
 
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
-#include "app/InputRules.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
 #include "log/LogMgr.h"
+#include "ui/InputRules.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "log/Folders.h"
+#include "page_fakes.h"
 #include "res/resource.h"
 
 namespace {
@@ -31,7 +32,8 @@ struct Start {
 class Page : public ::testing::Test {
 protected:
     Owner owner;
-    CVRNCreatorDlg page{&owner};
+    RecordingHost host;
+    CVRNCreatorDlg page{&owner, GetVRNApp()->MakePageContext(host)};
 
     void SetUp() override { ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner)); }
     void TearDown() override { Apply(Start()); }
@@ -87,7 +89,7 @@ TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start.serialNo << " mode " << c.start.mode << " level " << c.start.level);
         Owner owner;
-        CVRNCreatorDlg page(&owner);
+        CVRNCreatorDlg page(&owner, GetVRNApp()->MakePageContext(host));
         ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
         Apply(c.start);
         page.InitialDspSetup();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/Text.h"
+#include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "log_support.h"
 
@@ -142,8 +143,35 @@ TEST_F(LogMgrTest, TagsArePaddedTo30CharactersAndLongerOnesWrittenWhole) {
     for (const Case& c : cases) {
         mgr.Print(1, "[%-30s] x", c.tag);
         expected.push_back(c.message);
+        // The program's helper makes the same text.
+        EXPECT_EQ(LogTag(c.tag) + "x", c.message);
+        EXPECT_EQ(TaggedLine(c.tag, "%s", "x"), c.message);
     }
     EXPECT_EQ(Messages(FileLines()), expected);
+}
+
+// LogTagged writes what a Print with "[%-30s] " in its format writes, the format error of
+// a line too long included; without a log manager it writes nothing.
+TEST_F(LogMgrTest, TaggedLinesAreThoseOfTheTagFormat) {
+    LogTagged("Tag", "nothing to write to %d", 1);
+    CLogMgr* global = CreateLogMgr();
+    ASSERT_EQ(global->Start(FileOnly()), 1);
+    const std::string fits(1023 - 33, 'f');
+    const std::string tooLong(1023 - 32, 'l');
+    for (const std::string& text : {std::string("Value=42"), fits, tooLong}) {
+        LogTagged("CVRNCreatorDlg::StatusObservationTimer", "  ::: %s :::", text.c_str());
+        global->Print(1, "[%-30s]   ::: %s :::", "CVRNCreatorDlg::StatusObservationTimer", text.c_str());
+        LogTagged("Short", "%s", text.c_str());
+        global->Print(1, "[%-30s] %s", "Short", text.c_str());
+    }
+    global->Stop();
+    DestroyLogMgr();
+    std::vector<std::string> lines = Messages(FileLines());
+    ASSERT_EQ(lines.size(), 12u);
+    for (size_t i = 0; i < lines.size(); i += 2) EXPECT_EQ(lines[i], lines[i + 1]) << i;
+    EXPECT_EQ(lines[0], "[CVRNCreatorDlg::StatusObservationTimer]   ::: Value=42 :::");
+    EXPECT_EQ(lines[6].substr(0, 40), "[Short                         ] fffffff");  // 1023 characters fit
+    EXPECT_EQ(lines[10], std::string(kFormatError) + "[%-30s] %s >>");
 }
 
 TEST_F(LogMgrTest, MessagesOfMoreThan1023CharactersBecomeTheFormatErrorText) {

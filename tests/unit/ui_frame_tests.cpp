@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "app/InputDlg.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "framework/Text.h"
+#include "log/LogLine.h"
 #include "log/LogMgr.h"
+#include "page_fakes.h"
 #include "res/resource.h"
 #include "settings/SelectDlg.h"
 #include "ui/Catalogue.h"
@@ -130,7 +134,7 @@ TEST(TitleBarMath, ScalesWithTheDisplay) {
 
 TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
     Owner frame(100, 50, 536, 250);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(100, 50, 636, 300);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -157,7 +161,7 @@ TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
 
 TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
     Owner frame(20, 30, 1000, 300);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(20, 30, 1020, 330);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -169,7 +173,7 @@ TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
 
 TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
     Owner frame(40, 40, 536, 250);
-    CFTitleBarDlg bar(&frame);
+    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
     bar.SetBarRect(40, 40, 576, 290);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     bar.SetTitleText(L"WWWWWWWWWW");
@@ -238,7 +242,7 @@ std::string FrameTest::logPath;
 
 // The frame of a test: created as the application creates it, destroyed at the end.
 struct Frame {
-    CVRNBaseDlg dlg{nullptr};
+    CVRNBaseDlg dlg{nullptr, GetVRNApp()->MakeFrameContext()};
     explicit Frame(bool create = true) {
         if (create) Create();
     }
@@ -257,7 +261,7 @@ struct Frame {
 // A frame whose pages cannot be made.
 class FailingFrame : public CVRNBaseDlg {
 public:
-    FailingFrame() : CVRNBaseDlg(nullptr) {}
+    FailingFrame() : CVRNBaseDlg(nullptr, GetVRNApp()->MakeFrameContext()) {}
 protected:
     void CreatePages() override { throw std::runtime_error("no page"); }
 };
@@ -401,6 +405,83 @@ TEST_F(FrameTest, CloseClosesThePagesThenTheFrame) {
     EXPECT_FALSE(::IsWindow(creator));
     EXPECT_FALSE(::IsWindow(frame));
     EXPECT_FALSE(f.dlg.m_font.Get());
+}
+
+// A page that only counts its set-ups; the frame knows nothing more of a page.
+class CountingPage : public CPageDlg {
+public:
+    using CPageDlg::CPageDlg;
+    void InitialDspSetup() override { ++setups; }
+    using CPageDlg::Host;
+    int setups = 0;
+};
+
+TEST_F(FrameTest, PagesComeFromTheMakerAndReachTheFrameOnlyThroughTheirHost) {
+    std::vector<int> made;
+    FrameContext context = app->MakeFrameContext();
+    context.makePage = [&](int dlgId, IPageHost& host, fw::Wnd* frame) {
+        made.push_back(dlgId);
+        UINT id = dlgId == DLG_SETTINGS ? IDD_SELECT_PAGE : IDD_CREATOR_PAGE;
+        return std::unique_ptr<CPageDlg>(new CountingPage(id, frame, app->MakePageContext(host)));
+    };
+    CVRNBaseDlg frame(nullptr, context);
+    ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
+    EXPECT_EQ(made, (std::vector<int>{DLG_SETTINGS, DLG_CREATION}));
+    auto* settings = static_cast<CountingPage*>(frame.m_pSelectDlg.get());
+    auto* creation = static_cast<CountingPage*>(frame.m_pCreatorDlg.get());
+    ASSERT_TRUE(settings && creation);
+    EXPECT_EQ(::GetParent(creation->m_hWnd), frame.m_hWnd);
+    frame.ShowWindow(SW_SHOW);
+
+    settings->Host().ShowPage(DLG_CREATION);
+    EXPECT_EQ(settings->setups, 0);
+    EXPECT_EQ(creation->setups, 1);
+    EXPECT_TRUE(::IsWindowVisible(creation->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(settings->m_hWnd));
+    EXPECT_NE(NewLog().find("[ChangeChildDlg                ]   ::: Dialog Changed => DlgId=1 Title=Correction Value Creation: Creation"),
+              std::string::npos)
+        << NewLog();
+
+    // Quit reaches the main window, which closes both pages and itself.
+    app->m_pMainWnd = &frame;
+    HWND pages[] = {settings->m_hWnd, creation->m_hWnd, frame.m_hWnd};
+    creation->Host().CloseProgram();
+    Pump();
+    for (HWND h : pages) EXPECT_FALSE(::IsWindow(h));
+}
+
+// Each page's Quit logs the push with the page's tag and asks its host to close the
+// program; nothing else is reached.
+TEST_F(FrameTest, QuitOnEitherPageAsksItsHostToCloseTheProgram) {
+    struct Case {
+        const char* tag;
+        int button;
+        std::function<std::unique_ptr<CPageDlg>(fw::Wnd*, const PageContext&)> make;
+        UINT templateId;
+    } cases[] = {
+        {"CVRNSelectDlg::OnButtonEnd", IDC_SEL_QUIT,
+         [](fw::Wnd* p, const PageContext& c) { return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(p, c)); },
+         IDD_SELECT_PAGE},
+        {"CVRNCreatorDlg::OnButton3", IDC_CRE_QUIT,
+         [](fw::Wnd* p, const PageContext& c) { return std::unique_ptr<CPageDlg>(new CVRNCreatorDlg(p, c)); },
+         IDD_CREATOR_PAGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Owner owner(100, 100, 600, 300);
+        RecordingHost host;
+        std::unique_ptr<CPageDlg> page = c.make(&owner, app->MakePageContext(host));
+        ASSERT_TRUE(page->Create(c.templateId, &owner));
+        size_t before = Log().size();
+        ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(page->GetDlgItem(c.button)));
+        EXPECT_EQ(host.closes, 1);
+        EXPECT_TRUE(host.shown.empty());
+        EXPECT_NE(Log().substr(before).find(LogTag(c.tag) + "Push \"Quit\" Button"), std::string::npos)
+            << Log().substr(before);
+        EXPECT_TRUE(::IsWindow(page->m_hWnd));  // the frame closes the page, not the page itself
+        page->DestroyWindow();
+    }
 }
 
 // ---------------------------------------------------------------------------

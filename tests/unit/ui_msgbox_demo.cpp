@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "error") == 0) {
         theApp.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
     } else if (std::strcmp(what, "question") == 0) {
-        CDlgMsgBox box(theApp.GetMessageText(MSG_CONFIRM_OVERWRITE, 0), 2, 7, -1, nullptr);
+        CDlgMsgBox box(theApp.m_texts, theApp.GetMessageText(MSG_CONFIRM_OVERWRITE, 0), 2, 7, -1, nullptr);
         box.DoModal();
     } else if (std::strcmp(what, "three") == 0) {
-        CDlgMsgBox box(theApp.GetMessageText(MSG_SERIAL_NO_MISMATCH, 0), 3, 5, -1, nullptr);
+        CDlgMsgBox box(theApp.m_texts, theApp.GetMessageText(MSG_SERIAL_NO_MISMATCH, 0), 3, 5, -1, nullptr);
         box.DoModal();
     } else {
         theApp.ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);

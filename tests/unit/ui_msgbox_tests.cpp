@@ -181,7 +181,7 @@ TEST(MsgBoxSets, IconKindsAndCaptions) {
     for (const Case& c : cases) {
         EXPECT_EQ(MsgBoxIconResource(c.icon), MAKEINTRESOURCEW(c.resource)) << c.icon;
         EXPECT_EQ(MsgBoxIsErrorKind(c.icon), c.error) << c.icon;
-        CDlgMsgBox box(L"", c.icon, 1, -1, nullptr);
+        CDlgMsgBox box(GetVRNApp()->m_texts, L"", c.icon, 1, -1, nullptr);
         EXPECT_EQ(box.m_hIcon, ::LoadIconW(nullptr, MAKEINTRESOURCEW(c.resource))) << c.icon;
     }
 }
@@ -311,7 +311,7 @@ protected:
 }  // namespace
 
 TEST_F(MsgBoxTest, EmptyTextWithOneButtonIsCentredOnTheScreen) {
-    TestBox box(L"", 0, 1, -1, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"", 0, 1, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         const int W = std::max(::GetSystemMetrics(SM_CXMIN), 102), H = std::max(::GetSystemMetrics(SM_CYMIN), 89);
         SIZE client = ClientSize(h);
@@ -340,7 +340,7 @@ TEST_F(MsgBoxTest, EmptyTextWithOneButtonIsCentredOnTheScreen) {
 TEST_F(MsgBoxTest, ThreeLinesWithYesAndNoPreselectingNo) {
     const std::wstring text = L"Data already exists.\n" + std::wstring(60, L'W') + L"\nWould you like to overwrite?";
     for (const wchar_t* press : {L"Yes", L"No"}) {
-        TestBox box(text, 2, 7, -1, nullptr);
+        TestBox box(GetVRNApp()->m_texts, text, 2, 7, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
             SIZE lines = MeasureLines(text);
             EXPECT_EQ(box.m_nTextWidth, lines.cx);
@@ -380,7 +380,7 @@ TEST_F(MsgBoxTest, ThreeButtonsUnderALongLine) {
     const std::wstring text(50, L'M');
     struct Case { const wchar_t* press; INT_PTR result; } cases[] = {{L"OK", 1}, {L"No", 4}, {L"Cancel", 2}};
     for (const Case& c : cases) {
-        TestBox box(text, 4, 5, -1, nullptr);
+        TestBox box(GetVRNApp()->m_texts, text, 4, 5, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
             const int W = std::max({::GetSystemMetrics(SM_CXMIN), 292, box.m_nTextWidth + 75});
             const int H = ClientSize(h).cy;
@@ -412,7 +412,7 @@ TEST_F(MsgBoxTest, EveryButtonOfEverySet) {
         {42, L"OK", IDC_BOX_FIRST, 1},
     };
     for (const Case& c : cases) {
-        TestBox box(L"Choose.", 0, c.set, -1, nullptr);
+        TestBox box(GetVRNApp()->m_texts, L"Choose.", 0, c.set, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
             ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
             std::wstring joined;
@@ -433,7 +433,7 @@ TEST_F(MsgBoxTest, CentresOnTheOwnersNormalPosition) {
     fw::Wnd owner;
     owner.m_hWnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr,
                                      nullptr, nullptr, nullptr);
-    TestBox box(L"Centred.", 0, 1, -1, &owner);
+    TestBox box(GetVRNApp()->m_texts, L"Centred.", 0, 1, -1, &owner);
     INT_PTR result = RunBox(box, [&](HWND h) {
         EXPECT_EQ(::GetWindow(h, GW_OWNER), owner.m_hWnd);
         EXPECT_FALSE(::IsWindowEnabled(owner.m_hWnd));  // the owner waits while the box is open
@@ -449,7 +449,7 @@ TEST_F(MsgBoxTest, CentresOnTheOwnersNormalPosition) {
 }
 
 TEST_F(MsgBoxTest, TimeOutEndsABoxWithoutButtons) {
-    TestBox box(L"Closing by itself.", 0, 0, 300, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"Closing by itself.", 0, 0, 300, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         for (int id : {IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_THIRD}) EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, id)));
         EXPECT_EQ(ui::WaitBox(::GetCurrentProcessId()).buttons.size(), 0u);
@@ -458,12 +458,12 @@ TEST_F(MsgBoxTest, TimeOutEndsABoxWithoutButtons) {
 }
 
 TEST_F(MsgBoxTest, TimeOutAlsoEndsABoxWithButtons) {
-    TestBox box(L"Question?", 2, 4, 300, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"Question?", 2, 4, 300, nullptr);
     EXPECT_EQ(RunBox(box, [](HWND) {}), 1);
 }
 
 TEST_F(MsgBoxTest, KeysNeverEndABoxWithoutButtons) {
-    TestBox box(L"Only the time-out ends me.", 0, 0, -1, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"Only the time-out ends me.", 0, 0, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         for (UINT vk : {VK_SPACE, VK_ESCAPE, VK_RETURN}) ui::Key(h, vk);
         ui::SysKey(h, VK_F4);
@@ -474,7 +474,7 @@ TEST_F(MsgBoxTest, KeysNeverEndABoxWithoutButtons) {
 }
 
 TEST_F(MsgBoxTest, EscapeAndAltF4NeverEndABox) {
-    TestBox box(L"Answer with a button.", 2, 2, -1, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"Answer with a button.", 2, 2, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         HWND focus = ui::Focused(h);
         ui::Key(focus, VK_ESCAPE);
@@ -491,7 +491,7 @@ TEST_F(MsgBoxTest, EscapeAndAltF4NeverEndABox) {
 }
 
 TEST_F(MsgBoxTest, EnterPressesTheFocusedButton) {
-    TestBox box(L"Overwrite?", 2, 7, -1, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"Overwrite?", 2, 7, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) { ui::Key(ui::Focused(h), VK_RETURN); });
     EXPECT_EQ(result, 2);  // No is preselected
 }
@@ -524,7 +524,7 @@ TEST_F(MsgBoxTest, ShowMessageInJapaneseWithAnErrorCode) {
 
 TEST_F(MsgBoxTest, JapaneseButtonCaptions) {
     GetVRNApp()->SetLang("japanese");
-    TestBox box(L"?", 2, 5, -1, nullptr);
+    TestBox box(GetVRNApp()->m_texts, L"?", 2, 5, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
         EXPECT_EQ(seen.caption, L"\uFF1C\u304A\u77E5\u3089\u305B\uFF1E");

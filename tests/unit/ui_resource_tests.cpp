@@ -117,12 +117,12 @@ protected:
         app->m_nMode = GetParam();
         app->m_nLevel = 0;
         app->m_nSerialNo = 12345678;
-        app->m_nPrtKey = 0;
+        app->m_nPrtKey = PRT_KEY_T1;
         app->m_bInteractive = TRUE;
     }
     void TearDown() override {
         app->m_pMainWnd = nullptr;
-        app->m_nMode = 0;
+        app->m_nMode = MODE_NORMAL;
     }
 
     static std::string ini;
@@ -133,25 +133,26 @@ std::string GuiResources::ini;
 }  // namespace
 
 TEST_P(GuiResources, PageSwitchesAndMessageBoxesLeaveNoObjectBehind) {
-    CVRNBaseDlg frame(nullptr);
+    CVRNBaseDlg frame(nullptr, app->MakeFrameContext());
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
     ASSERT_TRUE(frame.HasPages());
     frame.CenterWindow();
     app->m_pMainWnd = &frame;
     ASSERT_TRUE(frame.SetupTitleBar());
-    ASSERT_EQ(frame.m_pTitleBar != nullptr, GetParam() == 2);
+    ASSERT_EQ(frame.m_pTitleBar != nullptr, GetParam() == MODE_2);
     frame.ShowWindow(SW_SHOW);
 
     // A page switch, with the language changing now and then (a new font face each
     // time), and one message box shown and ended by its time-out.
     auto round = [&](int i) {
         app->SetLang(i % 4 < 2 ? "ENGLISH" : "JAPANESE");
-        frame.ChangeChildDlg(i % 2);
+        frame.ChangeChildDlg(i % 2 ? DLG_CREATION : DLG_SETTINGS);
         ::UpdateWindow(frame.m_hWnd);
         if (frame.m_pTitleBar) ::UpdateWindow(frame.m_pTitleBar->m_hWnd);
         Pump();
-        CDlgMsgBox box(L"Leak check\nsecond line", i % 2 ? 4 : 0, 1, 1, nullptr);
-        EXPECT_EQ(box.DoModal(), 1);
+        CDlgMsgBox box(app->m_texts, L"Leak check\nsecond line",
+                       i % 2 ? MSGBOX_ICON_EXCLAMATION : MSGBOX_ICON_INFORMATION, MSGBOX_OK, 1, nullptr);
+        EXPECT_EQ(box.DoModal(), MSGBOX_RESULT_FIRST);
         Pump();
     };
     // Warm-up: whatever the system makes once and keeps (cached device contexts and
@@ -176,4 +177,4 @@ TEST_P(GuiResources, PageSwitchesAndMessageBoxesLeaveNoObjectBehind) {
 }
 
 // Mode 2 adds the title bar, which builds its title font at every paint.
-INSTANTIATE_TEST_SUITE_P(Modes, GuiResources, ::testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(Modes, GuiResources, ::testing::Values(MODE_NORMAL, MODE_2));

@@ -1,4 +1,4 @@
-#include "app/InputRules.h"
+#include "ui/InputRules.h"
 
 #include <cstring>
 

@@ -1,0 +1,15 @@
+// The tagged log line: every line the program writes starts with its tag in a column of
+// 30 characters, "[" the tag padded with blanks "] " (printf's "[%-30s] "); a longer tag
+// is written whole, never cut.
+//
+// The log's texts, odd spellings included ("interupt", "Scaning", "ErorrCode",
+// "Initailize", ...), are read by the service tools: never "correct" one.
+#pragma once
+#include <string>
+
+// "[<tag padded to 30>] ".
+std::string LogTag(const char* tag);
+// LogTag(tag) followed by the formatted text.
+std::string TaggedLine(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes TaggedLine(tag, format, ...) at level 1, when the log manager exists.
+void LogTagged(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
