@@ -14,6 +14,7 @@
 #include "log/Folders.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
+#include "ui/Catalogue.h"
 #include "ui/MainFrame.h"
 
 const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
@@ -113,7 +114,7 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     if (entryDialog) {
         m_bInteractive = TRUE;
-        SetLang((::GetUserDefaultLCID() & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH");
+        SetLang(LangOfLocale(::GetUserDefaultLCID()));
         CVRNInputDlg dlg(nullptr);
         INT_PTR answer = dlg.DoModal();
         if (answer == -1) return FailStartWindow("Create Input Dialog");

@@ -9,6 +9,7 @@
 #include "app/InputRules.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/TableFile.h"
+#include "framework/FileAttributes.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -39,8 +40,6 @@ const DWORD kPaintCheckMs = 50;
 // Folder browser: file-system folders only, new dialog style.
 const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
 static_assert(kBrowseFlags == 0x41, "folder browser flags");
-
-const DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
 
 // Drives the status line's indicator for the whole process.
 int g_statusCounter = 0;
@@ -325,9 +324,7 @@ void CVRNCreatorDlg::OnButton2() {
                            kTagCreate, m_szFilePath));
             return;
         }
-        DWORD attributes = ::GetFileAttributesA(m_szFilePath);
-        if (attributes == INVALID_FILE_ATTRIBUTES ||
-            !::SetFileAttributesA(m_szFilePath, attributes & ~kClearedAttributes))
+        if (!fw::ClearReadOnlyHidden(m_szFilePath))
             Log(fw::Format("[%-30s] @@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@", kTagCreate,
                            static_cast<int>(::GetLastError())));
     }

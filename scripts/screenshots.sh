@@ -25,7 +25,7 @@ trap cleanup EXIT
 shot() {
   local name=$1 pattern=$2 locale=$3
   shift 3
-  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$@" >"$work/wine.log" 2>&1) &
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" "$loader" "$@" >"$work/wine.log" 2>&1) &
   app_pid=$!
   local wid
   if ! wid=$(x_window "$pattern"); then

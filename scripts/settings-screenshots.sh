@@ -32,7 +32,7 @@ wait_window() {
 # machine type, types a serial number on the page and saves the main frame's area.
 shot() {
   local name=$1 locale=$2 title=$3 type=$4
-  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 VRNCreator.exe >"$work/wine.out" 2>&1) &
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" "$loader" VRNCreator.exe >"$work/wine.out" 2>&1) &
   app_pid=$!
   local entry frame
   entry=$(wait_window "$title")

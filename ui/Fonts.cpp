@@ -35,6 +35,11 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 }
 }  // namespace
 
+void SetFontOnDescendants(HWND parent, HFONT font) {
+    // EnumChildWindows walks every descendant at every depth.
+    ::EnumChildWindows(parent, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
+}
+
 void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
     // nHeight is the height at 96 dpi; the window's display may be scaled.
@@ -43,8 +48,7 @@ void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
     pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    // EnumChildWindows walks every descendant at every depth, framework object or not.
-    ::EnumChildWindows(pWnd->m_hWnd, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
+    SetFontOnDescendants(pWnd->m_hWnd, font);
 }
 
 void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
