@@ -27,6 +27,21 @@ fi
 loader=$(vrn_loader x64)
 mkdir -p "$images"
 
+# make_work_folder: a temporary folder $work with a copy of the staged program folder, in
+# which the program runs; at exit the program of $app_pid (the one started last, if any)
+# is ended, the display stopped and the folder removed.
+make_work_folder() {
+  work="$(mktemp -d)"
+  cp -r "$out/." "$work/"
+  app_pid=""
+  trap remove_work_folder EXIT
+}
+remove_work_folder() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  stop_private_display
+  rm -rf "$work"
+}
+
 # raise_title_bar X Y: without a window manager Wine does not keep an owned pop-up above
 # its owner on the X screen (the Windows Z order is right): lift the mode-2 title bar, the
 # window of the bar's height at the frame's corner (X, Y), as Windows shows it.

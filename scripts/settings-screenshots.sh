@@ -9,15 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}"
 start_private_display  # the current display, or a private one when there is none
 
-work="$(mktemp -d)"
-cp -r "$out/." "$work/"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_private_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # Waits for a window whose name matches the pattern; prints its id.
 wait_window() {
