@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::wstring folder = testfiles::FromUnixPath(argv[1]);
     std::wstring minimal = testfiles::FromUnixPath(argv[2]);
     std::wstring floor = testfiles::FromUnixPath(argv[3]);
-    int reps = argc > 4 ? std::max(1, atoi(argv[4])) : 15;
+    int reps = argc > 4 ? std::max(1, atoi(argv[4])) : 25;
     const std::wstring program = folder + L"\\VRNCreator.exe";
     const std::wstring args = L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0";
 

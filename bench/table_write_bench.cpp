@@ -1,10 +1,11 @@
 // Time to write a correction table through WriteTableFileAt (temporary file, flush,
 // replace) beside two references measured in the same run, for a 1 MiB and a 64 MiB table:
 //   bare:         create (truncating the old table), write, flush, close;
-//   bare_replace: the same bare calls into a temporary file, then the replace.
+//   bare_replace: the same bare calls into a new temporary file, then the replace that
+//                 keeps the old table as the backup, as the safe write must.
 // The first ratio is what writing safely costs over writing in place; the second is what
 // the program's own code adds to the safe sequence. Each figure is the median of its
-// rounds, the three ways taking turns. Prints
+// rounds, the three ways taking turns in an order that turns each round. Prints
 // "table.write_<size> ms=... bare=... ratio=... bare_replace=... ratio_replace=...".
 #include "framework/Win.h"
 
@@ -20,10 +21,10 @@ namespace {
 using bench::Median;
 using bench::Now;
 
-const int kRounds = 11;
+const int kRounds = 21;
 
-bool BareWrite(const char* path, const std::vector<char>& bytes) {
-    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool BareWrite(const char* path, const std::vector<char>& bytes, DWORD disposition = CREATE_ALWAYS) {
+    HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -34,8 +35,16 @@ bool BareWrite(const char* path, const std::vector<char>& bytes) {
 
 bool BareWriteReplace(const char* path, const std::vector<char>& bytes) {
     std::string temp = std::string(path) + ".tmp";
-    return BareWrite(temp.c_str(), bytes) &&
-           ::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    std::string backup = std::string(path) + ".bak";
+    if (!BareWrite(temp.c_str(), bytes, CREATE_NEW)) return false;
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return ::MoveFileExA(temp.c_str(), path, MOVEFILE_WRITE_THROUGH) != FALSE;
+    return ::ReplaceFileA(path, temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+}
+
+void DeleteWithBackup(const char* path) {
+    ::DeleteFileA(path);
+    ::DeleteFileA((std::string(path) + ".bak").c_str());
 }
 
 void Measure(const char* label, size_t size) {
@@ -53,21 +62,27 @@ void Measure(const char* label, size_t size) {
 
     std::vector<double> ours, reference, referenceReplace;
     for (int round = 0; round < kRounds; ++round) {
-        double start = Now();
-        if (!WriteTableFileAt(table, data, log)) failed = true;
-        ours.push_back(Now() - start);
-
-        start = Now();
-        if (!BareWrite(bare, bytes)) failed = true;
-        reference.push_back(Now() - start);
-
-        start = Now();
-        if (!BareWriteReplace(bareReplace, bytes)) failed = true;
-        referenceReplace.push_back(Now() - start);
+        for (int k = 0; k < 3; ++k) {
+            const double start = Now();
+            switch ((round + k) % 3) {
+            case 0:
+                if (!WriteTableFileAt(table, data, log)) failed = true;
+                ours.push_back(Now() - start);
+                break;
+            case 1:
+                if (!BareWrite(bare, bytes)) failed = true;
+                reference.push_back(Now() - start);
+                break;
+            default:
+                if (!BareWriteReplace(bareReplace, bytes)) failed = true;
+                referenceReplace.push_back(Now() - start);
+                break;
+            }
+        }
     }
-    ::DeleteFileA(table);
+    DeleteWithBackup(table);
     ::DeleteFileA(bare);
-    ::DeleteFileA(bareReplace);
+    DeleteWithBackup(bareReplace);
     if (failed) {
         std::printf("table.write_%s failed\n", label);
         return;

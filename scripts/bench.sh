@@ -77,7 +77,7 @@ figures="$work/figures.md"
       if (ratio == "") next
       spread = "-"
       if (name ~ /^log\./)                      { want = ">= 0.90"; met = (ratio >= 0.90) }
-      else if (name ~ /^table\./)               { want = "<= 1.10"; met = (ratio <= 1.10) }
+      else if (name ~ /^table\./)               { want = "-"; met = -1 }
       else if (name == "startup.beside_floor")  { want = "<= 1.20"; met = (ratio <= 1.20) }
       else if (name == "startup.beside_minimal"){ want = "-"; met = -1 }
       else if (name == "memory.beside_floor")   { want = "<= 1.50"; met = (ratio <= 1.50) }

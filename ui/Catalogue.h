@@ -30,6 +30,8 @@ LOGFONTW MakeLanguageFont(int height, bool japanese);
 // Gives `font` to every descendant of `parent` at every depth, framework object or not,
 // without redrawing them (the caller shows or redraws the window).
 void SetFontOnDescendants(HWND parent, HFONT font);
+// Whether two font descriptions make the same font (every field, the face up to its end).
+bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b);
 
 // The program declares itself DPI-aware, so it scales its own pixel sizes: `pixels` at
 // 96 dpi becomes pixels * dpi / 96 (rounded), and stays unchanged at 96 dpi.

@@ -15,6 +15,15 @@ LOGFONTW MakeLanguageFont(int height, bool japanese) {
     return lf;
 }
 
+bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::wcsncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
 int ScaleForDpi(int pixels, int dpi) { return dpi == kDefaultDpi ? pixels : ::MulDiv(pixels, dpi, kDefaultDpi); }
 
 int WindowDpi(HWND hwnd) {
@@ -40,11 +49,19 @@ void SetFontOnDescendants(HWND parent, HFONT font) {
     ::EnumChildWindows(parent, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
 }
 
+namespace {
+// The font SetDlgFont makes for `pWnd` in the current language: nHeight is the height at
+// 96 dpi, and the window's display may be scaled.
+LOGFONTW DlgFontFor(CVRNCreatorApp* app, fw::Wnd* pWnd, int nHeight) {
+    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), IsJapaneseLang(app->m_szLang));
+    lf.lfCharSet = app->GetFontCharSet();
+    return lf;
+}
+}  // namespace
+
 void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
-    // nHeight is the height at 96 dpi; the window's display may be scaled.
-    LOGFONTW lf = MakeLanguageFont(ScaleForDpi(nHeight, WindowDpi(pWnd->m_hWnd)), IsJapaneseLang(m_szLang));
-    lf.lfCharSet = GetFontCharSet();
+    LOGFONTW lf = DlgFontFor(this, pWnd, nHeight);
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
     pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -53,6 +70,12 @@ void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
 
 void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     if (!pWnd || !pFont) return;
+    // The same face and size as before (no change of language or display scale): every
+    // window below already has this font, and walking them all again only costs time.
+    LOGFONTW held = {};
+    if (pFont->Get() && ::GetObjectW(pFont->Get(), sizeof held, &held) == sizeof held &&
+        SameDlgFont(held, DlgFontFor(this, pWnd, nHeight)))
+        return;
     pFont->DeleteObject();
     SetDlgFont(pWnd, pFont, nHeight);
 }

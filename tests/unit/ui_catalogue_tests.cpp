@@ -269,6 +269,18 @@ TEST_F(CatalogueTest, SetDlgFontReachesEveryDescendant) {
     app->ResetDlgFont(&t.root, &font, -16);
     EXPECT_EQ(FaceOf(font.Get()), L"Arial");
     for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), font.Get());
+
+    // Nothing changed: the font every window holds stays, alive and in use.
+    HFONT held = font.Get();
+    app->ResetDlgFont(&t.root, &font, -16);
+    EXPECT_EQ(font.Get(), held);
+    EXPECT_EQ(::GetObjectType(held), static_cast<DWORD>(OBJ_FONT));
+    for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), held);
+    // Only the size changes: a new font, again on every window.
+    app->ResetDlgFont(&t.root, &font, -20);
+    ::GetObjectW(font.Get(), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -20);
+    for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), font.Get());
 }
 
 TEST_F(CatalogueTest, NullWindowOrFontDoesNothing) {
