@@ -29,8 +29,8 @@ struct ScanStatus {
     int32_t Reserved1;
     int32_t Reserved2;
     int32_t Progress;  // percent
-    int32_t DataSize;  // bytes of table data, valid with status 3
-    int32_t ErrKind;   // valid with status 255
+    int32_t DataSize;  // bytes of table data, valid with PVLX_STS_DATA_READY
+    int32_t ErrKind;   // valid with PVLX_STS_ERROR
 };
 
 // Passed to PVLX_Get: a zero-filled buffer of DataSize bytes.
