@@ -1,21 +1,9 @@
 #include "app/CommandLine.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "framework/Text.h"
 #include "ui/InputRules.h"
-
-namespace {
-
-// atoi of at most `limit` characters of the value.
-int ToNumber(const char* value, size_t limit) {
-    char buf[32];
-    fw::CopyTruncated(buf, limit + 1 < sizeof buf ? limit + 1 : sizeof buf, value);
-    return std::atoi(buf);
-}
-
-}  // namespace
 
 void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
     fw::CommandLineInfo::ParseParam(param, bFlag, bLast);
@@ -40,13 +28,13 @@ void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
     } else if (std::strcmp(key, "LANG") == 0) {
         fw::CopyTruncated(m_szLang, sizeof m_szLang, value);
     } else if (std::strcmp(key, "M") == 0) {
-        m_nMode = ToNumber(value, 3);
+        m_nMode = ReadOptionNumber(value, 3);
     } else if (std::strcmp(key, "LV") == 0) {
-        m_nLevel = ToNumber(value, 3);
+        m_nLevel = ReadOptionNumber(value, 3);
     } else if (std::strcmp(key, "TYPE") == 0) {
         CopyTruncatedChars(m_szType, sizeof m_szType, value);
     } else if (std::strcmp(key, "PRT") == 0) {
-        m_nPrtKey = ToNumber(value, 3);
+        m_nPrtKey = ReadOptionNumber(value, 3);
     } else {
         m_bError = TRUE;
     }

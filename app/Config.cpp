@@ -7,6 +7,7 @@
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
+#include "framework/FileAttributes.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "ui/InputRules.h"
@@ -47,9 +48,7 @@ std::string CVRNCreatorApp::GetIniString(const char* section, const char* key) {
 void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const char* value) {
     char path[MAX_PATH];
     if (GetIniPath(path, sizeof path) == 0) return;
-    DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        ::SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    fw::ClearReadOnlyHidden(path);
     ::WritePrivateProfileStringA(section, key, value, path);
 }
 
@@ -59,7 +58,7 @@ BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* fo
     int num = BoundedListCount(GetIniInt("SUPPORT_PRT", "NUM"));
     for (int i = 0; i < num; ++i) {
         *mode = MODE_NORMAL;
-        std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", fw::Format("%02d", i).c_str()));
+        std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", ListKey(i).c_str()));
         if (fields[0] == name) *found = fields[0];
         // Every entry the lookup reaches must name a machine type and its flag.
         if (fields.size() < 2) fw::ThrowInvalidArgException();

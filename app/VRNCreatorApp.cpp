@@ -16,6 +16,7 @@
 #include "log/LogMgr.h"
 #include "res/resource.h"
 #include "settings/SelectDlg.h"
+#include "ui/Catalogue.h"
 #include "ui/InputRules.h"
 #include "ui/MainFrame.h"
 #include "ui/TitleBar.h"
@@ -137,7 +138,7 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     if (entryDialog) {
         m_bInteractive = TRUE;
-        SetLang((::GetUserDefaultLCID() & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH");
+        SetLang(LangOfLocale(::GetUserDefaultLCID()));
         CVRNInputDlg dlg(nullptr);
         INT_PTR answer = dlg.DoModal();
         if (answer == -1) return FailStartWindow("Create Input Dialog");

@@ -11,8 +11,6 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform_floor.rc PROPER
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/res/VRNCreator.manifest;${CMAKE_CURRENT_SOURCE_DIR}/minimal_dialog.rc")
 target_include_directories(platform_floor PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(platform_floor PRIVATE shell32 shlwapi advapi32 ole32 gdi32 user32)
-add_executable(startup_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/startup_bench.cpp
-               ${CMAKE_SOURCE_DIR}/tests/driver/UiDriver.cpp)
-target_include_directories(startup_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(startup_bench PRIVATE user32 psapi)
+add_executable(startup_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/startup_bench.cpp)
+target_link_libraries(startup_bench PRIVATE uidriver psapi)
 add_dependencies(startup_bench minimal_dialog platform_floor stage)

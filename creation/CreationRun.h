@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "ui/InputRules.h"  // ReadDecimal: the chart ID's numbers
 #include "creation/ScannerLib.h"
 #include "framework/Text.h"
 #include "ui/TextId.h"
@@ -79,9 +80,6 @@ int OffsetCode(int code, int base);
 TextId PhaseMessageKind(int funcType);
 // The message for a failed phase start with a library code (or kTimerFailureCode).
 MessageSpec StartFailureMessage(int funcType, int code);
-
-// The chart ID's numbers are read as C reads decimals, saturating (the framework's reader).
-using fw::ReadDecimal;
 
 // The chart ID as the library wrote it into its kChartIdSize-byte buffer; a library that
 // writes no terminating zero yields all kChartIdSize characters and nothing beyond.

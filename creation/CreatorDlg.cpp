@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "creation/TableFile.h"
+#include "framework/FileAttributes.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -36,8 +37,6 @@ const DWORD kPaintCheckMs = 50;
 // Folder browser: file-system folders only, new dialog style.
 const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
 static_assert(kBrowseFlags == 0x41, "folder browser flags");
-
-const DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
 
 // Drives the status line's indicator for the whole process.
 int g_statusCounter = 0;
@@ -329,9 +328,7 @@ void CVRNCreatorDlg::OnButton2() {
                            m_szFilePath));
             return;
         }
-        DWORD attributes = ::GetFileAttributesA(m_szFilePath);
-        if (attributes == INVALID_FILE_ATTRIBUTES ||
-            !::SetFileAttributesA(m_szFilePath, attributes & ~kClearedAttributes))
+        if (!fw::ClearReadOnlyHidden(m_szFilePath))
             Log(TaggedLine(kTagCreate, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
                            static_cast<int>(::GetLastError())));
     }

@@ -1,6 +1,5 @@
 #include "framework/Text.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -49,23 +48,6 @@ void CopyTruncated(char* dest, size_t size, const char* src) {
     if (n > size - 1) n = size - 1;
     if (n) std::memcpy(dest, src, n);
     dest[n] = '\0';
-}
-
-int ReadDecimal(const std::string& text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
-    size_t i = 0;
-    while (i < text.size() && blank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    const long long limit = static_cast<long long>(INT_MAX) + 1;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) value = limit;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(value);
 }
 
 }  // namespace fw

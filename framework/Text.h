@@ -18,8 +18,4 @@ std::string FormatV(const char* format, va_list args);
 // Copies at most size-1 bytes and always terminates; size 0 writes nothing.
 void CopyTruncated(char* dest, size_t size, const char* src);
 
-// C-style decimal number as atoi reads it (leading white space and a sign accepted, stops
-// at the first non-digit, 0 without digits), saturating instead of overflowing.
-int ReadDecimal(const std::string& text);
-
 }  // namespace fw

@@ -4,31 +4,32 @@
 # writes the figures of this run into docs/performance.md (between its figure markers;
 # the page's prose is written there, not here). Installs what it needs first.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 "$root/scripts/setup.sh"
 cd "$root"
 arch=x64
 build="build/$arch"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=$arch >/dev/null
+vrn_configure "$build" $arch
 cmake --build "$build" --target stage log_bench table_write_bench startup_bench minimal_dialog platform_floor \
   run_overhead_bench
 
-export WINEPREFIX="$root/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" VRN_ARCH=$arch
-"$root/scripts/wine-prefix.sh"
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 || true  # one may run already
-source "$root/scripts/xvfb.sh"
+vrn_wine_env "$root/$build/wineprefix"
+export VRN_ARCH=$arch
+vrn_wine_prepare
+loader=$(vrn_loader $arch)
 VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=170 start_private_display
 trap stop_private_display EXIT
 
 work="$root/$build/bench-work"
 rm -rf "$work" && mkdir -p "$work"
 # A program folder of its own: the full run writes a table and DATA_PATH into it.
-cp -r "out/$arch" "$work/program"
+out="$(vrn_out_dir "$build")"
+cp -r "$out" "$work/program"
 results="$work/results.txt"
 : >"$results"
 run() {  # run NAME.exe [args]: output to the terminal and the results
   local exe=$1; shift
-  (cd "$work" && /usr/lib/wine/wine64 "$root/$build/$exe" "$@" </dev/null 2>&1) | tr -d '\r' | tee -a "$results"
+  (cd "$work" && "$loader" "$root/$build/$exe" "$@" </dev/null 2>&1) | tr -d '\r' | tee -a "$results"
 }
 run bench/log_bench.exe
 run bench/table_write_bench.exe
@@ -41,7 +42,7 @@ run bench/run_overhead_bench.exe "$work/program"
 
 # The floor is only a floor when it loads what the program loads at start.
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' '; }
-program_imports=$(imports "out/$arch/VRNCreator.exe")
+program_imports=$(imports "$out/VRNCreator.exe")
 floor_imports=$(imports "$build/bench/platform_floor.exe")
 if [ "$program_imports" = "$floor_imports" ]; then
   echo "startup.floor_imports same: $program_imports" | tee -a "$results"

@@ -28,7 +28,7 @@ shoot() {
   rm -rf "$program" "$shots"
   mkdir -p "$shots"
   cp -r "$out/." "$program/"
-  env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$build/tests/driver/demo_walkthrough.exe" \
+  env LANG="$locale" LC_ALL="$locale" "$loader" "$build/tests/driver/demo_walkthrough.exe" \
     --folder 'C:\VRNCreator' --lang "$lang" --shots 'C:\VRNCreatorShots' --suffix "$suffix"
   local step
   for step in idle running success; do

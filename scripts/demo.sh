@@ -12,16 +12,14 @@
 #   VRN_DEMO_ARCH=x86|x64 (default x64)   VRN_DEMO_BUILD=<build folder> (default build/<arch>)
 #   VRN_DEMO_ARGS=... (command line of the display run)
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 "$root/scripts/setup.sh"
 cd "$root"
 arch=${VRN_DEMO_ARCH:-x64}
 build="$(realpath -m "${VRN_DEMO_BUILD:-build/$arch}")"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=$arch >/dev/null
-fi
+vrn_configure_once "$build" $arch
 cmake --build "$build" --target stage demo_walkthrough
-out="$(sed -n 's/^VRN_OUT_DIR:PATH=//p' "$build/CMakeCache.txt")"
+out="$(vrn_out_dir "$build")"
 
 demo="$root/build/demo"
 program="$demo/program"
@@ -30,11 +28,9 @@ mkdir -p "$demo"
 cp -r "$out/." "$program/"
 winpath() { echo "Z:$1" | tr / '\\'; }
 
-export WINEPREFIX="$root/build/demo-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$root/scripts/wine-prefix.sh"
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 || true
-loader=/usr/lib/wine/wine64
-[ "$arch" = x86 ] && loader=/usr/lib/wine/wine
+vrn_wine_env "$root/build/demo-wineprefix"
+vrn_wine_prepare
+loader=$(vrn_loader $arch)
 echo "demo: program folder $program (simulator as PVLX.dll, sample VRNCreator.ini and Settings)"
 
 set +e
@@ -46,7 +42,6 @@ if [ -n "${DISPLAY:-}" ]; then
   (cd "$program" && "$loader" VRNCreator.exe $args)
   echo "demo: VRNCreator.exe ended with exit code $?"
 else
-  source "$root/scripts/xvfb.sh"
   start_private_display
   # Wine's desktop process goes first, so it does not complain of the display's end.
   trap '/usr/lib/wine/wineserver -k 2>/dev/null; stop_private_display' EXIT

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes Wine's 32-bit loader runnable, and says how: exit 0 when 32-bit programs can run
-# (writes build/x86/.x86-emulated: 0 native, 1 under qemu), 1 when they cannot.
+# (writes build/x86/.x86-emulated, read by vrn_x86_emulated of lib.sh: 0 native, 1 under
+# qemu), 1 when they cannot.
 # Where the kernel refuses 32-bit programs ("Exec format error"), it installs qemu's
 # user-mode emulator and registers it for 32-bit x86 programs with binfmt_misc.
 set -uo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-mark="$root/build/x86/.x86-emulated"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+mark=$vrn_x86_mark
 mkdir -p "$root/build/x86"
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
   [ -f /proc/sys/fs/binfmt_misc/qemu-i386 ] && echo 1 >"$mark" || echo 0 >"$mark"

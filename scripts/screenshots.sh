@@ -9,23 +9,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}" ui_msgbox_
 VRN_PRIVATE_DISPLAY=1 start_private_display
 xdotool mousemove 0 0  # no pointer over the windows
 
-work="$(mktemp -d)"
-cp -r "$out/." "$work/"
+make_work_folder
 cp "$build/tests/unit/ui_msgbox_demo.exe" "$work/"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_private_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # shot NAME WINDOW-NAME-REGEX LOCALE PROGRAM ARGS...: starts the program, waits for its
 # window, lets it paint, saves the window's area of the screen, ends the program.
 shot() {
   local name=$1 pattern=$2 locale=$3
   shift 3
-  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 "$@" >"$work/wine.log" 2>&1) &
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" "$loader" "$@" >"$work/wine.log" 2>&1) &
   app_pid=$!
   local wid
   if ! wid=$(x_window "$pattern"); then

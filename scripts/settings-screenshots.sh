@@ -9,15 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/screenshot-common.sh" "${1:-}"
 start_private_display  # the current display, or a private one when there is none
 
-work="$(mktemp -d)"
-cp -r "$out/." "$work/"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  stop_private_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # Waits for a window whose name matches the pattern; prints its id.
 wait_window() {
@@ -32,7 +24,7 @@ wait_window() {
 # machine type, types a serial number on the page and saves the main frame's area.
 shot() {
   local name=$1 locale=$2 title=$3 type=$4
-  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" /usr/lib/wine/wine64 VRNCreator.exe >"$work/wine.out" 2>&1) &
+  (cd "$work" && exec env LANG="$locale" LC_ALL="$locale" "$loader" VRNCreator.exe >"$work/wine.out" 2>&1) &
   app_pid=$!
   local entry frame
   entry=$(wait_window "$title")

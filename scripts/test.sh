@@ -3,19 +3,17 @@
 # under Wine, on a private X display. Installs what it needs first.
 #   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R settings
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 "$root/scripts/setup.sh"
 cd "$root"
 
 for arch in x64 x86; do
-  cmake -S . -B "build/$arch" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH=$arch >/dev/null
+  vrn_configure "build/$arch" $arch
 done
 # One build after the other: the machine has two cores and each build uses both.
 for arch in x64 x86; do
   cmake --build "build/$arch"
 done
-
-source "$root/scripts/xvfb.sh"
 
 # Each architecture has its own Wine prefix and its own X display.
 run_arch() {
@@ -35,9 +33,9 @@ status=0
 # programs (a VM without 32-bit system calls) the loader runs under qemu's user-mode
 # emulation instead; a program start then takes about a minute, so that run is limited
 # to the unit tests and the smoke test of the real program.
-if "$root/scripts/enable-x86.sh"; then
+if vrn_enable_x86; then
   x86_filter=()
-  if [ "$(cat build/x86/.x86-emulated)" = 1 ]; then
+  if vrn_x86_emulated; then
     echo "test: x86 programs run emulated: unit tests and the smoke test only"
     # Under qemu, Wine's client crashes in the log's thread and process stress tests
     # ("wine client error: partial write", then a segmentation fault): the log's tests

@@ -4,13 +4,12 @@
 # Wine's helper processes inherit every open descriptor, which keeps ctest's
 # output pipe open; so the program's output goes to a file that is printed after.
 set -uo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/wine-prefix.sh" 9>&- || exit 99
-# A persistent server spares every test the server start-up.
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&-
-loader=/usr/lib/wine/wine64
-[ "${VRN_ARCH:-x64}" = "x86" ] && loader=/usr/lib/wine/wine
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# A WINEDEBUG of the caller's stays (WINEDEBUG=err+all shows Wine's errors); without a
+# WINEPREFIX the prefix cannot be made (exit 99).
+vrn_wine_env "${WINEPREFIX:-}" "${WINEDEBUG:-}"
+vrn_wine_prepare || exit 99
+loader=$(vrn_loader "${VRN_ARCH:-x64}")
 out="$(mktemp)"
 "$loader" "$@" </dev/null >"$out" 2>&1
 rc=$?

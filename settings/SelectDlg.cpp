@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/FileAttributes.h"
 #include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
@@ -21,15 +22,6 @@ const char kTagEnd[] = "CVRNSelectDlg::OnButtonEnd";
 
 // Items of the language list, in the order the template gives them.
 const char* const kLangItems[] = {"ENGLISH", "JAPANESE"};
-
-const DWORD kCleared = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
-
-// Clears the read-only and hidden attributes of an existing file; the result of the change.
-BOOL ClearProtection(const char* path) {
-    DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-    return ::SetFileAttributesA(path, attributes & ~kCleared);
-}
 
 // Name of the first entry of the search that Windows would run or load; empty when none.
 std::string FindProgramFile(const std::string& pattern) {
@@ -286,7 +278,7 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
         fw::CopyTruncated(destination, sizeof destination, folder.c_str());
         ::PathAppendA(destination, found.cFileName);
         fw::MakeSureDirectoryPathExists(destination);
-        BOOL bSetAttribute = ClearProtection(destination);
+        BOOL bSetAttribute = fw::ClearReadOnlyHidden(destination);
 
         if (!::CopyFileA(source, destination, FALSE)) {
             DWORD error = ::GetLastError();
@@ -297,7 +289,7 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
             ShowSelectionRefusal();
             return false;
         }
-        ClearProtection(destination);
+        fw::ClearReadOnlyHidden(destination);
     } while (::FindNextFileA(find, &found));
     return true;
 }

@@ -2,11 +2,10 @@
 
 #include <shlwapi.h>
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
 
 #include "framework/Text.h"
+#include "ui/Catalogue.h"
 #include "ui/InputRules.h"
 
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
@@ -24,8 +23,6 @@ ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::s
     return out;
 }
 
-std::string ListKey(int index) { return fw::Format("%02d", index); }
-
 int PrtKeyFromText(const std::string& text) {
     if (text.empty()) return -1;
     char last = text.back();
@@ -39,36 +36,13 @@ LangChoice DecideLang(const std::string& current, bool interactive, unsigned lon
         if (::lstrcmpiA(current.c_str(), "JAPANESE") == 0) return {current, false};
         return {"ENGLISH", false};
     }
-    return {(lcid & 0xFF) == 0x11 ? "JAPANESE" : "ENGLISH", true};
+    return {LangOfLocale(lcid), true};
 }
 
 int FindLangItem(const std::vector<std::string>& items, const std::string& lang) {
     for (size_t i = 0; i < items.size(); ++i)
         if (::lstrcmpiA(items[i].c_str(), lang.c_str()) == 0) return static_cast<int>(i);
     return -1;
-}
-
-int ParseSerialNo(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return 0;
-    size_t e = text.find_last_not_of(" \t");
-    std::string s = text.substr(b, e - b + 1);
-    size_t i = 0;
-    bool negative = false;
-    if (s[0] == '-' || s[0] == '+') {
-        negative = s[0] == '-';
-        i = 1;
-    }
-    if (i == s.size()) return 0;
-    long long value = 0;
-    for (; i < s.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
-        value = value * 10 + (s[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return 0;
-    }
-    if (negative) value = -value;
-    if (value < kMinSerialNo || value > kMaxSerialNo) return 0;
-    return static_cast<int>(value);
 }
 
 SettingsPattern BuildSettingsPattern(const std::string& folder, const std::string& prt, const std::string& scanner,

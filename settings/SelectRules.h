@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/InputRules.h"  // ListKey, BoundedListCount, ParseSerialNo
 #include "ui/RunValues.h"
 #include "ui/TextId.h"
 
@@ -20,9 +21,6 @@ struct ListEntries {
 // them. With `skipSecond` the entry "01" is not read at all (print modes on an
 // interactive start never offer it).
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read);
-
-// Key of entry `index` in a list section: "%02d".
-std::string ListKey(int index);
 
 // Print mode index of a print mode text: its last character 1, 2 or 3 minus 1;
 // -1 for any other text (empty included), since only T1..T3 have names.
@@ -43,10 +41,6 @@ LangChoice DecideLang(const std::string& current, bool interactive, unsigned lon
 
 // Index of the first item equal to `lang` ignoring case, -1 when none.
 int FindLangItem(const std::vector<std::string>& items, const std::string& lang);
-
-// Serial number field: a signed decimal number, blanks around it allowed; empty text,
-// anything else or a number outside 1..99999999 reads as 0.
-int ParseSerialNo(const std::string& text);
 
 // Search pattern of the setting files: `folder` with "Settings\<prt>\<scanner>\<width>\*.*"
 // appended. `complete` is false when the appended part exceeds 127 characters (it is

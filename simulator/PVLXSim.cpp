@@ -14,25 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "creation/PvlxRecords.h"
+
 namespace {
 
 const char kIdentity[] = "PVLXSim 1.0";
 
-struct ScanStatus {
-    int32_t Status;
-    int32_t Reserved1;
-    int32_t Reserved2;
-    int32_t Progress;
-    int32_t DataSize;
-    int32_t ErrKind;
-};
-
-struct TableData {
-    void* DataPtr;
-    int32_t DataSize;
-};
-
-const int kChartIdSize = 24;
 // Returned by a start, PVLX_GetID or PVLX_Get while the library is not open, and by
 // PVLX_Get for a record without a buffer.
 const int kNotOpenCode = 1;
@@ -310,7 +297,7 @@ ScanStatus CurrentStatus() {
             double part = length > 0 && t < length ? t / length : 1.0;
             s.Progress = step.from + static_cast<int>((step.to - step.from) * part);
             s.ErrKind = step.errKind;
-            if (s.Status == 3) s.DataSize = g_sim.dataSize;
+            if (s.Status == PVLX_STS_DATA_READY) s.DataSize = g_sim.dataSize;
             return s;
         }
         t -= length;
@@ -356,7 +343,7 @@ int StartPhase(Op op, int phase) {
 
 extern "C" {
 
-int WINAPI PVLX_Open(int32_t* param) {
+int WINAPI PVLX_Open(PvlxOpenParam* param) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_OPEN].Next();
@@ -364,24 +351,24 @@ int WINAPI PVLX_Open(int32_t* param) {
         g_sim.open = true;
         g_sim.phase = PHASE_NONE;
     }
-    Trace("PVLX_Open(%d,%d) = %d", param ? param[0] : 0, param ? param[1] : 0, code);
+    Trace("PVLX_Open(%d,%d) = %d", param ? param->nParam1 : 0, param ? param->nParam2 : 0, code);
     return code;
 }
 
-int WINAPI PVLX_ParamSet(int32_t* param) {
+int WINAPI PVLX_ParamSet(PvlxScanParam* param) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_PARAMSET].Next();
     if (code == 0 && !g_sim.open) code = kNotOpenCode;
-    Trace("PVLX_ParamSet(%d,%d) = %d", param ? param[0] : 0, param ? param[1] : 0, code);
+    Trace("PVLX_ParamSet(%d,%d) = %d", param ? param->nParam1 : 0, param ? param->nParam2 : 0, code);
     return code;
 }
 
-int WINAPI PVLX_ScanID(int32_t* param) {
+int WINAPI PVLX_ScanID(PvlxScanIdParam* param) {
     Lock lock;
     LoadScenario();
     int code = StartPhase(OP_SCANID, PHASE_ID);
-    Trace("PVLX_ScanID(%d,%d) = %d", param ? param[0] : 0, param ? param[1] : 0, code);
+    Trace("PVLX_ScanID(%d,%d) = %d", param ? param->nParam1 : 0, param ? param->nParam2 : 0, code);
     return code;
 }
 

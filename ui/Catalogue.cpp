@@ -117,6 +117,8 @@ const wchar_t kUnknownId[] = L"Unknown ID";
 
 bool IsJapaneseLang(const char* lang) { return lang && ::_stricmp(lang, "JAPANESE") == 0; }
 
+const char* LangOfLocale(unsigned long lcid) { return (lcid & 0xFF) == LANG_JAPANESE ? "JAPANESE" : "ENGLISH"; }
+
 const wchar_t* FindCatalogueText(TextId id, bool japanese) {
     for (const Entry& e : kCatalogue) {
         if (e.id == id) return japanese ? e.japanese : e.english;

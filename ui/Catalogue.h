@@ -9,6 +9,9 @@
 
 // Japanese when `lang` is "JAPANESE" in any letter case; English for everything else.
 bool IsJapaneseLang(const char* lang);
+// Language of a start without one: "JAPANESE" when the user default locale `lcid` is a
+// Japanese one (primary language 0x11 in its low byte), else "ENGLISH".
+const char* LangOfLocale(unsigned long lcid);
 
 // The catalogue text of `id`, or null when `id` lies outside the catalogue.
 const wchar_t* FindCatalogueText(TextId id, bool japanese);
@@ -24,6 +27,9 @@ std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
 const wchar_t* LanguageFontFace(bool japanese);
 // Description of the language font of height `height` (negative: character height in pixels).
 LOGFONTW MakeLanguageFont(int height, bool japanese);
+// Gives `font` to every descendant of `parent` at every depth, framework object or not,
+// without redrawing them (the caller shows or redraws the window).
+void SetFontOnDescendants(HWND parent, HFONT font);
 // Whether two font descriptions make the same font (every field, the face up to its end).
 bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b);
 

@@ -44,6 +44,11 @@ BOOL CALLBACK SetFontOnDescendant(HWND hwnd, LPARAM font) {
 }
 }  // namespace
 
+void SetFontOnDescendants(HWND parent, HFONT font) {
+    // EnumChildWindows walks every descendant at every depth.
+    ::EnumChildWindows(parent, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
+}
+
 namespace {
 // The font SetDlgFont makes for `pWnd` in the language of `japanese`: nHeight is the height
 // at 96 dpi, and the window's display may be scaled.
@@ -60,8 +65,7 @@ void CLanguageTexts::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     pFont->CreateFontIndirect(lf);
     HFONT font = pFont->Get();
     pWnd->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    // EnumChildWindows walks every descendant at every depth, framework object or not.
-    ::EnumChildWindows(pWnd->m_hWnd, &SetFontOnDescendant, reinterpret_cast<LPARAM>(font));
+    SetFontOnDescendants(pWnd->m_hWnd, font);
 }
 
 void CLanguageTexts::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {

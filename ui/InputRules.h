@@ -4,6 +4,23 @@
 #pragma once
 #include <string>
 
+// The three readers of decimal numbers from outside, side by side; each keeps the rule of
+// the place it reads for, so they differ on purpose:
+// - ReadDecimal: as C's atoi reads (leading white space and a sign accepted, stops at the
+//   first non-digit, 0 without digits), saturating instead of overflowing. For numbers
+//   another program wrote: the chart ID's digits from the scanner library, the command
+//   line's SN value (through SerialNoFromOption).
+int ReadDecimal(const std::string& text);
+// - ReadOptionNumber: ReadDecimal of the first `limit` characters of `value` only. For the
+//   command line's M, LV and PRT values, of which only three characters count ("/M=0002"
+//   is 0).
+int ReadOptionNumber(const char* value, size_t limit);
+// - ParseSerialNo: strict, for the serial number field the engineer types: a signed
+//   decimal number with blanks (space, tab) around it allowed; empty text, anything else
+//   or a number outside 1..99999999 reads as 0, so that a typing slip is refused rather
+//   than taken for another serial number.
+int ParseSerialNo(const std::string& text);
+
 // Serial numbers are 1 to 99999999: eight digits at most, never 0 or negative.
 const int kMinSerialNo = 1;
 const int kMaxSerialNo = 99999999;
@@ -31,3 +48,5 @@ std::string LogSafeText(const std::string& text);
 const int kMaxListEntries = 100;
 // Number of entries to read for a list's NUM: NUM itself up to the bound.
 int BoundedListCount(int num);
+// Key of entry `index` in a list section: "%02d" ("00", "01", ... "99").
+std::string ListKey(int index);

@@ -33,11 +33,6 @@ struct Metrics {
     int buttonWidth, buttonHeight, buttonPitch, buttonsTopFromBottom, textLeft, textTop, dpi;
 };
 
-BOOL CALLBACK SetFontNoRedraw(HWND hwnd, LPARAM font) {
-    ::SendMessageW(hwnd, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-    return TRUE;
-}
-
 }  // namespace
 
 int MsgBoxButtonCount(int buttons) {
@@ -172,7 +167,7 @@ BOOL CDlgMsgBox::OnInitDialog() {
 
     if (m_nTimeout != kMsgBoxNoTimeout) ::SetTimer(m_hWnd, kMsgBoxTimerId, static_cast<UINT>(m_nTimeout), nullptr);
 
-    ::EnumChildWindows(m_hWnd, &SetFontNoRedraw, reinterpret_cast<LPARAM>(m_font.Get()));
+    SetFontOnDescendants(m_hWnd, m_font.Get());
     return FALSE;  // SetupButtons set the focus
 }
 

@@ -1,6 +1,11 @@
+# Start-up and shutdown.
+vrn_e2e(NAME e2e_startup SOURCES startup_tests.cpp)
+# The shortest proof that the program starts and ends: a direct start to the main frame.
+# It is all of the end-to-end tests that an emulated 32-bit run can afford.
+vrn_test_run(NAME e2e_smoke PROGRAM e2e_startup ARGS --gtest_filter=Startup.CompleteOptions* GUI TIMEOUT 900)
+set_tests_properties(${VRN_ARCH}.e2e_smoke PROPERTIES LABELS smoke)
 # The machine type entry, in an English and in a Japanese locale.
-vrn_e2e(NAME e2e_entry SOURCES entry_tests.cpp)
-vrn_e2e(NAME e2e_entry_ja SOURCES entry_tests.cpp ENV "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8")
+vrn_e2e(NAME e2e_entry SOURCES entry_tests.cpp ALSO_LOCALE ja_JP.UTF-8)
 # Start-up with a dialog template taken out of the program's resources.
 vrn_e2e(NAME e2e_startup_windows SOURCES startup_windows_tests.cpp)
 # What an elevated program must not trust: the clean-up batch file's interpreter, DLLs

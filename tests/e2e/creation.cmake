@@ -2,7 +2,7 @@
 # simulator as PVLX.dll.
 vrn_e2e(NAME e2e_creation SOURCES creation_run_tests.cpp)
 vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp)
-vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp ENV "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8")
+vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp LOCALE ja_JP.UTF-8)
 
 # A complete run with real keyboard and mouse input on the X display (xdotool): runs
 # outside the emulator, with the tests' Wine prefix and the display it inherits.

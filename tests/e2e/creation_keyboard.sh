@@ -11,14 +11,11 @@
 set -euo pipefail
 out=$1 probe_exe=$2 work=$3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-scripts="$here/../../scripts"
-source "$scripts/xvfb.sh"  # x_window
+source "$here/../../scripts/lib.sh"  # the Wine environment, the loader, x_window
 : "${WINEPREFIX:?}" "${DISPLAY:?}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$scripts/wine-prefix.sh" 9>&-
-/usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true  # one may run already
-loader=/usr/lib/wine/wine64
-[ "${VRN_ARCH:-x64}" = "x86" ] && loader=/usr/lib/wine/wine
+vrn_wine_env "$WINEPREFIX"
+vrn_wine_prepare
+loader=$(vrn_loader "${VRN_ARCH:-x64}")
 
 rm -rf "$work"
 mkdir -p "$work"

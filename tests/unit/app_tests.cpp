@@ -255,3 +255,26 @@ TEST(InputRules, LogTextCannotStartALineOfItsOwn) {
     EXPECT_EQ(LogSafeText("A\r\nB\tC\x7F"), "A\\x0D\\x0AB\\x09C\\x7F");
     EXPECT_EQ(LogSafeText("\x8B\x40"), "\x8B\x40");
 }
+
+// The three decimal readers side by side: one text, three rules. A fold of them into one
+// would change a column.
+TEST(InputRules, DecimalReadersKeepTheirOwnRules) {
+    const int kMax = 2147483647;
+    struct Case { const char* text; int decimal; int option; int serial; } cases[] = {
+        {"1234", 1234, 123, 1234},        // the option reads three characters
+        {" 12 ", 12, 12, 12},             // blanks around
+        {"12a", 12, 12, 0},               // the field takes digits only
+        {"a12", 0, 0, 0},
+        {"+7", 7, 7, 7},
+        {"-5", -5, -5, 0},                // the field takes serial numbers only
+        {"\n7", 7, 7, 0},                 // C's white space; the field's blanks are space and tab
+        {"", 0, 0, 0},
+        {"99999999999", kMax, 999, 0},    // saturates; out of the field's range
+        {"-99999999999", -kMax - 1, -99, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadDecimal(c.text), c.decimal) << '"' << c.text << '"';
+        EXPECT_EQ(ReadOptionNumber(c.text, 3), c.option) << '"' << c.text << '"';
+        EXPECT_EQ(ParseSerialNo(c.text), c.serial) << '"' << c.text << '"';
+    }
+}

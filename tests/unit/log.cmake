@@ -1,2 +1,4 @@
+# The folders, the version text and the event log.
+vrn_test(NAME log_folders_tests SOURCES log_folders_tests.cpp main.cpp)
 # The log outputs, the shared-memory log buffer and the log manager.
 vrn_test(NAME log_tests SOURCES log_file_tests.cpp log_mem_tests.cpp log_mgr_tests.cpp main.cpp)

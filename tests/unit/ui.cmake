@@ -1,15 +1,11 @@
 # Presentation layer: catalogue and fonts, message box, title bar, main frame.
 # The catalogue also runs under a Japanese locale (ANSI code page 932): the texts must
 # reach the windows unchanged whatever the code page.
-vrn_test(NAME ui_catalogue_tests SOURCES ui_catalogue_tests.cpp main.cpp)
-add_test(NAME ${VRN_ARCH}.ui_catalogue_tests_ja COMMAND ui_catalogue_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(${VRN_ARCH}.ui_catalogue_tests_ja PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8" TIMEOUT 600)
+vrn_test(NAME ui_catalogue_tests SOURCES ui_catalogue_tests.cpp main.cpp ALSO_LOCALE ja_JP.UTF-8)
 
 # The message box through the real window, in both locales.
-vrn_test(NAME ui_msgbox_tests SOURCES ui_msgbox_tests.cpp main.cpp LIBS uidriver RESOURCES GUI)
-add_test(NAME ${VRN_ARCH}.ui_msgbox_tests_ja COMMAND ui_msgbox_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(${VRN_ARCH}.ui_msgbox_tests_ja PROPERTIES ENVIRONMENT "LC_ALL=ja_JP.UTF-8;LANG=ja_JP.UTF-8"
-                     RESOURCE_LOCK desktop TIMEOUT 600)
+vrn_test(NAME ui_msgbox_tests SOURCES ui_msgbox_tests.cpp main.cpp LIBS uidriver RESOURCES GUI
+         ALSO_LOCALE ja_JP.UTF-8)
 
 # Title bar and main frame through their real windows.
 vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp main.cpp RESOURCES GUI)

@@ -1,0 +1,55 @@
+# shellcheck shell=bash
+# What the scripts share, said once (sourced, never run):
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# Sets `root` (the checkout) and loads the X display helpers (xvfb.sh).
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
+
+# vrn_configure BUILD ARCH: configures the build folder BUILD for ARCH (x86 or x64) with
+# the MinGW-w64 toolchain; quiet.
+vrn_configure() {
+  (cd "$root" && cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVRN_ARCH="$2" >/dev/null)
+}
+
+# vrn_configure_once BUILD ARCH: the same, only when BUILD has not been configured yet
+# (a folder configured before keeps its settings).
+vrn_configure_once() {
+  [ -f "$1/CMakeCache.txt" ] || vrn_configure "$@"
+}
+
+# vrn_out_dir BUILD: the staged program folder of the build folder BUILD (out/<arch>).
+vrn_out_dir() {
+  sed -n 's/^VRN_OUT_DIR:PATH=//p' "$1/CMakeCache.txt"
+}
+
+# vrn_wine_env PREFIX [WINEDEBUG]: exports the environment every Wine run of the project
+# uses: the prefix, Wine's debug channels (default: none), and no Mono or Gecko.
+vrn_wine_env() {
+  export WINEPREFIX="$1" WINEDEBUG="${2:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# vrn_wine_prepare: makes the prefix $WINEPREFIX ready (scripts/wine-prefix.sh) and starts
+# a persistent Wine server for it, which spares every program the server start-up (one
+# may run already). Fails when the prefix cannot be made. Descriptor 9 (the prefix's
+# lock) is not passed on to the server.
+vrn_wine_prepare() {
+  "$root/scripts/wine-prefix.sh" 9>&- || return
+  /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+}
+
+# vrn_loader ARCH: Wine's loader for programs of ARCH. The 32-bit one runs natively or,
+# where the kernel refuses 32-bit programs, under qemu (see vrn_enable_x86).
+vrn_loader() {
+  if [ "$1" = x86 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi
+}
+
+# vrn_enable_x86: makes 32-bit programs runnable (scripts/enable-x86.sh); fails when they
+# cannot run here. vrn_x86_emulated then tells whether they run under qemu.
+vrn_x86_mark="$root/build/x86/.x86-emulated"
+vrn_enable_x86() {
+  "$root/scripts/enable-x86.sh"
+}
+vrn_x86_emulated() {
+  [ "$(cat "$vrn_x86_mark" 2>/dev/null)" = 1 ]
+}
