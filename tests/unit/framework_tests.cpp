@@ -101,9 +101,14 @@ private:
         while (!m_stop) {
             ui::Box box = ui::WaitBox(::GetCurrentProcessId(), 100);
             if (!box.hwnd) continue;
-            m_seen.push_back(box);
+            // A box found while it is still being made may lack its text or button: it is
+            // read and pressed again until it goes, and counted once.
+            if (!m_seen.empty() && m_seen.back().hwnd == box.hwnd)
+                m_seen.back() = box;
+            else
+                m_seen.push_back(box);
             box.Press(L"OK");
-            ui::WaitGone(box.hwnd, 5000);
+            ui::WaitGone(box.hwnd, 500);
         }
     }
     std::atomic<bool> m_stop{false};
