@@ -90,8 +90,11 @@ class BoxWatcher {
 public:
     BoxWatcher() : m_thread([this] { Watch(); }) {}
     ~BoxWatcher() { Stop(); }
+    // Called on the windows' thread: the watcher reads those windows with sent messages,
+    // so they are handled while it finishes.
     std::vector<ui::Box> Stop() {
         m_stop = true;
+        while (!m_done) Pump();
         if (m_thread.joinable()) m_thread.join();
         return m_seen;
     }
@@ -110,8 +113,10 @@ private:
             box.Press(L"OK");
             ui::WaitGone(box.hwnd, 500);
         }
+        m_done = true;
     }
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
     std::vector<ui::Box> m_seen;
     std::thread m_thread;
 };
