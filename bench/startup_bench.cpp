@@ -29,6 +29,8 @@ HWND PageShown(DWORD pid) {
     return nullptr;
 }
 
+const DWORD kSettleMs = 300;
+
 struct Sample {
     double seconds = -1;
     SIZE_T peakBytes = 0;
@@ -70,6 +72,9 @@ Sample Measure(const std::wstring& exe, const std::wstring& args, const std::wst
     if (!s.peakBytes) s.peakBytes = Peak(p.Pid());
     ::PostMessageW(top, WM_CLOSE, 0, 0);
     p.WaitExit(nullptr, 30000);
+    // Wine finishes a process's end after it has gone (the server, the desktop): let that
+    // settle, so that no start pays for the end before it.
+    ::Sleep(kSettleMs);
     return s;
 }
 
