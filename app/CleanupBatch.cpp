@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 
@@ -51,7 +52,7 @@ bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD
         if (error) *error = ::GetLastError();
         return false;
     }
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    // Nothing waits for the batch: both handles go at once.
+    fw::Handle thread(pi.hThread), process(pi.hProcess);
     return true;
 }

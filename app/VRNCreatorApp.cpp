@@ -159,7 +159,7 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     CopyTruncatedChars(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
 
-    m_hMutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    m_hMutex.Reset(::CreateMutexA(nullptr, FALSE, kInstanceMutexName));
     if (!m_hMutex) return FALSE;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
@@ -222,8 +222,7 @@ int CVRNCreatorApp::ExitInstance() {
     }
     if (m_hMutex) {
         ::ReleaseMutex(m_hMutex);
-        ::CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
+        m_hMutex.Reset();
     }
 
     int result = m_bCreated ? 1 : 0;

@@ -69,7 +69,7 @@ public:
     // Makes page `dlgId` (DLG_SETTINGS or DLG_CREATION) hosted by `host`, child of `frame`.
     std::unique_ptr<CPageDlg> MakePage(int dlgId, IPageHost& host, fw::Wnd* frame);
 
-    HANDLE m_hMutex = nullptr;
+    fw::Handle m_hMutex;  // the single-instance lock
     std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
     // The catalogue in the language and level of this object's values.
     CLanguageTexts m_texts{*this};

@@ -43,10 +43,7 @@ struct CPvlxLibrary::Procs {
 
 CPvlxLibrary::CPvlxLibrary(const std::string& folder) : m_folder(folder.empty() ? GetModuleFolder() : folder) {}
 
-CPvlxLibrary::~CPvlxLibrary() {
-    delete m_procs;
-    if (m_hModule) ::FreeLibrary(m_hModule);
-}
+CPvlxLibrary::~CPvlxLibrary() = default;
 
 ScannerLoad CPvlxLibrary::Load() {
     ScannerLoad result;
@@ -61,13 +58,13 @@ ScannerLoad CPvlxLibrary::Load() {
 
     // An absolute path: the library is never taken from the current folder or PATH, and
     // its own dependencies come from its folder and the system folder only.
-    HMODULE module = fw::LoadLibraryFromFolder(result.path.c_str());
+    fw::Module module(fw::LoadLibraryFromFolder(result.path.c_str()));
     if (!module) {
         result.lastError = ::GetLastError();
         return result;
     }
 
-    auto* procs = new Procs;
+    auto procs = std::make_unique<Procs>();
     bool complete = true;
     auto resolve = [&](auto& fn, const char* name, int argBytes) {
         FARPROC p = FindExport(module, name, argBytes);
@@ -87,11 +84,7 @@ ScannerLoad CPvlxLibrary::Load() {
     resolve(procs->getId, "PVLX_GetID", 4);
     resolve(procs->get, "PVLX_Get", 4);
     resolve(procs->close, "PVLX_Close", 0);
-    if (!complete) {
-        delete procs;
-        ::FreeLibrary(module);
-        return result;
-    }
+    if (!complete) return result;
 
     // The simulator says who it is; a vendor's library has no such export.
     if (FARPROC p = ::GetProcAddress(module, "PVLXSim_Identify")) {
@@ -99,8 +92,8 @@ ScannerLoad CPvlxLibrary::Load() {
         result.simulator = text && *text ? text : "PVLXSim";
     }
     m_simulator = result.simulator;
-    m_hModule = module;
-    m_procs = procs;
+    m_hModule = std::move(module);
+    m_procs = std::move(procs);
     result.ok = true;
     result.fresh = true;
     return result;

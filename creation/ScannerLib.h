@@ -2,9 +2,11 @@
 // the nine operations behind one small interface, so that the run can be driven by the
 // real library or by an in-process fake.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "creation/PvlxRecords.h"
+#include "framework/Raii.h"
 #include "framework/Win.h"
 
 // Return codes of the library that the program tells apart (0 is success; every other
@@ -80,6 +82,6 @@ private:
     struct Procs;
     std::string m_folder;
     std::string m_simulator;  // identity of the loaded simulator, kept for every later Load
-    HMODULE m_hModule = nullptr;
-    Procs* m_procs = nullptr;
+    fw::Module m_hModule;
+    std::unique_ptr<Procs> m_procs;  // set once every operation was found; goes before the module
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 
@@ -18,8 +19,8 @@ const DWORD kTempNames = 0x10000;
 
 // Creates a temporary file of a name no other file has, in the folder of `path` (same
 // volume, so putting it in place is a rename); an existing file is never opened. The
-// handle, or INVALID_HANDLE_VALUE with the system's error set.
-HANDLE CreateTempBeside(const char* path, char (&temp)[MAX_PATH]) {
+// file, or none with the system's error set.
+fw::Handle CreateTempBeside(const char* path, char (&temp)[MAX_PATH]) {
     char folder[MAX_PATH] = {};
     fw::CopyTruncated(folder, sizeof folder, path);
     ::PathRemoveFileSpecA(folder);
@@ -29,20 +30,20 @@ HANDLE CreateTempBeside(const char* path, char (&temp)[MAX_PATH]) {
         if (!::PathAppendA(temp, fw::Format("%s%04X.tmp", kTempPrefix, static_cast<unsigned>((seed + i) % kTempNames)).c_str())) {
             temp[0] = '\0';
             ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return INVALID_HANDLE_VALUE;
+            return fw::Handle();
         }
-        HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
+        fw::Handle file(::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
         DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             temp[0] = '\0';
             ::SetLastError(error);
-            return INVALID_HANDLE_VALUE;
+            return fw::Handle();
         }
     }
     temp[0] = '\0';
     ::SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    return fw::Handle();
 }
 
 // Puts `temp` in the place of `path`; a table already there becomes `backup`.
@@ -70,17 +71,17 @@ std::string TableBackupPath(const char* path) { return std::string(path) + kBack
 DWORD ProbeTableDestination(const char* path) {
     if (TableBackupPath(path).size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
     char temp[MAX_PATH] = {};
-    HANDLE file = CreateTempBeside(path, temp);
-    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
-    ::CloseHandle(file);
+    fw::Handle file = CreateTempBeside(path, temp);
+    if (!file) return ::GetLastError();
+    file.Reset();
     if (!::DeleteFileA(temp)) return ::GetLastError();
     return 0;
 }
 
 int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
     char temp[MAX_PATH] = {};
-    HANDLE file = CreateTempBeside(path, temp);
-    if (file == INVALID_HANDLE_VALUE) {
+    fw::Handle file = CreateTempBeside(path, temp);
+    if (!file) {
         DWORD error = ::GetLastError();
         log(TaggedLine(kTag, "@@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", path,
                        static_cast<int>(error)));
@@ -98,18 +99,18 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
                        path, static_cast<unsigned>(reinterpret_cast<uintptr_t>(data.DataPtr)),
                        static_cast<int>(data.DataSize), static_cast<int>(written),
                        static_cast<int>(::GetLastError())));
-        ::CloseHandle(file);
+        file.Reset();
         ::DeleteFileA(temp);
         return 0;
     }
     if (!::FlushFileBuffers(file)) {
         log(TaggedLine(kTag, "@@@ ERROR : Failed to flush data to file ( FilePath=%s LastError=%d ) @@@", path,
                        static_cast<int>(::GetLastError())));
-        ::CloseHandle(file);
+        file.Reset();
         ::DeleteFileA(temp);
         return 0;
     }
-    ::CloseHandle(file);
+    file.Reset();  // closed before it takes the table's place
 
     if (!PutInPlace(path, temp, TableBackupPath(path).c_str())) {
         DWORD error = ::GetLastError();

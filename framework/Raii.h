@@ -1,56 +1,135 @@
-// Small single-owner wrappers for kernel handles and GDI objects. Copying is deleted;
-// moving hands the object on.
+// Single owners of handles, GDI objects and device contexts. Copying is deleted; moving
+// hands the object on. A class that keeps such a resource holds one of these, so every
+// way out of a function and every destructor frees it once.
 #pragma once
 #include "framework/Win.h"
 #include <utility>
 
 namespace fw {
 
-// A kernel handle closed on destruction. Both null and INVALID_HANDLE_VALUE mean "none".
-class Handle {
+// Owns one value of type T. `Traits` says which value means "none" (None), which values
+// are real objects (Valid) and how one is freed (Free).
+template <typename T, typename Traits>
+class Unique {
 public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : m_h(h) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& o) noexcept : m_h(std::exchange(o.m_h, nullptr)) {}
-    Handle& operator=(Handle&& o) noexcept {
-        if (this != &o) { Close(); m_h = std::exchange(o.m_h, nullptr); }
+    Unique() = default;
+    explicit Unique(T h) : m_h(h) {}
+    ~Unique() { Reset(); }
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& o) noexcept : m_h(o.Release()) {}
+    Unique& operator=(Unique&& o) noexcept {
+        if (this != &o) Reset(o.Release());
         return *this;
     }
-    bool Valid() const { return m_h && m_h != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_h; }
-    HANDLE Release() { return std::exchange(m_h, nullptr); }
-    void Close() {
-        if (Valid()) ::CloseHandle(m_h);
-        m_h = nullptr;
+
+    bool Valid() const { return Traits::Valid(m_h); }
+    explicit operator bool() const { return Valid(); }
+    T Get() const { return m_h; }
+    // For the system calls that take the raw value.
+    operator T() const { return m_h; }
+    // Gives the value up without freeing it.
+    T Release() { return std::exchange(m_h, Traits::None()); }
+    // Frees the current object (if any) and takes `h`.
+    void Reset(T h = Traits::None()) {
+        if (Valid()) Traits::Free(m_h);
+        m_h = h;
     }
+
 private:
-    HANDLE m_h = nullptr;
+    T m_h = Traits::None();
 };
 
+// A kernel handle (CloseHandle). Both null and INVALID_HANDLE_VALUE mean "none", since
+// CreateFile fails with the one and most other calls with the other.
+struct KernelHandleTraits {
+    static HANDLE None() { return nullptr; }
+    static bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE h) { ::CloseHandle(h); }
+};
+using Handle = Unique<HANDLE, KernelHandleTraits>;
+
+// A FindFirstFile search (FindClose).
+struct FindHandleTraits {
+    static HANDLE None() { return INVALID_HANDLE_VALUE; }
+    static bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE h) { ::FindClose(h); }
+};
+using FindHandle = Unique<HANDLE, FindHandleTraits>;
+
+// A loaded DLL (FreeLibrary).
+struct ModuleTraits {
+    static HMODULE None() { return nullptr; }
+    static bool Valid(HMODULE h) { return h != nullptr; }
+    static void Free(HMODULE h) { ::FreeLibrary(h); }
+};
+using Module = Unique<HMODULE, ModuleTraits>;
+
+// A GDI object (DeleteObject): font, bitmap, brush... It must not be selected into a
+// device context when it goes.
+template <typename T>
+struct GdiObjectTraits {
+    static T None() { return nullptr; }
+    static bool Valid(T h) { return h != nullptr; }
+    static void Free(T h) { ::DeleteObject(h); }
+};
+using Bitmap = Unique<HBITMAP, GdiObjectTraits<HBITMAP>>;
+
 // A font object owned by a window object; empty until created.
-class Font {
+class Font : public Unique<HFONT, GdiObjectTraits<HFONT>> {
 public:
-    Font() = default;
-    ~Font() { DeleteObject(); }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
     BOOL CreateFontIndirect(const LOGFONTW& lf) {
-        DeleteObject();
-        m_h = ::CreateFontIndirectW(&lf);
-        return m_h != nullptr;
+        Reset(::CreateFontIndirectW(&lf));
+        return Valid();
     }
-    void Attach(HFONT h) { DeleteObject(); m_h = h; }
-    void DeleteObject() {
-        if (m_h) ::DeleteObject(m_h);
-        m_h = nullptr;
+    void DeleteObject() { Reset(); }
+};
+
+// A memory device context (CreateCompatibleDC / DeleteDC) that may hold one bitmap of its
+// own: the bitmap stays selected in it until the context goes; then the context's first
+// bitmap is selected back and the held one deleted before the context is.
+class MemoryDC {
+public:
+    MemoryDC() = default;
+    ~MemoryDC() { Reset(); }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+
+    // A new context compatible with `dc` (any earlier one goes first).
+    bool Create(HDC dc) {
+        Reset();
+        m_dc.Reset(::CreateCompatibleDC(dc));
+        return m_dc.Valid();
     }
-    HFONT Get() const { return m_h; }
-    operator HFONT() const { return m_h; }
+    // Selects `bitmap` into the context, which owns it from now on.
+    void Hold(HBITMAP bitmap) {
+        Unselect();
+        m_bitmap.Reset(bitmap);
+        if (m_bitmap) m_old = ::SelectObject(m_dc, bitmap);
+    }
+    void Reset() {
+        Unselect();
+        m_dc.Reset();
+    }
+
+    explicit operator bool() const { return m_dc.Valid(); }
+    HDC Get() const { return m_dc; }
+    operator HDC() const { return m_dc; }
+
 private:
-    HFONT m_h = nullptr;
+    void Unselect() {
+        if (m_old) ::SelectObject(m_dc, m_old);
+        m_old = nullptr;
+        m_bitmap.Reset();
+    }
+    struct DCTraits {
+        static HDC None() { return nullptr; }
+        static bool Valid(HDC h) { return h != nullptr; }
+        static void Free(HDC h) { ::DeleteDC(h); }
+    };
+    Unique<HDC, DCTraits> m_dc;
+    HGDIOBJ m_old = nullptr;  // the context's own bitmap while m_bitmap is selected
+    Bitmap m_bitmap;
 };
 
 // BeginPaint / EndPaint.
@@ -62,7 +141,6 @@ public:
     PaintDC& operator=(const PaintDC&) = delete;
     HDC Get() const { return m_dc; }
     operator HDC() const { return m_dc; }
-    const PAINTSTRUCT& Info() const { return m_ps; }
 private:
     HWND m_hwnd;
     PAINTSTRUCT m_ps{};

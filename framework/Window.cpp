@@ -62,11 +62,12 @@ void Wnd::CenterWindow(HWND ref) const {
 // ---------------------------------------------------------------------------
 // Routing: the dialog procedure only attaches the object at WM_INITDIALOG and then
 // subclasses the window, so every later message reaches FrameworkWndProc first and
-// the dialog manager's procedure serves as Default().
+// the dialog manager's procedure serves as Default(). The object stays attached until
+// WM_NCDESTROY, which also removes the subclass: FrameworkWndProc never sees a window
+// without its object.
 
 LRESULT CALLBACK FrameworkWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* dlg = static_cast<Dialog*>(Wnd::FromHandle(hwnd));
-    if (!dlg) return ::DefWindowProcW(hwnd, msg, wp, lp);
     WNDPROC super = dlg->m_pfnSuper;
     LRESULT result = 0;
     try {
@@ -78,7 +79,7 @@ LRESULT CALLBACK FrameworkWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == WM_NCDESTROY) {
         // The window is gone: unhook, and end the message loop if it was the main window.
-        if (Wnd::FromHandle(hwnd) == dlg) dlg->Detach();
+        dlg->Detach();
         ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
         App* app = GetApp();
         if (app && app->m_pMainWnd == dlg) ::PostQuitMessage(0);
@@ -257,8 +258,7 @@ HCURSOR Dialog::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default());
 LRESULT Dialog::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 LRESULT Dialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (m_pfnSuper) return ::CallWindowProcW(m_pfnSuper, m_hWnd, msg, wp, lp);
-    return ::DefDlgProcW(m_hWnd, msg, wp, lp);
+    return ::CallWindowProcW(m_pfnSuper, m_hWnd, msg, wp, lp);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,6 @@ public:
     Wnd& operator=(const Wnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The framework object of a window, or null for windows without one.
     static Wnd* FromHandle(HWND hwnd);
@@ -83,9 +82,11 @@ protected:
     virtual void OnDestroy();
     virtual HCURSOR OnQueryDragIcon();
 
-    // The system's processing of the message being handled.
+    // The system's processing of the message being handled. Handlers only: there is
+    // none once the handler destroyed the window.
     LRESULT Default();
-    // The system's processing of any message (the dialog manager's procedure).
+    // The system's processing of any message (the dialog manager's procedure), for a
+    // window that exists.
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp);
 
     Wnd* m_pParentWnd;
@@ -116,7 +117,6 @@ public:
     int GetCurSel() const { return static_cast<int>(::SendMessageW(m_hWnd, CB_GETCURSEL, 0, 0)); }
     int SetCurSel(int i) const { return static_cast<int>(::SendMessageW(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0)); }
     std::string GetLBText(int i) const;  // ANSI
-    void ResetContent() const { ::SendMessageW(m_hWnd, CB_RESETCONTENT, 0, 0); }
 };
 
 }  // namespace fw

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "framework/Raii.h"
+
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".
 const char kLogFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008d;;;WD)(A;;0x12008d;;;OW)";
@@ -92,7 +94,10 @@ HANDLE CLogFile::OpenHandle(const char* target) {
 int CLogFile::Write(const char* line) {
     StCriticalSection lock(&m_cs);
     if (!m_pszTarget) return 0;
-    HANDLE h = m_bKeepOpen == 1 ? m_hFile : OpenHandle(m_pszTarget);
+    // Only a file target is opened per line (the others are always kept open).
+    fw::Handle perLine;
+    if (m_bKeepOpen != 1) perLine.Reset(OpenHandle(m_pszTarget));
+    HANDLE h = m_bKeepOpen == 1 ? m_hFile : perLine.Get();
     if (h == INVALID_HANDLE_VALUE) return 0;
 
     char buf[kMaxLineChars + 3];
@@ -119,8 +124,6 @@ int CLogFile::Write(const char* line) {
         g_debugOutput(buf);
         break;
     }
-
-    if (m_bKeepOpen != 1 && h) ::CloseHandle(h);
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/Raii.h"
+
 // SYNCHRONIZE | MUTEX_MODIFY_STATE
 const char kLogMutexSddl[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100001;;;WD)(A;;0x100001;;;OW)";
 // SECTION_MAP_READ | SECTION_MAP_WRITE
@@ -142,9 +144,9 @@ int CLogMem2::Load(const char* imageFile, const char* name, int generations) {
     m_nGenerations = generations;
     m_imageSecurity.Build(kLogImageSddl);
 
-    HANDLE file = ::CreateFileA(imageFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
+    fw::Handle file(::CreateFileA(imageFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 1;
 
     int result = 1;
     LARGE_INTEGER size{};
@@ -186,7 +188,7 @@ int CLogMem2::Load(const char* imageFile, const char* name, int generations) {
             }
         }
     }
-    ::CloseHandle(file);
+    file.Reset();  // a refused image is deleted next
 
     if (result == 2) ::DeleteFileA(imageFile);
     if (result != 0) Close();
@@ -250,9 +252,9 @@ void CLogMem2::Rotate() {
 BOOL CLogMem2::SaveTo(const char* path) {
     MutexHold hold(*this);
     if (!m_pRegion) return FALSE;
-    HANDLE file = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, m_imageSecurity.Get(), CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    fw::Handle file(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, m_imageSecurity.Get(), CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return FALSE;
     if (m_dwMappedSize == 0) {
         LogMemHeader h = *Header();
         if (IsValidLogMemHeader(h, m_dwViewSize)) m_dwMappedSize = h.dwDataOffset + h.dwCapacity;
@@ -260,7 +262,6 @@ BOOL CLogMem2::SaveTo(const char* path) {
     DWORD written = 0;
     BOOL ok = ::WriteFile(file, m_pRegion, m_dwMappedSize, &written, nullptr) && written == m_dwMappedSize;
     ::FlushFileBuffers(file);
-    ::CloseHandle(file);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/FileAttributes.h"
+#include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -22,21 +23,14 @@ const char kTagEnd[] = "CVRNSelectDlg::OnButtonEnd";
 // Items of the language list, in the order the template gives them.
 const char* const kLangItems[] = {"ENGLISH", "JAPANESE"};
 
-struct FindCloser {
-    HANDLE h;
-    ~FindCloser() {
-        if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
-    }
-};
-
 // Name of the first entry of the search that Windows would run or load; empty when none.
 std::string FindProgramFile(const std::string& pattern) {
     WIN32_FIND_DATAA found;
-    FindCloser find{::FindFirstFileA(pattern.c_str(), &found)};
-    if (find.h == INVALID_HANDLE_VALUE) return std::string();
+    fw::FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+    if (!find) return std::string();
     do {
         if (IsProgramFileName(found.cFileName)) return found.cFileName;
-    } while (::FindNextFileA(find.h, &found));
+    } while (::FindNextFileA(find, &found));
     return std::string();
 }
 
@@ -242,8 +236,8 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
 
     WIN32_FIND_DATAA found;
     // A pattern that had to be cut could match the wrong files: treat it as not found.
-    FindCloser find{search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE};
-    if (find.h == INVALID_HANDLE_VALUE) {
+    fw::FindHandle find(search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE);
+    if (!find) {
         ShowSelectionRefusal();
         LogTagged(kTagOk, "@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
                   search.pattern.c_str());
@@ -296,6 +290,6 @@ bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::stri
             return false;
         }
         fw::ClearReadOnlyHidden(destination);
-    } while (::FindNextFileA(find.h, &found));
+    } while (::FindNextFileA(find, &found));
     return true;
 }

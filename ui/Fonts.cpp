@@ -1,6 +1,7 @@
 // The language font of the main frame, its pages, the message box and the title bar.
 #include <cwchar>
 
+#include "framework/Raii.h"
 #include "ui/Catalogue.h"
 #include "ui/Texts.h"
 
@@ -27,9 +28,8 @@ bool SameDlgFont(const LOGFONTW& a, const LOGFONTW& b) {
 int ScaleForDpi(int pixels, int dpi) { return dpi == kDefaultDpi ? pixels : ::MulDiv(pixels, dpi, kDefaultDpi); }
 
 int WindowDpi(HWND hwnd) {
-    HDC dc = ::GetDC(hwnd);
-    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
-    if (dc) ::ReleaseDC(hwnd, dc);
+    fw::WindowDC dc(hwnd);
+    int dpi = dc.Get() ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 

@@ -22,7 +22,4 @@ void CPageDlg::QuitProgram(const char* tag, const std::function<bool()>& mayClos
     Host().CloseProgram();
 }
 
-void CPageDlg::OnClose() {
-    DestroyWindow();
-    Default();
-}
+void CPageDlg::OnClose() { DestroyWindow(); }

@@ -43,24 +43,12 @@ BOOL CFTitleBarDlg::OnInitDialog() {
 }
 
 void CFTitleBarDlg::LoadTitleBitmap() {
-    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TITLE_BAR),
-                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (m_hBitmap) ::DeleteObject(m_hBitmap);
-    m_hBitmap = bitmap;
+    m_hBitmap.Reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TITLE_BAR),
+                                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     BITMAP info = {};
     ::GetObjectW(m_hBitmap, sizeof info, &info);
     SIZE size = TitleBarSize(m_rcBar.right - m_rcBar.left, info.bmWidth, info.bmHeight, m_nDpi);
     ::MoveWindow(m_hWnd, m_rcBar.left, m_rcBar.top, size.cx, size.cy, TRUE);
-}
-
-void CFTitleBarDlg::FreeBackground() {
-    if (m_hMemDC) {
-        HGDIOBJ background = ::SelectObject(m_hMemDC, m_hOldBitmap);
-        ::DeleteObject(background);
-        ::DeleteDC(m_hMemDC);
-        m_hMemDC = nullptr;
-        m_hOldBitmap = nullptr;
-    }
 }
 
 // The gradient is copied once into a background of the frame's size that stays
@@ -68,31 +56,30 @@ void CFTitleBarDlg::FreeBackground() {
 // to the bar's scaled size with the halftone filter, so the rows stay smooth.
 void CFTitleBarDlg::PrepareBackground() {
     fw::WindowDC dc(m_hWnd);
-    FreeBackground();
+    m_hMemDC.Reset();
     m_nDpi = WindowDpi(m_hWnd);
     LoadTitleBitmap();
 
     const int width = m_rcBar.right - m_rcBar.left, height = m_rcBar.bottom - m_rcBar.top;
-    m_hMemDC = ::CreateCompatibleDC(dc);
-    HBITMAP background = ::CreateCompatibleBitmap(dc, width, height);
-    m_hOldBitmap = static_cast<HBITMAP>(::SelectObject(m_hMemDC, background));
+    m_hMemDC.Create(dc);
+    m_hMemDC.Hold(::CreateCompatibleBitmap(dc, width, height));
 
-    HDC source = ::CreateCompatibleDC(dc);
-    HGDIOBJ previous = ::SelectObject(source, m_hBitmap);
-    if (m_nDpi == kDefaultDpi) {
-        ::BitBlt(m_hMemDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    } else {
-        BITMAP info = {};
-        ::GetObjectW(m_hBitmap, sizeof info, &info);
-        ::SetStretchBltMode(m_hMemDC, HALFTONE);
-        ::SetBrushOrgEx(m_hMemDC, 0, 0, nullptr);
-        ::StretchBlt(m_hMemDC, 0, 0, ScaleForDpi(info.bmWidth, m_nDpi), ScaleForDpi(info.bmHeight, m_nDpi), source, 0,
-                     0, info.bmWidth, info.bmHeight, SRCCOPY);
+    {
+        fw::MemoryDC source;
+        source.Create(dc);
+        fw::SelectObjectGuard previous(source, m_hBitmap);
+        if (m_nDpi == kDefaultDpi) {
+            ::BitBlt(m_hMemDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        } else {
+            BITMAP info = {};
+            ::GetObjectW(m_hBitmap, sizeof info, &info);
+            ::SetStretchBltMode(m_hMemDC, HALFTONE);
+            ::SetBrushOrgEx(m_hMemDC, 0, 0, nullptr);
+            ::StretchBlt(m_hMemDC, 0, 0, ScaleForDpi(info.bmWidth, m_nDpi), ScaleForDpi(info.bmHeight, m_nDpi), source,
+                         0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        }
     }
-    ::SelectObject(source, previous);
-    ::DeleteObject(m_hBitmap);
-    m_hBitmap = nullptr;
-    ::DeleteDC(source);
+    m_hBitmap.Reset();  // out of the source context, so it can be deleted
 }
 
 void CFTitleBarDlg::OnPaint() {
@@ -119,9 +106,6 @@ void CFTitleBarDlg::OnPaint() {
 
 void CFTitleBarDlg::OnDestroy() {
     Default();
-    if (m_hBitmap) {
-        ::DeleteObject(m_hBitmap);
-        m_hBitmap = nullptr;
-    }
-    FreeBackground();
+    m_hBitmap.Reset();
+    m_hMemDC.Reset();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "framework/Raii.h"
 #include "ui/BaseDlg.h"
 #include "ui/Texts.h"
 
@@ -28,9 +29,8 @@ public:
 
     RECT m_rcBar = {};
     std::wstring m_strTitle;
-    HBITMAP m_hBitmap = nullptr;
-    HBITMAP m_hOldBitmap = nullptr;
-    HDC m_hMemDC = nullptr;
+    fw::Bitmap m_hBitmap;  // the gradient, held only while the background is prepared
+    fw::MemoryDC m_hMemDC;  // holds the prepared background from creation to destruction
     int m_nDpi = 96;  // of the display the bar is on, taken when the background is prepared
 
 protected:
@@ -40,7 +40,6 @@ protected:
 
     void PrepareBackground();
     void LoadTitleBitmap();
-    void FreeBackground();
 
 private:
     ITexts& m_texts;

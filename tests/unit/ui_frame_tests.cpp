@@ -24,6 +24,7 @@
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/TitleBar.h"
+#include "unit/ui_support.h"
 
 namespace {
 
@@ -39,20 +40,7 @@ COLORREF RowColour(int row) {
     return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// Handles every message waiting for this thread, as the program's loop does.
-void Pump() {
-    for (int round = 0; round < 3; ++round) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            if (!fw::App::PreTranslate(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        ::Sleep(10);
-    }
-}
+using uitest::Pump;
 
 RECT WindowRect(HWND h) {
     RECT rc;
@@ -224,20 +212,8 @@ namespace {
 // A log manager writing to a file of the test's folder, read back per test.
 class FrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char path[MAX_PATH];
-        ::GetFullPathNameA("ui_frame_tests.log", MAX_PATH, path, nullptr);
-        ::DeleteFileA(path);
-        logPath = path;
-        LogConfig config = {};
-        fw::CopyTruncated(config.szPath, sizeof config.szPath, path);
-        config.nEventCategory = 4;
-        CreateLogMgr()->Start(config);
-    }
-    static void TearDownTestSuite() {
-        GetLogMgr()->Stop();
-        DestroyLogMgr();
-    }
+    static void SetUpTestSuite() { logPath = uitest::StartTestLog("ui_frame_tests.log"); }
+    static void TearDownTestSuite() { uitest::StopTestLog(); }
     void SetUp() override {
         app = GetVRNApp();
         app->SetLang("ENGLISH");
