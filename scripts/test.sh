@@ -41,6 +41,9 @@ if vrn_enable_x86; then
     # ("wine client error: partial write", then a segmentation fault): the log's tests
     # run natively only.
     x86_filter=(-L 'unit|smoke' -E 'log_tests' --timeout 1800)
+    # Likewise the framework's exception cases, whose box-answering thread sometimes
+    # leaves the whole process blocked under qemu (no CPU used, no end); they run natively.
+    export GTEST_FILTER='-FrameworkExceptions.*'
     export VRN_WAIT_SCALE=20
   fi
   ( run_arch x86 "${x86_filter[@]}" "$@" ) || status=1
