@@ -90,7 +90,7 @@ LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::stri
 }
 
 int CVRNCreatorApp::StartLogging() {
-    const char drive = m_nMode == MODE_2 ? 'D' : 'C';
+    const char drive = DataDrive(m_nMode);
     FolderNotes notes;
     std::string root = GetDataRoot(drive, &notes);
     std::string folder = LogFolderUnder(root, &notes);

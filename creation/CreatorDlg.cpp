@@ -75,7 +75,7 @@ bool IsFixedFolderLevel(int level) { return level == LEVEL_SP_FIXED_FOLDER; }
 std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
                              const std::function<std::string(char)>& tempFolder,
                              const std::function<std::string()>& moduleFolder) {
-    if (IsFixedFolderLevel(level)) return tempFolder(mode == MODE_2 ? 'D' : 'C');
+    if (IsFixedFolderLevel(level)) return tempFolder(DataDrive(mode));
     if (!dataPath.empty()) {
         char folder[MAX_PATH] = {};
         fw::CopyTruncated(folder, sizeof folder, dataPath.c_str());

@@ -11,10 +11,16 @@ const char kTagFormat[] = "[%-30s] ";
 
 std::string LogTag(const char* tag) { return fw::Format(kTagFormat, tag); }
 
+namespace {
+std::string TaggedLineV(const char* tag, const char* format, va_list args) {
+    return LogTag(tag) + fw::FormatV(format, args);
+}
+}  // namespace
+
 std::string TaggedLine(const char* tag, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string line = LogTag(tag) + fw::FormatV(format, args);
+    std::string line = TaggedLineV(tag, format, args);
     va_end(args);
     return line;
 }
@@ -24,7 +30,7 @@ void LogTagged(const char* tag, const char* format, ...) {
     if (!log) return;
     va_list args;
     va_start(args, format);
-    std::string line = LogTag(tag) + fw::FormatV(format, args);
+    std::string line = TaggedLineV(tag, format, args);
     va_end(args);
     if (line.size() < static_cast<size_t>(CLogMgr::kMessageSize)) {
         log->Print(1, "%s", line.c_str());

@@ -50,3 +50,6 @@ void SetRunLang(RunValues& values, const char* lang);
 // Message kind that refuses a selection: MSG_UNSUPPORTED_SETTINGS in MODE_2 (no print mode
 // there), else MSG_UNSUPPORTED_SETTINGS_PRT.
 TextId SelectionKind(int mode);
+
+// Drive of the data root (logs, temporary tables): D: in MODE_2, C: otherwise.
+inline char DataDrive(int mode) { return mode == MODE_2 ? 'D' : 'C'; }
