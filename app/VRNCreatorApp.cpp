@@ -60,43 +60,62 @@ std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(int dlgId, IPageHost& host, f
     return nullptr;
 }
 
-LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder) {
+LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkResult& walk) {
     LogFileChoice choice;
-    if (root.empty()) {
-        choice.noFile = fw::Format("VRNCreator runs without a log file : the data root cannot be made ( DataRoot=%s )",
-                                   DataRootPath(drive).c_str());
-        return choice;
-    }
-    if (folder.empty()) {
-        choice.noFile = fw::Format("VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=%s )",
-                                   root.c_str());
-        return choice;
-    }
+    const std::string root = DataRootPath(drive);
     std::string path = folder + "\\VRNCreator.txt";
     if (path.size() >= MAX_PATH) {
         choice.noFile = fw::Format("VRNCreator runs without a log file : the path is too long ( LogFolder=%s )",
                                    folder.c_str());
         return choice;
     }
-    std::string redirected = FindRedirection(root, path);
-    if (!redirected.empty()) {
+    switch (walk.refusal) {
+    case WalkRefusal::None:
+        choice.path = path;
+        break;
+    case WalkRefusal::Link:
         choice.noFile = fw::Format(
             "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=%s )",
-            redirected.c_str());
-        return choice;
+            walk.path.c_str());
+        break;
+    case WalkRefusal::ForeignOwner:
+        choice.noFile = fw::Format(
+            "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=%s )",
+            walk.path.c_str());
+        break;
+    default:
+        // Stopped at or above the root: the root itself could not be had.
+        choice.noFile = walk.path.size() <= root.size()
+                            ? fw::Format("VRNCreator runs without a log file : the data root cannot be made ( DataRoot=%s )",
+                                         root.c_str())
+                            : fw::Format("VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=%s )",
+                                         root.c_str());
+        break;
     }
-    choice.path = path;
     return choice;
 }
 
 int CVRNCreatorApp::StartLogging() {
     const char drive = DataDrive(m_nMode);
-    FolderNotes notes;
-    std::string root = GetDataRoot(drive, &notes);
-    std::string folder = LogFolderUnder(root, &notes);
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    const std::string folder = LogFolderPath(DataRootPath(drive), now);
     CLogMgr* mgr = CreateLogMgr();
     if (!mgr) return 0;
-    LogFileChoice choice = ChooseLogFile(drive, root, folder);
+    // Every folder from the drive's top down is checked and held while the file is opened
+    // inside the last one; the file then stays open, so no later line follows a new name.
+    CHeldFolders held;
+    WalkResult walk = WalkFolderPath(held, folder, true);
+    LogFileChoice choice = ChooseLogFile(drive, folder, walk);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!choice.path.empty()) {
+        if (DWORD error = OpenLogFileIn(held.Last(), folder, "VRNCreator.txt", &file)) {
+            choice.noFile = fw::Format("VRNCreator runs without a log file : the log file cannot be opened ( Path=%s "
+                                       "LastError=%d )",
+                                       choice.path.c_str(), static_cast<int>(error));
+            choice.path.clear();
+        }
+    }
     if (choice.path.empty()) {
         // The manager starts without a file; the service desk finds this trace instead.
         ReportErrorEvent("%s", choice.noFile.c_str());
@@ -105,10 +124,7 @@ int CVRNCreatorApp::StartLogging() {
     LogConfig config;
     std::memset(&config, 0, sizeof config);
     fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
-    mgr->Start(config);
-    for (const FolderNote& note : notes)
-        LogTagged("StartLogging", "@@@ ERROR : Can't set access rule of folder ( FolderPath=%s LastError=%d ) @@@",
-                  note.folder.c_str(), static_cast<int>(note.error));
+    mgr->Start(config, file);
     return 1;
 }
 
@@ -168,7 +184,8 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     if (!StartLogging()) return FALSE;
     LogTagged("InitInstance", "********** Start VRN Creator [Version : %s] **********", GetVersionText().c_str());
-    LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo, m_szLang, m_nMode,
+    LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo,
+              LogSafeText(m_szLang).c_str(), m_nMode,
               m_nLevel, LogSafeText(machineType).c_str());
 
     HRESULT hr = ::CoInitialize(nullptr);

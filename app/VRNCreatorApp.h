@@ -9,20 +9,21 @@
 
 #include "framework/App.h"
 #include "framework/Raii.h"
+#include "log/FolderWalk.h"
 #include "ui/MainFrame.h"
 #include "ui/Page.h"
 #include "ui/RunValues.h"
 #include "ui/TextId.h"
 #include "ui/Texts.h"
 
-// The log file of a start below the data root `root` (empty: not made) and today's log
-// folder `folder` (empty: not made): its path, or, when there is none, the reason for the
-// event log (no root, no folder, a junction or symbolic link on the way).
+// The log file in today's log folder `folder`, after the walk down to it: its path, or,
+// when there is none, the reason for the event log (no root, no folder, a junction or
+// symbolic link or a folder of another account on the way, a path too long).
 struct LogFileChoice {
     std::string path;
     std::string noFile;
 };
-LogFileChoice ChooseLogFile(char drive, const std::string& root, const std::string& folder);
+LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkResult& walk);
 
 class CVRNCreatorApp : public fw::App, public RunValues, public IConfig {
 public:

@@ -6,6 +6,7 @@
 
 #include "framework/Text.h"
 #include "log/LogLine.h"
+#include "ui/InputRules.h"
 
 namespace {
 
@@ -269,20 +270,22 @@ void CCreationRun::EndIdPhase() {
     int serialNo = m_page.GetSerialNo();
     int prtKey = m_page.GetPrtKey();
     ChartIdCheck check = CheckChartId(id, serialNo, prtKey);
+    // The ID comes from the chart: a line break in it must not make lines of its own.
+    const std::string logId = LogSafeText(id);
     switch (check.result) {
     case IdCheck::Unreadable:
         m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, kUnreadableIdCode);
-        EndRun(fw::Format("NG [ Incorrect ScanID : %s ]", id.c_str()));
+        EndRun(fw::Format("NG [ Incorrect ScanID : %s ]", logId.c_str()));
         return;
     case IdCheck::WrongPrintMode:
         m_page.ShowMessage(MSG_PRINT_MODE_MISMATCH, MSG_STYLE_NOTICE, 0);
         EndRun(fw::Format("NG [ Different PrintMode : Input PrintMode=%08d ScanPrintMode=%s Scanned PrintMode=%08d ]",
-                          prtKey + 1, id.c_str(), check.printMode));
+                          prtKey + 1, logId.c_str(), check.printMode));
         return;
     case IdCheck::WrongSerialNo:
         m_page.ShowMessage(MSG_SERIAL_NO_MISMATCH, MSG_STYLE_NOTICE, 0);
         EndRun(fw::Format("NG [ Different SerialNo : Input S/N=%08d ScanID=%s Scanned S/N=%08d ]", serialNo,
-                          id.c_str(), check.serialNo));
+                          logId.c_str(), check.serialNo));
         return;
     case IdCheck::Match:
         break;

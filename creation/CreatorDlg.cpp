@@ -318,7 +318,7 @@ void CVRNCreatorDlg::OnButton2() {
         return;
     }
 
-    if (RefuseRedirectedDest()) return;
+    if (!OpenDestination()) return;
 
     if (::PathFileExistsA(m_szFilePath)) {
         if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
@@ -326,20 +326,20 @@ void CVRNCreatorDlg::OnButton2() {
                            "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
                            "correction value creation",
                            m_szFilePath));
+            m_destFolders.Release();
             return;
         }
-        if (!fw::ClearReadOnlyHidden(m_szFilePath))
+        if (!ClearTableMarks(m_place))
             Log(TaggedLine(kTagCreate, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
                            static_cast<int>(::GetLastError())));
     }
 
-    if (!fw::MakeSureDirectoryPathExists(m_szFilePath)) {
-        RefuseDestination(m_szFilePath, ::GetLastError());
-        return;
-    }
-    // Proved now rather than found after all the phases: the folder must take the table.
-    if (DWORD error = ProbeTableDestination(m_szFilePath)) {
-        RefuseDestination(m_szFilePath, error);
+    // Proved now rather than found after all the phases: the folder must take the table,
+    // and what the table replaces must be replaceable.
+    std::string failed;
+    if (DWORD error = ProbeTableIn(m_place, &failed)) {
+        m_destFolders.Release();
+        RefuseDestination(failed, error);
         return;
     }
 
@@ -360,17 +360,42 @@ void CVRNCreatorDlg::OnButton2() {
     }
 }
 
-// The shared data root is open to every account: below it, a junction or symbolic link on
-// the table's way would let anyone send the elevated program's write elsewhere.
-bool CVRNCreatorDlg::RefuseRedirectedDest() {
-    std::string redirected = FindDataRootRedirection(m_szFilePath);
-    if (redirected.empty()) return false;
-    RefuseDest(TaggedLine(kTagCreate,
-                          "Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
-                          "correction value creation",
-                          redirected.c_str()),
-               false);
-    return true;
+bool CVRNCreatorDlg::OpenDestination() {
+    std::string path = m_szFilePath;
+    size_t slash = path.find_last_of('\\');
+    std::string folder = path.substr(0, slash == 2 ? 3 : slash);
+    m_place.name = path.substr(slash + 1);
+    m_destFolders.Release();
+    WalkResult walk = OpenDestinationFolder(folder, &m_destFolders, &m_bDestBelowRoot);
+    switch (walk.refusal) {
+    case WalkRefusal::None:
+        m_place.folder = m_destFolders.Last();
+        m_place.folderPath = m_bDestBelowRoot ? m_destFolders.Path() : folder;
+        if (m_place.folderPath.size() == 3) m_place.folderPath.pop_back();
+        return true;
+    // The shared data root is open to every account: below it, a junction or symbolic link
+    // on the table's way would let anyone send the elevated program's write elsewhere, and a
+    // folder someone else made is theirs to redirect.
+    case WalkRefusal::Link:
+        RefuseDest(TaggedLine(kTagCreate,
+                              "Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
+                              "correction value creation",
+                              walk.path.c_str()),
+                   false);
+        break;
+    case WalkRefusal::ForeignOwner:
+        RefuseDest(TaggedLine(kTagCreate,
+                              "Destination folder belongs to another account ( Path=%s ) => interupt correction "
+                              "value creation",
+                              walk.path.c_str()),
+                   false);
+        break;
+    default:
+        RefuseDestination(m_szFilePath, walk.error);
+        break;
+    }
+    m_destFolders.Release();
+    return false;
 }
 
 void CVRNCreatorDlg::OnButton3() {
@@ -407,12 +432,12 @@ void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
-    int written = WriteTableFileAt(m_szFilePath, data, [this](const std::string& line) { Log(line); });
-    // Below the shared data root the table gets the folders' rule as its own, protected one.
-    if (written && IsBelowDataRoot(m_szFilePath) && !SetDataFileAccess(m_szFilePath))
-        Log(TaggedLine("WriteTableFile", "@@@ ERROR : Can't set access rule of file ( FilePath=%s LastError=%d ) @@@",
-                       m_szFilePath, static_cast<int>(::GetLastError())));
-    return written;
+    // Below the shared data root the table is made with a rule of its own: readable by
+    // everyone, changed only by the administrators and the system.
+    CSddlAttributes tableRule;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (m_bDestBelowRoot && tableRule.Build(kDataFileSddl)) security = tableRule.Get()->lpSecurityDescriptor;
+    return WriteTableFileIn(m_place, data, [this](const std::string& line) { Log(line); }, security);
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
@@ -421,6 +446,8 @@ void CVRNCreatorDlg::EnableOperation(BOOL enable) {
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
     EnableItem(IDC_CRE_CREATE, enable != FALSE);
+    // The run is over: its destination is no longer held.
+    if (enable) m_destFolders.Release();
     // Quit stays usable during a run: it asks before stopping the phase.
     EnableItem(IDC_CRE_QUIT, true);
     if (enable) FocusItem(IDC_CRE_CREATE);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "creation/CreationRun.h"
+#include "creation/TableFile.h"
 #include "framework/Window.h"
+#include "log/FolderWalk.h"
 #include "ui/Page.h"
 
 class CVRNCreatorDlg : public CPageDlg, public CreationRunState, private ICreationPage {
@@ -61,9 +63,10 @@ private:
     void RefuseDest(const std::string& line, bool focusFolder);
     // A destination that cannot take the table.
     void RefuseDestination(const std::string& path, DWORD error);
-    // Refuses (message and log line) a destination below the data root that a junction or
-    // symbolic link leads elsewhere; true when refused.
-    bool RefuseRedirectedDest();
+    // Opens and holds the folder of m_szFilePath for the run (below the data root every
+    // folder on its way is checked: no link, no folder of another account); refuses Create
+    // (message and log line) and returns false when it cannot be had.
+    bool OpenDestination();
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
@@ -79,6 +82,11 @@ private:
     std::unique_ptr<IScannerLib> m_pScanner;
     CCreationRun m_run;
     bool m_bAskingStop = false;  // the stop question is open: status ticks wait for its answer
+    // The destination's folders, held from Create to the end of the run, and where in
+    // them the table goes.
+    CHeldFolders m_destFolders;
+    TablePlace m_place{};
+    bool m_bDestBelowRoot = false;
 };
 
 // Longest pause between phases that VRN_PHASE_PAUSE_MS may set.

@@ -1,10 +1,9 @@
 #include "creation/TableFile.h"
 
-#include <shlwapi.h>
-
 #include <cstdint>
 #include <cstring>
 
+#include "framework/FileByHandle.h"
 #include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
@@ -17,76 +16,149 @@ const char kTempPrefix[] = "vrn";
 // Temporary names tried before giving up (four hex digits).
 const DWORD kTempNames = 0x10000;
 
-// Creates a temporary file of a name no other file has, in the folder of `path` (same
-// volume, so putting it in place is a rename); an existing file is never opened. The
-// file, or none with the system's error set.
-fw::Handle CreateTempBeside(const char* path, char (&temp)[MAX_PATH]) {
-    char folder[MAX_PATH] = {};
-    fw::CopyTruncated(folder, sizeof folder, path);
-    ::PathRemoveFileSpecA(folder);
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Makes a temporary file of a name no other file has in the held folder (same volume, so
+// putting it in place is a rename); an existing file is never opened. 0 or the error.
+DWORD CreateTempIn(const TablePlace& place, PSECURITY_DESCRIPTOR security, fw::Handle* file, std::string* name) {
     const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
     for (DWORD i = 0; i < kTempNames; ++i) {
-        std::strcpy(temp, folder);
-        if (!::PathAppendA(temp, fw::Format("%s%04X.tmp", kTempPrefix, static_cast<unsigned>((seed + i) % kTempNames)).c_str())) {
-            temp[0] = '\0';
-            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return fw::Handle();
-        }
-        fw::Handle file(::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) return file;
-        DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            temp[0] = '\0';
-            ::SetLastError(error);
-            return fw::Handle();
-        }
+        *name = fw::Format("%s%04X.tmp", kTempPrefix, static_cast<unsigned>((seed + i) % kTempNames));
+        if (place.folderPath.size() + 1 + name->size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+        fw::OpenRequest r;
+        r.folder = place.folder;
+        r.name = *name;
+        r.access = GENERIC_WRITE | DELETE;
+        r.share = 0;
+        r.disposition = fw::kCreate;
+        r.kind = fw::kFileOnly;
+        r.security = security;
+        DWORD error = fw::OpenByHandle(r, file);
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return error;
     }
-    temp[0] = '\0';
-    ::SetLastError(ERROR_FILE_EXISTS);
-    return fw::Handle();
+    return ERROR_FILE_EXISTS;
 }
 
-// Puts `temp` in the place of `path`; a table already there becomes `backup`.
-bool PutInPlace(const char* path, const char* temp, const char* backup) {
-    DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return ::MoveFileExA(temp, path, MOVEFILE_WRITE_THROUGH) != FALSE;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return false;
+// Opens `name` in the held folder to rename it, the file itself and not what a link names.
+DWORD OpenToReplace(const TablePlace& place, const std::string& name, ACCESS_MASK access, fw::Handle* out) {
+    fw::OpenRequest r;
+    r.folder = place.folder;
+    r.name = name;
+    r.access = access | FILE_READ_ATTRIBUTES;
+    r.share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    r.disposition = fw::kOpen;
+    return fw::OpenByHandle(r, out);
+}
+
+// An existing `name` that a rename could not replace: a folder, read-only, or held open by
+// another program without leave to delete it. 0 when there is none or it can be replaced.
+DWORD CheckReplaceable(const TablePlace& place, const std::string& name, bool* exists) {
+    fw::Handle h;
+    DWORD error = OpenToReplace(place, name, DELETE, &h);
+    *exists = error == 0;
+    if (IsMissing(error)) return 0;
+    if (error) return error;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(h, &info)) return ::GetLastError();
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
+// Puts the written temporary file in the place of the table; a table already there
+// becomes its backup. 0 or the error; on failure the table and its backup are as before.
+DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
+    const std::string backup = place.name + kBackupSuffix;
+    fw::Handle old;
+    DWORD error = OpenToReplace(place, place.name, DELETE, &old);
+    if (error && !IsMissing(error)) return error;
+    if (old) {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        if (::GetFileInformationByHandle(old, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return ERROR_ACCESS_DENIED;
+        if ((error = fw::RenameByHandle(old, place.folder, backup, true))) return error;
     }
-    if (::ReplaceFileA(path, temp, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return true;
-    DWORD error = ::GetLastError();
+    error = fw::RenameByHandle(temp, place.folder, place.name, false);
     // The old table went to the backup but the new one could not follow: put it back, so
     // the table's name never stands empty.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        ::MoveFileExA(backup, path, MOVEFILE_WRITE_THROUGH);
-    ::SetLastError(error);
-    return false;
+    if (error && old) fw::RenameByHandle(old, place.folder, place.name, false);
+    return error;
+}
+
+// Splits "folder\name"; false without a folder part.
+bool SplitPath(const char* path, std::string* folder, std::string* name) {
+    std::string p = path;
+    size_t slash = p.find_last_of("\\/");
+    if (slash == std::string::npos) return false;
+    *folder = p.substr(0, slash == 2 && p[1] == ':' ? 3 : slash);
+    if (folder->size() > 3 && folder->back() == '\\') folder->pop_back();
+    *name = p.substr(slash + 1);
+    return true;
+}
+
+// The folder of `path`, opened by its name for the path-based calls.
+DWORD OpenFolderOf(const char* path, fw::Handle* folder, TablePlace* place) {
+    if (!SplitPath(path, &place->folderPath, &place->name)) return ERROR_BAD_PATHNAME;
+    fw::OpenRequest r;
+    r.name = place->folderPath;
+    r.access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+    r.disposition = fw::kOpen;
+    r.kind = fw::kFolderOnly;
+    r.openLink = false;
+    DWORD error = fw::OpenByHandle(r, folder);
+    place->folder = folder->Get();
+    if (place->folderPath.size() == 3) place->folderPath.pop_back();
+    return error;
 }
 
 }  // namespace
 
 std::string TableBackupPath(const char* path) { return std::string(path) + kBackupSuffix; }
 
-DWORD ProbeTableDestination(const char* path) {
-    if (TableBackupPath(path).size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
-    char temp[MAX_PATH] = {};
-    fw::Handle file = CreateTempBeside(path, temp);
-    if (!file) return ::GetLastError();
-    file.Reset();
-    if (!::DeleteFileA(temp)) return ::GetLastError();
+DWORD ProbeTableIn(const TablePlace& place, std::string* failed) {
+    *failed = place.Path();
+    bool tableExists = false, backupExists = false;
+    if (DWORD error = CheckReplaceable(place, place.name, &tableExists)) return error;
+    // A table that is there becomes the backup: then the backup's name must fit too.
+    if (tableExists && TableBackupPath(place.Path().c_str()).size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+    if (tableExists) {
+        *failed = TableBackupPath(place.Path().c_str());
+        if (DWORD error = CheckReplaceable(place, place.name + kBackupSuffix, &backupExists)) return error;
+    }
+    *failed = place.Path();
+    fw::Handle file;
+    std::string temp;
+    if (DWORD error = CreateTempIn(place, nullptr, &file, &temp)) return error;
+    if (DWORD error = fw::DeleteByHandle(file)) return error;
+    failed->clear();
     return 0;
 }
 
-int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
-    char temp[MAX_PATH] = {};
-    fw::Handle file = CreateTempBeside(path, temp);
-    if (!file) {
-        DWORD error = ::GetLastError();
-        log(TaggedLine(kTag, "@@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", path,
+bool ClearTableMarks(const TablePlace& place) {
+    fw::Handle h;
+    DWORD error = OpenToReplace(place, place.name, FILE_WRITE_ATTRIBUTES, &h);
+    if (error) {
+        ::SetLastError(error);
+        return false;
+    }
+    FILE_BASIC_INFO info = {};
+    if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return false;
+    if (!(info.FileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))) return true;
+    info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLineFn& log,
+                     PSECURITY_DESCRIPTOR security, WriteFileFn writeFile) {
+    const std::string path = place.Path();
+    fw::Handle file;
+    std::string tempName;
+    if (DWORD error = CreateTempIn(place, security, &file, &tempName)) {
+        log(TaggedLine(kTag, "@@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", path.c_str(),
                        static_cast<int>(error)));
         return 0;
     }
+    const std::string temp = place.folderPath + "\\" + tempName;
 
     DWORD written = 0;
     BOOL ok = FALSE;
@@ -96,28 +168,43 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
         log(TaggedLine(kTag,
                        "@@@ ERROR : Failed to write data to file ( FilePath=%s DataPtr=0x%x DataSize=%d "
                        "WriteSize=%d LastError=%d ) @@@",
-                       path, static_cast<unsigned>(reinterpret_cast<uintptr_t>(data.DataPtr)),
+                       path.c_str(), static_cast<unsigned>(reinterpret_cast<uintptr_t>(data.DataPtr)),
                        static_cast<int>(data.DataSize), static_cast<int>(written),
                        static_cast<int>(::GetLastError())));
-        file.Reset();
-        ::DeleteFileA(temp);
+        fw::DeleteByHandle(file);
         return 0;
     }
     if (!::FlushFileBuffers(file)) {
-        log(TaggedLine(kTag, "@@@ ERROR : Failed to flush data to file ( FilePath=%s LastError=%d ) @@@", path,
+        log(TaggedLine(kTag, "@@@ ERROR : Failed to flush data to file ( FilePath=%s LastError=%d ) @@@", path.c_str(),
                        static_cast<int>(::GetLastError())));
-        file.Reset();
-        ::DeleteFileA(temp);
+        fw::DeleteByHandle(file);
         return 0;
     }
-    file.Reset();  // closed before it takes the table's place
 
-    if (!PutInPlace(path, temp, TableBackupPath(path).c_str())) {
-        DWORD error = ::GetLastError();
-        log(TaggedLine(kTag, "@@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@", path,
-                       temp, static_cast<int>(error)));
-        ::DeleteFileA(temp);
+    if (DWORD error = PutInPlace(place, file)) {
+        log(TaggedLine(kTag, "@@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@",
+                       path.c_str(), temp.c_str(), static_cast<int>(error)));
+        fw::DeleteByHandle(file);
         return 0;
     }
     return 1;
+}
+
+DWORD ProbeTableDestination(const char* path) {
+    fw::Handle folder;
+    TablePlace place;
+    if (DWORD error = OpenFolderOf(path, &folder, &place)) return error;
+    std::string failed;
+    return ProbeTableIn(place, &failed);
+}
+
+int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
+    fw::Handle folder;
+    TablePlace place;
+    if (DWORD error = OpenFolderOf(path, &folder, &place)) {
+        log(TaggedLine(kTag, "@@@ ERROR : Can't get file handle ( FilePath=%s LastError=%d ) @@@", path,
+                       static_cast<int>(error)));
+        return 0;
+    }
+    return WriteTableFileIn(place, data, log, nullptr, writeFile);
 }

@@ -11,17 +11,40 @@ typedef BOOL(WINAPI* WriteFileFn)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)
 // The copy of the previous table that an overwrite keeps beside the new one: "<path>.bak".
 std::string TableBackupPath(const char* path);
 
-// Whether `path` can take a table, proved before anything is scanned: the table's and its
-// backup's names fit a path buffer, and a temporary file can be made and removed again in
-// the table's folder (the folder must exist). 0 when it can, else the system's error code.
-DWORD ProbeTableDestination(const char* path);
+// Where a table goes: its folder, held open by the caller (so the table lands in the
+// folder that was checked, whatever happens to its name meanwhile), the folder's path
+// text and the table's name in it.
+struct TablePlace {
+    HANDLE folder = nullptr;
+    std::string folderPath;
+    std::string name;
+    std::string Path() const { return folderPath + "\\" + name; }
+};
 
-// Writes exactly data.DataSize bytes from data.DataPtr to `path`; 1 on success, else 0.
-// The bytes go to a temporary file of a name of its own in the same folder (an unrelated
-// file there is never touched), which takes the place of `path` only once every byte is
-// written and flushed. A table that was there before becomes "<path>.bak" in the same
-// step (an older ".bak" is replaced). A failed or short write leaves the table and its
-// ".bak" untouched and removes the temporary file. Every failure is logged through `log`
-// with the tag "WriteTableFile". `writeFile` stands in for ::WriteFile.
+// Whether `place` can take the table, proved before anything is scanned: a temporary file
+// can be made and removed again in the folder, and what the write will replace can be
+// replaced: an existing table or "<table>.bak" that is a folder, read-only or open in
+// another program without leave to delete it is refused, and with an existing table the
+// backup's name must fit a path buffer. 0 when it can, else the system's error code, with
+// the file that failed in `failed`.
+DWORD ProbeTableIn(const TablePlace& place, std::string* failed);
+
+// Clears the read-only and hidden marks of an existing table in `place` (before it is
+// replaced); false with the system's error when they stay.
+bool ClearTableMarks(const TablePlace& place);
+
+// Writes exactly data.DataSize bytes from data.DataPtr as the table of `place`; 1 on
+// success, else 0. The bytes go to a temporary file of a name of its own in the folder (an
+// unrelated file there is never touched), made with `security` (null: the folder's
+// inherited rule), which takes the table's name only once every byte is written and
+// flushed. A table that was there before becomes "<table>.bak" (an older ".bak" is
+// replaced). A failed or short write leaves the table and its ".bak" untouched and removes
+// the temporary file. Every failure is logged through `log` with the tag
+// "WriteTableFile". `writeFile` stands in for ::WriteFile.
+int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLineFn& log,
+                     PSECURITY_DESCRIPTOR security = nullptr, WriteFileFn writeFile = ::WriteFile);
+
+// The same for a table path whose folder is opened here by its name.
+DWORD ProbeTableDestination(const char* path);
 int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log,
                      WriteFileFn writeFile = ::WriteFile);

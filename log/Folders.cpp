@@ -1,17 +1,15 @@
 #include "log/Folders.h"
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "framework/FileByHandle.h"
+#include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 
-const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
-const char kDataFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)";
+const char kDataFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;WD)";
 const char kEventSourceName[] = "K519 EventLog";
 
 std::string GetModuleFolder() {
@@ -26,52 +24,14 @@ std::string GetModuleFolder() {
     return folder.substr(0, slash);
 }
 
-BOOL SetEveryoneAccess(const char* folder) {
-    // The tests stand in for a drive without access lists (FAT32, network) this way.
-    char noRules[4] = {};
-    if (::GetEnvironmentVariableA("VRN_NO_ACCESS_RULES", noRules, sizeof noRules) > 0) {
-        ::SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
-    // The rule is set only on a folder whose current access list can be read.
-    DWORD needed = 0;
-    ::GetFileSecurityA(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::vector<BYTE> current(needed ? needed : 1);
-    if (!::GetFileSecurityA(folder, DACL_SECURITY_INFORMATION, current.data(), needed, &needed)) return FALSE;
-
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr))
-        return FALSE;
-    BOOL ok = ::SetFileSecurityA(folder, DACL_SECURITY_INFORMATION, sd);
-    ::LocalFree(sd);
-    return ok;
-}
-
-BOOL SetDataFileAccess(const char* path) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kDataFileSddl, SDDL_REVISION_1, &sd, nullptr))
-        return FALSE;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    DWORD result = ERROR_INVALID_SECURITY_DESCR;
-    if (::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
-        result = ::SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
-                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                         nullptr, dacl, nullptr);
-    ::LocalFree(sd);
-    if (result != ERROR_SUCCESS) ::SetLastError(result);
-    return result == ERROR_SUCCESS;
-}
-
-std::string MakeFolder(const std::string& path, FolderNotes* notes) {
-    if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
-    std::string withSlash = path + "\\";
-    if (!fw::MakeSureDirectoryPathExists(withSlash.c_str())) return std::string();
-    // A drive without access lists still takes the folder: the rule is best effort.
-    if (!SetEveryoneAccess(withSlash.c_str()) && notes) notes->push_back({path, ::GetLastError()});
-    std::string out = withSlash;
-    while (!out.empty() && out.back() == '\\') out.pop_back();
-    return out;
+std::string MakeFolder(const std::string& path) {
+    std::string out = path;
+    while (out.size() > 3 && out.back() == '\\') out.pop_back();
+    CHeldFolders held;
+    WalkResult walk = WalkFolderPath(held, out, true);
+    if (walk.Ok()) return out;
+    if (walk.refusal == WalkRefusal::NotAFolder && walk.path.size() == out.size()) return out;
+    return std::string();
 }
 
 std::string DataRootPath(char drive) {
@@ -82,38 +42,14 @@ std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
     return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
 }
 
-std::string GetDataRoot(char drive, FolderNotes* notes) { return MakeFolder(DataRootPath(drive), notes); }
+std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
 
 // Without a root, no folder is made at the top of the current drive.
-std::string LogFolderUnder(const std::string& root, FolderNotes* notes) {
+std::string LogFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    return MakeFolder(LogFolderPath(root, now), notes);
-}
-
-namespace {
-
-// `path` names something inside `root` (compared without regard to case).
-bool LiesBelow(const std::string& root, const std::string& path) {
-    return !root.empty() && path.size() > root.size() && path[root.size()] == '\\' &&
-           ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(root.size()),
-                            root.c_str(), static_cast<int>(root.size())) == CSTR_EQUAL;
-}
-
-}  // namespace
-
-std::string FindRedirection(const std::string& root, const std::string& path) {
-    if (!LiesBelow(root, path)) return path;
-    size_t end = root.size();
-    while (end < path.size()) {
-        end = path.find('\\', end + 1);
-        if (end == std::string::npos) end = path.size();
-        std::string step = path.substr(0, end);
-        DWORD attributes = ::GetFileAttributesA(step.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return step;
-    }
-    return std::string();
+    return MakeFolder(LogFolderPath(root, now));
 }
 
 std::string TempFolderUnder(const std::string& root) {
@@ -121,21 +57,112 @@ std::string TempFolderUnder(const std::string& root) {
     return MakeFolder(root + "\\Temp");
 }
 
-bool IsBelowDataRoot(const std::string& path) {
-    return LiesBelow(DataRootPath('C'), path) || LiesBelow(DataRootPath('D'), path);
-}
-
-std::string FindDataRootRedirection(const std::string& path) {
-    for (char drive : {'C', 'D'}) {
-        std::string root = DataRootPath(drive);
-        if (LiesBelow(root, path)) return FindRedirection(root, path);
-    }
-    return std::string();
-}
-
 std::string GetLogFolder(char drive) { return LogFolderUnder(GetDataRoot(drive)); }
 
 std::string GetTempFolder(char drive) { return TempFolderUnder(GetDataRoot(drive)); }
+
+bool LiesAtOrBelow(const std::string& root, const std::string& path) {
+    if (root.empty() || path.size() < root.size()) return false;
+    if (path.size() > root.size() && path[root.size()] != '\\') return false;
+    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(root.size()),
+                            root.c_str(), static_cast<int>(root.size())) == CSTR_EQUAL;
+}
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+    return ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                            static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+std::vector<std::string> LocalComputerNames() {
+    std::vector<std::string> names;
+    for (COMPUTER_NAME_FORMAT format : {ComputerNameNetBIOS, ComputerNameDnsHostname, ComputerNameDnsFullyQualified}) {
+        char name[256] = {};
+        DWORD size = sizeof name;
+        if (::GetComputerNameExA(format, name, &size) && name[0]) names.push_back(name);
+    }
+    return names;
+}
+
+bool BelowAnyDataRoot(const std::string& path) {
+    return LiesAtOrBelow(DataRootPath('C'), path) || LiesAtOrBelow(DataRootPath('D'), path);
+}
+
+}  // namespace
+
+std::string PlainDrivePath(const std::string& path, const std::vector<std::string>& localNames) {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    if (p.compare(0, 8, "\\\\?\\UNC\\") == 0)
+        p = "\\\\" + p.substr(8);
+    else if (p.compare(0, 4, "\\\\?\\") == 0 || p.compare(0, 4, "\\\\.\\") == 0)
+        p = p.substr(4);
+    if (p.compare(0, 2, "\\\\") != 0) return p;
+    // "\\host\X$\rest": an administrative share of this computer is its drive X:.
+    size_t hostEnd = p.find('\\', 2);
+    if (hostEnd == std::string::npos) return p;
+    std::string host = p.substr(2, hostEnd - 2);
+    bool local = SameText(host, "localhost") || host == "127.0.0.1" || host == "::1";
+    for (const std::string& name : localNames) local = local || SameText(host, name);
+    if (!local || p.size() < hostEnd + 3 || !isalpha(static_cast<unsigned char>(p[hostEnd + 1])) ||
+        p[hostEnd + 2] != '$' || (p.size() > hostEnd + 3 && p[hostEnd + 3] != '\\'))
+        return p;
+    return std::string(1, p[hostEnd + 1]) + ":" + (p.size() > hostEnd + 3 ? p.substr(hostEnd + 3) : "\\");
+}
+
+std::string DataRootSpelling(const std::string& path) {
+    std::string plain = PlainDrivePath(path, LocalComputerNames());
+    while (plain.size() > 3 && plain.back() == '\\') plain.pop_back();
+    // The deepest part that exists is asked of the system; the rest is still to be made.
+    std::string existing = plain, rest;
+    while (!existing.empty() && ::GetFileAttributesA(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        size_t slash = existing.find_last_of('\\');
+        if (slash == std::string::npos || slash < 2) return std::string();
+        rest = existing.substr(slash) + rest;
+        existing.resize(slash == 2 ? 3 : slash);
+        if (existing.size() == 3) break;
+    }
+    // Short names expanded, links left as they are: the walk finds the links.
+    char longName[MAX_PATH] = {};
+    DWORD n = ::GetLongPathNameA(existing.c_str(), longName, MAX_PATH);
+    std::string spelled = (n > 0 && n < MAX_PATH) ? std::string(longName, n) : existing;
+    spelled = PlainDrivePath(spelled, {});
+    if (!rest.empty() && !spelled.empty() && spelled.back() == '\\') spelled.pop_back();
+    spelled += rest;
+    if (BelowAnyDataRoot(spelled)) return spelled;
+    // A link elsewhere that leads into the data root.
+    fw::Handle h(::CreateFileA(existing.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return std::string();
+    std::string final = fw::FinalPathOf(h);
+    if (final.empty()) return std::string();
+    final = PlainDrivePath(final, LocalComputerNames());
+    if (!rest.empty() && final.back() == '\\') final.pop_back();
+    final += rest;
+    return BelowAnyDataRoot(final) ? final : std::string();
+}
+
+WalkResult OpenDestinationFolder(const std::string& folder, CHeldFolders* held, bool* belowRoot) {
+    std::string spelled = DataRootSpelling(folder);
+    *belowRoot = !spelled.empty();
+    if (*belowRoot) return WalkFolderPath(*held, spelled, true);
+    // Elsewhere the engineer's folder is taken as named, links and all.
+    WalkResult result;
+    result.path = folder;
+    if (!fw::MakeSureDirectoryPathExists((folder + "\\").c_str())) {
+        result.refusal = WalkRefusal::CannotMake;
+        result.error = ::GetLastError();
+        return result;
+    }
+    if (DWORD error = held->OpenWhole(folder)) {
+        result.refusal = WalkRefusal::CannotOpen;
+        result.error = error;
+    }
+    return result;
+}
 
 std::string FormatVersionText(DWORD ms, DWORD ls) {
     unsigned major = HIWORD(ms), minor = LOWORD(ms), letter = HIWORD(ls), build = LOWORD(ls);

@@ -6,59 +6,49 @@
 #include <vector>
 
 #include "framework/Win.h"
+#include "log/FolderWalk.h"
 
 // Folder of the running program, without a trailing backslash (except a drive's top folder).
 std::string GetModuleFolder();
 
-// Access rule of the folders made under the data root: administrators and the system
-// have full control; every account may read, write, create, delete and run, but not
-// change permissions or ownership. Inherited by what is made inside.
-extern const char kFolderAccessSddl[];
-
-// Sets kFolderAccessSddl as the folder's access list; nonzero on success.
-BOOL SetEveryoneAccess(const char* folder);
-
-// Access rule of a file the program writes below the data root (a table in the temporary
-// folder): the folders' rule for this one file, protected ("P") from the entries the folder
-// passes on, so that what the folder allows later does not reach it.
+// Access rule of a table file written below the data root: readable by everyone, changed
+// only by the administrators and the system. Protected ("P") from what the folder passes
+// on; given to the file in the call that makes it.
 extern const char kDataFileSddl[];
-// Sets kDataFileSddl as the file's protected access list; nonzero on success.
-BOOL SetDataFileAccess(const char* path);
-// `path` lies below the data root on drive C: or D:.
-bool IsBelowDataRoot(const std::string& path);
 
-// A folder made whose access rule could not be set (a FAT32 or network drive): it is used
-// all the same, and the caller logs it once its log runs.
-struct FolderNote {
-    std::string folder;
-    DWORD error;
-};
-typedef std::vector<FolderNote> FolderNotes;
-
-// The data root on drive 'C' or 'D', made if missing; empty when it cannot be had. A
-// failure of its access rule is added to `notes` (when given).
-std::string GetDataRoot(char drive, FolderNotes* notes = nullptr);
+// The data root on drive 'C' or 'D', walked and made if missing; empty when it cannot be had.
+std::string GetDataRoot(char drive);
 // Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
 std::string GetLogFolder(char drive);
 // "<root>\Temp", made if missing; empty when it cannot be had.
 std::string GetTempFolder(char drive);
 
-// Makes `path` with every missing folder and gives it the access rule; returns it without
-// trailing backslash, unchanged when it exists (folder or file), empty when it cannot be made.
-// The access rule is best effort: a failure is added to `notes` (when given).
-std::string MakeFolder(const std::string& path, FolderNotes* notes = nullptr);
+// Walks `path` from its drive's top folder, making every missing folder with the protected
+// rule; returns it without trailing backslash, or empty when it cannot be had (a link, a
+// folder of another owner, a folder that cannot be made). A file in place of the last
+// folder is returned unchanged: whoever uses it finds it is no folder.
+std::string MakeFolder(const std::string& path);
 // Today's log folder and the temporary folder below a data root; empty for an empty root.
-std::string LogFolderUnder(const std::string& root, FolderNotes* notes = nullptr);
+std::string LogFolderUnder(const std::string& root);
 std::string TempFolderUnder(const std::string& root);
 
-// The first entry on `path` below `root` (the folders after the root, and `path` itself
-// when it exists) that is a junction or a symbolic link: what the program writes there could
-// be sent anywhere by whoever made it. Empty when there is none. A path outside `root` is
-// given back whole.
-std::string FindRedirection(const std::string& root, const std::string& path);
-// FindRedirection below the data root on drive C: or D: that `path` lies in; empty for a
-// path outside both.
-std::string FindDataRootRedirection(const std::string& path);
+// `path` (a folder, or a file's path) at or below the data root on drive C: or D:, however
+// it is spelled (short names, "\\?\", this computer's administrative share, or a link
+// that leads there): the path spelled from the data root's drive with long names, which is
+// what a walk follows; empty for a path that lies elsewhere.
+std::string DataRootSpelling(const std::string& path);
+// The text work of DataRootSpelling: "\\?\" and "\\?\UNC\" taken off, and
+// "\\<this computer>\X$\..." given as "X:\...". `localNames` are the names this computer
+// answers to besides "localhost" and "127.0.0.1".
+std::string PlainDrivePath(const std::string& path, const std::vector<std::string>& localNames);
+// `path` lies at or below `root` (compared without regard to case, by whole folders).
+bool LiesAtOrBelow(const std::string& root, const std::string& path);
+
+// A destination folder opened for writing into it. Below the data root (however spelled)
+// it is walked as the data root's own folders are, made with the protected rule where
+// missing, and every folder on its way stays held; elsewhere it is made as the engineer
+// named it and held itself. `belowRoot` tells which.
+WalkResult OpenDestinationFolder(const std::string& folder, CHeldFolders* held, bool* belowRoot);
 
 // Path texts without touching the disk.
 std::string DataRootPath(char drive);

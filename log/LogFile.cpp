@@ -3,8 +3,11 @@
 #include <sddl.h>
 
 #include <cstring>
+#include <vector>
 
+#include "framework/FileByHandle.h"
 #include "framework/Raii.h"
+#include "log/FolderWalk.h"
 
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".
@@ -43,6 +46,47 @@ CLogFile::CLogFile() { ::InitializeCriticalSection(&m_cs); }
 CLogFile::~CLogFile() {
     Close();
     ::DeleteCriticalSection(&m_cs);
+}
+
+DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* name, HANDLE* out) {
+    *out = INVALID_HANDLE_VALUE;
+    CSddlAttributes security;
+    if (!security.Build(kLogFileSddl)) return ::GetLastError();
+    fw::OpenRequest r;
+    r.folder = folder;
+    r.name = name;
+    // Others may read the file and add lines of their own meanwhile; nobody may rename or
+    // delete it while the program holds it.
+    r.access = kFileAccess | READ_CONTROL;
+    r.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    r.disposition = fw::kOpenIf;
+    r.kind = fw::kFileOnly;
+    r.security = security.Get()->lpSecurityDescriptor;
+    fw::Handle file;
+    if (DWORD error = fw::OpenByHandle(r, &file)) return error;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    std::vector<BYTE> self = CurrentAccountSid();
+    if (IsLink(file, folderPath + "\\" + name) || !::GetFileInformationByHandle(file, &info) ||
+        info.nNumberOfLinks > 1 || !HasTrustedOwner(file, self.empty() ? nullptr : self.data()))
+        return ERROR_ACCESS_DENIED;
+    *out = file.Release();
+    return 0;
+}
+
+int CLogFile::Adopt(const char* target, HANDLE file) {
+    StCriticalSection lock(&m_cs);
+    Close();
+    size_t size = std::strlen(target) + 1;
+    m_pszTarget = static_cast<char*>(::HeapAlloc(::GetProcessHeap(), 0, size));
+    if (!m_pszTarget) {
+        ::CloseHandle(file);
+        return 0;
+    }
+    std::memcpy(m_pszTarget, target, size);
+    m_nKind = KIND_FILE;
+    m_hFile = file;
+    m_bKeepOpen = 1;
+    return 1;
 }
 
 int CLogFile::Open(const char* target, int keepOpen) {

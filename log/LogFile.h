@@ -1,6 +1,8 @@
 // The log manager's main output: finished lines, each ended with CR LF, to a file,
 // the process's console or the debugger output.
 #pragma once
+#include <string>
+
 #include "framework/Win.h"
 
 // Enters a critical section for the guard's lifetime; leaves it also when an exception passes.
@@ -44,6 +46,12 @@ using DebugOutputFn = void(WINAPI*)(LPCSTR);
 // Sets the debugger output (null restores OutputDebugStringA); returns the previous one.
 DebugOutputFn SetDebugOutput(DebugOutputFn fn);
 
+// Opens the log file `name` inside the held folder `folder`, made with kLogFileSddl when
+// missing, for appending: 0, or the system's error. A file that is a link, has another
+// name elsewhere (a hard link) or belongs to another account is refused
+// (ERROR_ACCESS_DENIED): the program's lines go to no file that someone else prepared.
+DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* name, HANDLE* out);
+
 class CLogFile {
 public:
     enum Kind : short { KIND_FILE = 0, KIND_CONSOLE = 1, KIND_DEBUGGER = 2 };
@@ -58,6 +66,9 @@ public:
     // Target: a file path, "console" or "debugger" (case-sensitive). A file is opened for
     // each line unless keepOpen is exactly 1. Returns 1 when the channel can take lines.
     int Open(const char* target, int keepOpen);
+    // Takes a file opened already (OpenLogFileIn) as the channel for `target`, kept open
+    // until Close. Returns 1.
+    int Adopt(const char* target, HANDLE file);
     // Nonzero when the line went to a file or the console; always 0 for the debugger.
     int Write(const char* line);
     void Close();

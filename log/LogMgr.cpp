@@ -56,7 +56,7 @@ void CLogMgr::Reset() {
     m_nRingCount = 0;
 }
 
-int CLogMgr::Start(const LogConfig& config) {
+int CLogMgr::Start(const LogConfig& config, HANDLE file) {
     StCriticalSection lock(&m_cs);
     m_bStarted = 0;
     // A ring of an earlier start does not fit the new configuration.
@@ -69,7 +69,11 @@ int CLogMgr::Start(const LogConfig& config) {
     m_config.szSharedFile[sizeof m_config.szSharedFile - 1] = '\0';
     m_config.szSharedName[sizeof m_config.szSharedName - 1] = '\0';
 
-    if (!m_file.Open(m_config.szPath, 0)) return 0;
+    if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+        m_file.Adopt(m_config.szPath, file);
+    } else if (!m_file.Open(m_config.szPath, 0)) {
+        return 0;
+    }
 
     if (m_config.szSharedName[0]) {
         bool create = true;

@@ -223,7 +223,7 @@ void CVRNSelectDlg::OnButtonOk() {
     }
 
     LogTagged("Settings", "SerialNo=%08d Scanner=%s ChartWidth=%s Lang=%s", values.m_nSerialNo, scanner.c_str(),
-              width.c_str(), values.m_szLang);
+              width.c_str(), LogSafeText(values.m_szLang).c_str());
 
     Host().ShowPage(DLG_CREATION);
 }

@@ -224,6 +224,13 @@ void LoadScenario() {
         };
         std::string v = get("General", "ChartID");
         if (v != absent) g_sim.chartId = v;
+        // An ID that a profile line cannot hold (a line break in it), from a file.
+        v = get("General", "ChartIDFile");
+        if (v != absent && !Trim(v).empty()) {
+            bool ok = false;
+            std::string bytes = ReadFileBytes(Resolve(Trim(v), base), &ok);
+            if (ok) g_sim.chartId = bytes;
+        }
         v = get("General", "WholeID");
         if (v != absent) g_sim.wholeId = Trim(v) == "1";
         v = get("General", "TableFile");

@@ -111,19 +111,33 @@ TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
 
 TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     CreationSession r("probe");
-    // The table's name fits a path; its backup's name does not.
+    // The table's name fits a path; the backup's name that the table there would take does not.
     std::wstring base = r.s.Path(L"long");
     std::wstring tooLong = base + L"\\" + std::wstring(257 - base.size() - 2 - std::strlen(kTableName), L'd');
     ASSERT_EQ(tooLong.size() + 1 + std::strlen(kTableName), 257u);
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    ::CreateDirectoryW(tooLong.c_str(), nullptr);
+    WriteFile(tooLong + L"\\" + W(kTableName), "old table");
     // A folder nobody may write to (the system's, read-only for root too).
     const std::wstring readOnly = L"Z:\\sys";
     LogWatch log;
     ASSERT_TRUE(r.ToCreationPage());
-    for (const std::wstring& folder : {readOnly, tooLong}) {
-        SCOPED_TRACE(A(folder));
-        ExpectRefusal(r, folder, L"<Attention>", L"Input the Destination Folder.");
-        EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
-    }
+    ExpectRefusal(r, readOnly, L"<Attention>", L"Input the Destination Folder.");
+    EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
+    // The table there is to be replaced: asked first, refused after the Yes.
+    r.Create(tooLong);
+    ui::Box question = WaitBox(r.Pid());
+    ASSERT_TRUE(question.hwnd);
+    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+    EXPECT_TRUE(question.Press(L"Yes"));
+    ui::Box refusal = WaitBox(r.Pid());
+    ASSERT_TRUE(refusal.hwnd);
+    EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
+    EXPECT_TRUE(refusal.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
+    EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
+    EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
+    EXPECT_EQ(ReadFile(tooLong + L"\\" + W(kTableName)), "old table");
     std::string tag = Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=");
     const std::vector<std::string> lines = {
         tag + A(readOnly) + "\\" + kTableName + " LastError=5 ) => interupt correction value creation",

@@ -4,6 +4,8 @@
 // junctions (symbolic links here) under the data root, and a drive without access rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Staging.h"
 #include "creation_support.h"
 #include "support/Files.h"
@@ -39,6 +41,7 @@ bool RunHost(const std::string& commandLine, const std::function<bool()>& done) 
     std::string exe = "Z:" + commandLine.substr(0, commandLine.find(' '));
     if (!::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     ::CloseHandle(pi.hThread);
+    ::WaitForSingleObject(pi.hProcess, 60000);
     ::CloseHandle(pi.hProcess);
     return ui::WaitUntil(done);
 }
@@ -61,12 +64,21 @@ std::string UnixPath(const std::wstring& path) {
 struct HostLink {
     std::wstring link;
     bool made = false;
-    HostLink(const std::wstring& linkPath, const std::wstring& target) : link(linkPath) {
+    // A `dangling` link names a folder that does not exist (and is not made here).
+    HostLink(const std::wstring& linkPath, const std::wstring& target, bool dangling = false) : link(linkPath) {
         e2e::RemoveTree(link);
         std::wstring parent = link.substr(0, link.rfind(L'\\'));
         std::string unixLink = UnixPath(parent) + "/" + A(link.substr(link.rfind(L'\\') + 1));
-        ::CreateDirectoryW(target.c_str(), nullptr);
-        made = RunHost("/bin/ln -sfn " + UnixPath(target) + " " + unixLink, [&] {
+        std::string unixTarget = UnixPath(target);
+        if (dangling) {
+            std::wstring targetParent = target.substr(0, target.rfind(L'\\'));
+            unixTarget = UnixPath(targetParent) + "/" + A(target.substr(target.rfind(L'\\') + 1));
+        } else {
+            ::CreateDirectoryW(target.c_str(), nullptr);
+            unixTarget = UnixPath(target);
+        }
+        made = RunHost("/bin/ln -sfn " + unixTarget + " " + unixLink, [&] {
+            if (dangling) return true;
             DWORD a = ::GetFileAttributesW(link.c_str());
             return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
         });
@@ -177,40 +189,192 @@ TEST(Elevated, JunctionInPlaceOfTheDaysLogFolderGetsNoLine) {
     EXPECT_FALSE(Exists(target + L"\\VRNCreator.txt"));
 }
 
-TEST(Elevated, JunctionInPlaceOfTheFixedTemporaryFolderIsRefusedAtCreate) {
-    e2e::CreationSession r("elev-templink");
+namespace {
+
+const wchar_t kMode2Level0[] = L"/SN=12345678 /LANG=ENGLISH /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0";
+const wchar_t kMode2Level3[] = L"/SN=12345678 /LANG=ENGLISH /M=2 /LV=3 /TYPE=VRN-DEMO /PRT=0";
+
+// Names in a folder (not "." and ".."); empty when it cannot be listed.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE f = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(n);
+    } while (::FindNextFileW(f, &fd));
+    ::FindClose(f);
+    return names;
+}
+
+// Types `folder` on the creation page, presses Create and expects the destination refusal.
+void ExpectDestinationRefused(e2e::CreationSession& r, const std::wstring& folder) {
+    r.Create(folder);
+    ui::Box box = ui::WaitBox(r.Pid());
+    ASSERT_TRUE(box.hwnd) << A(folder);
+    EXPECT_EQ(box.text, L"Input the Destination Folder.") << A(folder);
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
+}
+
+std::string RedirectedLine(const std::wstring& path) {
+    return e2e::Tagged("CVRNCreatorDlg::OnButton2", "Destination is redirected by a junction or symbolic link ( Path=" +
+                                                        A(path) + " ) => interupt correction value creation");
+}
+
+}  // namespace
+
+// A link at the root's own levels, made before the program starts: nothing is made through
+// it, the program runs without a log file, and Create refuses a destination below it. A
+// dangling link's target is not made either.
+TEST(DataRoot, ALinkAtTheRootsLevelsIsNeitherFollowedNorWrittenThrough) {
+    struct Case { const char* name; std::wstring link; bool dangling; } cases[] = {
+        {"velmarintek", L"D:\\Velmarintek", false},
+        {"printer", L"D:\\Velmarintek\\Printer", false},
+        {"dangling", L"D:\\Velmarintek", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::CreationSession r(std::string("root-link-") + c.name);
+        const std::wstring target = r.s.Path(L"elsewhere");
+        e2e::RemoveTree(target);
+        e2e::RemoveTree(L"D:\\Velmarintek");
+        MakeFolders(L"D:\\Velmarintek");
+        {
+            HostLink link(c.link, target, c.dangling);
+            ASSERT_TRUE(link.made);
+            ASSERT_TRUE(r.ToCreationPage(kMode2Level0));
+            ExpectDestinationRefused(r, DataRootD() + L"\\Temp");
+            EXPECT_EQ(r.Close(), 0u);
+            EXPECT_EQ(r.Calls(), e2e::Calls{"PVLX_Close"});
+            if (c.dangling)
+                EXPECT_FALSE(Exists(target));
+            else
+                EXPECT_EQ(Names(target), std::vector<std::wstring>{});
+            EXPECT_FALSE(Exists(e2e::TodaysLogPath('D')));
+        }
+        e2e::RemoveTree(L"D:\\Velmarintek");
+    }
+}
+
+// The log file stays open: a day folder renamed between two lines and replaced by a link
+// gets the next line in the file that was checked, never at the link's target.
+TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
+    StagedProgram s("root-dayswap");
+    const std::wstring day = TodaysLogFolderD();
+    const std::wstring moved = day + L"-moved";
+    const std::wstring target = s.Path(L"elsewhere");
+    e2e::RemoveTree(moved);
+    e2e::RemoveTree(target);
+    ::CreateDirectoryW(target.c_str(), nullptr);
+    ui::Program p = s.Start(kMode2);
+    HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ReadFile(day + L"\\VRNCreator.txt").find("Initial Values") != std::string::npos; }));
+    // What a standard user would do with the folder's name while the program runs (Wine's
+    // own rename honours the program's hold on the folder, so the host does it).
+    ASSERT_TRUE(RunHost("/bin/mv " + UnixPath(day) + " " + UnixPath(day.substr(0, day.rfind(L'\\'))) + "/" +
+                            A(moved.substr(moved.rfind(L'\\') + 1)),
+                        [&] { return Exists(moved); }));
+    {
+        HostLink link(day, target);
+        ASSERT_TRUE(link.made);
+        EXPECT_EQ(CloseFrame(p, frame), 0u);
+        EXPECT_TRUE(s.BatchRan());
+        EXPECT_FALSE(Exists(target + L"\\VRNCreator.txt"));
+    }
+    EXPECT_NE(ReadFile(moved + L"\\VRNCreator.txt").find("**********  End  VRN Creator : Ret=0 **********"),
+              std::string::npos);
+    e2e::RemoveTree(day);
+    ::MoveFileW(moved.c_str(), day.c_str());
+}
+
+// During a run the fixed temporary folder is held: Wine's own rename of it is refused
+// while the program holds it, and when the host renames it and puts a link in its place,
+// nothing reaches the link's target: the table goes where it was checked, or is refused.
+TEST(DataRoot, TheTemporaryFolderSwappedForALinkDuringARunGetsNoTable) {
+    e2e::CreationSession r("root-tempswap", "", "[Scan]\r\nSteps=1:0-100:20000,3:100:0\r\n");
+    const std::wstring temp = DataRootD() + L"\\Temp";
+    const std::wstring moved = temp + L"-moved";
     const std::wstring target = r.s.Path(L"elsewhere");
+    e2e::RemoveTree(moved);
+    e2e::RemoveTree(target);
+    e2e::RemoveTree(temp);
+    ::CreateDirectoryW(target.c_str(), nullptr);
+    ASSERT_TRUE(r.ToCreationPage(kMode2Level3));
+    ASSERT_EQ(ui::Text(r[IDC_CRE_FOLDER]), temp);
+    ui::Click(r[IDC_CRE_CREATE]);
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        std::vector<std::string> calls = r.Calls();
+        return std::find(calls.begin(), calls.end(), "PVLX_Scan") != calls.end();
+    }));
+    EXPECT_FALSE(::MoveFileW(temp.c_str(), moved.c_str()));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ASSERT_TRUE(RunHost("/bin/mv " + UnixPath(temp) + " " + UnixPath(DataRootD()) + "/Temp-moved",
+                        [&] { return Exists(moved); }));
+    {
+        HostLink link(temp, target);
+        ASSERT_TRUE(link.made);
+        ui::Box box = ui::WaitBox(r.Pid(), 60000);
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_TRUE(box.Press(L"OK"));
+        EXPECT_TRUE(r.WaitIdle());
+        EXPECT_EQ(Names(target), std::vector<std::wstring>{});
+        EXPECT_EQ(r.Close(), 0u);
+    }
+    // Either the table is in the folder that was checked, or it was refused (9003). Wine
+    // renames and deletes by the name a file was opened with, which the host's rename made
+    // stale: there the rename fails and the temporary file stays in the checked folder.
+    std::vector<std::wstring> left = Names(moved);
+    for (const std::wstring& name : left)
+        EXPECT_TRUE(name == L"VRN-DEMO_12345678.VRN" || (name.rfind(L"vrn", 0) == 0 && name.find(L".tmp") == 7))
+            << A(name);
+    e2e::RemoveTree(temp);
+    ::MoveFileW(moved.c_str(), temp.c_str());
+}
+
+// "Below the data root" is decided from the folder the system finds, not from the text:
+// a short name or a "\\?\" path of a folder below the root gets the root's checks.
+TEST(DataRoot, ShortAndDevicePathsOfAFolderBelowTheRootAreCheckedAsBelowIt) {
+    e2e::CreationSession r("root-spelling");
+    const std::wstring target = r.s.Path(L"elsewhere");
+    e2e::RemoveTree(target);
     MakeFolders(DataRootD());
     HostLink link(DataRootD() + L"\\Temp", target);
     ASSERT_TRUE(link.made);
+    wchar_t shortRoot[MAX_PATH] = {};
+    ASSERT_GT(::GetShortPathNameW(L"D:\\Velmarintek", shortRoot, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring(shortRoot), L"D:\\Velmarintek");
     LogWatch log('D');
-    ASSERT_TRUE(r.ToCreationPage(L"/SN=12345678 /LANG=ENGLISH /M=2 /LV=3 /TYPE=VRN-DEMO /PRT=0"));
-    ui::Click(r[IDC_CRE_CREATE]);
-    ui::Box box = ui::WaitBox(r.Pid());
-    ASSERT_TRUE(box.hwnd);
-    EXPECT_EQ(box.text, L"Input the Destination Folder.");
-    EXPECT_TRUE(box.Press(L"OK"));
-    const std::string line = "Destination is redirected by a junction or symbolic link ( Path=" + A(DataRootD()) +
-                             "\\Temp ) => interupt correction value creation";
-    EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line) != std::string::npos; })) << log.NewText();
-    EXPECT_TRUE(r.WaitIdle());
+    ASSERT_TRUE(r.ToCreationPage(kMode2Level0));
+    for (const std::wstring& folder :
+         {std::wstring(shortRoot) + L"\\Printer\\IJCommon\\Temp", L"\\\\?\\" + DataRootD() + L"\\Temp",
+          DataRootD() + L"\\Temp"}) {
+        SCOPED_TRACE(A(folder));
+        ExpectDestinationRefused(r, folder);
+    }
+    const std::string line = RedirectedLine(DataRootD() + L"\\Temp");
+    EXPECT_TRUE(e2e::InOrder(log.NewText(), {line, line, line}));
     EXPECT_EQ(r.Close(), 0u);
-    // Nothing scanned: the library, loaded with the page, is only closed with it.
     EXPECT_EQ(r.Calls(), e2e::Calls{"PVLX_Close"});
-    EXPECT_FALSE(Exists(target + L"\\VRN-DEMO_12345678.VRN"));
+    EXPECT_EQ(Names(target), std::vector<std::wstring>{});
 }
 
-TEST(Elevated, AFolderWhoseAccessRuleCannotBeSetIsStillUsedForTheLog) {
-    StagedProgram s("elev-norules");
-    e2e::RemoveTree(TodaysLogFolderD());
-    ui::Program p = s.Start(kMode2, {L"VRN_NO_ACCESS_RULES=1"});
-    HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(CloseFrame(p, frame), 0u);
-    std::string text = ReadFile(e2e::TodaysLogPath('D'));
-    EXPECT_NE(text.find("[StartLogging                  ] @@@ ERROR : Can't set access rule of folder ( FolderPath=" +
-                        A(TodaysLogFolderD()) + " LastError=50 ) @@@"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("**********  End  VRN Creator : Ret=0 **********"), std::string::npos) << text;
+// Values from outside that reach the log cannot make lines of their own.
+TEST(DataRoot, ALanguageOrChartIdWithALineBreakStaysOnItsLine) {
+    e2e::CreationSession r("root-forge", "ChartIDFile=id.txt\r\n");
+    WriteFile(r.s.Path(L"id.txt"), "99999991\r\n[Forged] ID");
+    LogWatch log('D');
+    ASSERT_TRUE(r.ToCreationPage(L"/SN=12345678 /LANG=EN\r\n[Forged]LANG /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0"));
+    r.Create(r.s.Path(L"out"));
+    ui::Box box = ui::WaitBox(r.Pid(), 60000);
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
+    EXPECT_EQ(r.Close(), 0u);
+    std::string text = log.NewText();
+    EXPECT_NE(text.find("Lang=EN\\x0D\\x0A[Forged]LANG Mode=2"), std::string::npos) << text;
+    EXPECT_NE(text.find("99999991\\x0D\\x0A[Forged] ID"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n[Forged]"), std::string::npos) << text;
 }

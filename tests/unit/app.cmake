@@ -1,5 +1,6 @@
 # The command line, the print mode names, the supported list, the clean-up batch file.
 vrn_test(NAME app_tests SOURCES app_tests.cpp main.cpp)
+set_tests_properties(${VRN_ARCH}.app_tests PROPERTIES RESOURCE_LOCK dataroot)
 # The configuration file and the machine type entry. The tests write "VRNCreator.ini"
 # beside the test programs, so they hold a lock that any other test of that folder
 # reading or writing the file should take too.

@@ -146,20 +146,33 @@ TEST(CleanupBatch, RunsThroughTheSystemInterpreterWithoutAutoRun) {
 TEST(StartLogging, LogFileOrTheReasonThereIsNone) {
     const std::string root = "C:\\Velmarintek\\Printer\\IJCommon";
     const std::string folder = root + "\\Log\\20260102";
-    struct Case { char drive; std::string root, folder, path, noFile; } cases[] = {
-        {'D', "", "", "",
+    auto walk = [](WalkRefusal why, const std::string& path) {
+        WalkResult r;
+        r.refusal = why;
+        r.path = path;
+        return r;
+    };
+    struct Case { char drive; std::string folder; WalkResult walk; std::string path, noFile; } cases[] = {
+        {'C', folder, WalkResult(), folder + "\\VRNCreator.txt", ""},
+        {'D', "D:\\Velmarintek\\Printer\\IJCommon\\Log\\20260102", walk(WalkRefusal::CannotMake, "D:\\Velmarintek"), "",
          "VRNCreator runs without a log file : the data root cannot be made ( DataRoot=D:\\Velmarintek\\Printer\\IJCommon )"},
-        {'C', root, "", "", "VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=" + root + " )"},
-        {'C', root, root + "\\" + std::string(250, 'x'), "",
+        {'C', folder, walk(WalkRefusal::NotAFolder, root), "",
+         "VRNCreator runs without a log file : the data root cannot be made ( DataRoot=" + root + " )"},
+        {'C', folder, walk(WalkRefusal::CannotMake, root + "\\Log"), "",
+         "VRNCreator runs without a log file : the log folder cannot be made ( DataRoot=" + root + " )"},
+        {'C', folder, walk(WalkRefusal::Link, "C:\\Velmarintek"), "",
+         "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=C:\\Velmarintek )"},
+        {'C', folder, walk(WalkRefusal::ForeignOwner, root + "\\Log"), "",
+         "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=" + root +
+             "\\Log )"},
+        {'C', root + "\\" + std::string(250, 'x'), WalkResult(), "",
          "VRNCreator runs without a log file : the path is too long ( LogFolder=" + root + "\\" + std::string(250, 'x') +
              " )"},
-        // A folder that does not exist is no link: the file is still made there.
-        {'C', root, folder, folder + "\\VRNCreator.txt", ""},
     };
     for (const auto& k : cases) {
-        LogFileChoice choice = ChooseLogFile(k.drive, k.root, k.folder);
-        EXPECT_EQ(choice.path, k.path) << k.folder;
-        EXPECT_EQ(choice.noFile, k.noFile) << k.folder;
+        LogFileChoice choice = ChooseLogFile(k.drive, k.folder, k.walk);
+        EXPECT_EQ(choice.path, k.path) << k.walk.path;
+        EXPECT_EQ(choice.noFile, k.noFile) << k.walk.path;
     }
 }
 
@@ -196,7 +209,7 @@ TEST(StartLogging, WithoutALogFileTheEventLogSaysSoOnce) {
     DeleteFileA(root.c_str());
     if (moved) MoveFileA(kept.c_str(), root.c_str());
 
-    EXPECT_EQ(g_events, std::vector<std::string>{"1/0 VRNCreator runs without a log file : the log folder cannot be made "
+    EXPECT_EQ(g_events, std::vector<std::string>{"1/0 VRNCreator runs without a log file : the data root cannot be made "
                                                  "( DataRoot=D:\\Velmarintek\\Printer\\IJCommon )"});
 }
 

@@ -157,10 +157,14 @@ TEST_F(TableFile, TheProbeRefusesWhatCouldNotTakeTheTableAndLeavesNothingBehind)
     EXPECT_EQ(ProbeTableDestination(path.c_str()), 0u);
     EXPECT_TRUE(Names(folder).empty());
 
-    // The table's name fits, its backup's does not.
+    // The table's name fits, its backup's does not: that matters only when a table is
+    // there to become the backup.
     std::string longPath = folder + "\\" + std::string(MAX_PATH - 3 - folder.size(), 'L');
     ASSERT_LT(longPath.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(ProbeTableDestination(longPath.c_str()), 0u);
+    WriteAll(longPath, "old");
     EXPECT_EQ(ProbeTableDestination(longPath.c_str()), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    DeleteFileA(longPath.c_str());
 
     EXPECT_NE(ProbeTableDestination((folder + "\\missing\\ABC.VRN").c_str()), 0u);
     // A file where the folder should be.

@@ -1,4 +1,6 @@
 # The folders, the version text and the event log.
 vrn_test(NAME log_folders_tests SOURCES log_folders_tests.cpp main.cpp)
+# Both make folders of the data roots, which e2e_protection replaces by links for a while.
+set_tests_properties(${VRN_ARCH}.log_folders_tests PROPERTIES RESOURCE_LOCK dataroot)
 # The log outputs, the shared-memory log buffer and the log manager.
 vrn_test(NAME log_tests SOURCES log_file_tests.cpp log_mem_tests.cpp log_mgr_tests.cpp main.cpp)

@@ -6,6 +6,8 @@
 #include <aclapi.h>
 
 #include <cstdarg>
+#include <map>
+#include <vector>
 
 #include "framework/Text.h"
 #include "log/Folders.h"
@@ -84,39 +86,44 @@ TEST(Folders, AnExistingPathIsReturnedUnchangedEvenWhenItIsAFile) {
     RemoveDirectoryA((std::string(temp) + "vrn-folder-test").c_str());
 }
 
-TEST(FolderAccess, RuleGivesModifyToEveryoneAndFullControlOnlyToAdminsAndSystem) {
+// Everyone may look, traverse and add; nobody but the administrators and the system may
+// delete, rename or re-rule what the program made, and what an account adds is its own.
+TEST(FolderAccess, EveryoneMayAddButNotDeleteOrReRule) {
     PSECURITY_DESCRIPTOR sd = nullptr;
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present);
-    ASSERT_NE(dacl, nullptr);
-    ASSERT_EQ(dacl->AceCount, 3);
-    BYTE everyoneSid[SECURITY_MAX_SID_SIZE], adminsSid[SECURITY_MAX_SID_SIZE], systemSid[SECURITY_MAX_SID_SIZE];
-    DWORD n = sizeof everyoneSid;
-    CreateWellKnownSid(WinWorldSid, nullptr, everyoneSid, &n);
-    n = sizeof adminsSid;
-    CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, adminsSid, &n);
-    n = sizeof systemSid;
-    CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &n);
+    ASSERT_TRUE(present && dacl);
+    const DWORD kNever = DELETE | WRITE_DAC | WRITE_OWNER | FILE_DELETE_CHILD | GENERIC_ALL | GENERIC_WRITE;
+    DWORD everyoneOnFolders = 0, everyoneOnFiles = 0, creatorOwner = 0;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACCESS_ALLOWED_ACE* ace = nullptr;
         ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
-        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-        EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
-                  OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        ASSERT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
         PSID sid = &ace->SidStart;
-        if (EqualSid(sid, everyoneSid)) {
-            // Read, write, create, delete and run; never permissions or ownership.
+        BYTE flags = ace->Header.AceFlags;
+        if (IsWellKnownSid(sid, WinWorldSid)) {
+            EXPECT_EQ(ace->Mask & kNever, 0u);
+            if (!(flags & INHERIT_ONLY_ACE)) everyoneOnFolders |= ace->Mask;
+            if (flags & OBJECT_INHERIT_ACE) everyoneOnFiles |= ace->Mask;
+        } else if (IsWellKnownSid(sid, WinCreatorOwnerSid)) {
+            EXPECT_TRUE(flags & INHERIT_ONLY_ACE);
             EXPECT_EQ(ace->Mask & (WRITE_DAC | WRITE_OWNER), 0u);
-            EXPECT_EQ(ace->Mask & (FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE),
-                      static_cast<DWORD>(FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE));
+            creatorOwner |= ace->Mask;
         } else {
-            EXPECT_TRUE(EqualSid(sid, adminsSid) || EqualSid(sid, systemSid));
+            EXPECT_TRUE(IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid));
             EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
         }
     }
+    const DWORD list = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | READ_CONTROL;
+    EXPECT_EQ(everyoneOnFolders & list, list);
+    EXPECT_EQ(everyoneOnFiles & (FILE_WRITE_DATA | FILE_APPEND_DATA), 0u);
+    EXPECT_EQ(creatorOwner & (FILE_WRITE_DATA | DELETE), static_cast<DWORD>(FILE_WRITE_DATA | DELETE));
     LocalFree(sd);
 }
 
@@ -140,36 +147,166 @@ TEST(EventLog, CategoriesAndMessage) {
     EXPECT_EQ(Formatted("%s", std::string(2000, 'y').c_str()), std::string(1023, 'y'));
 }
 
-TEST(Folders, AFolderWhoseAccessRuleCannotBeSetIsUsedAndNoted) {
-    std::string path = DataRootPath('C') + "\\Temp\\norules-" + std::to_string(GetCurrentProcessId());
-    RemoveDirectoryA(path.c_str());
-    SetEnvironmentVariableA("VRN_NO_ACCESS_RULES", "1");
-    FolderNotes notes;
-    std::string made = MakeFolder(path, &notes);
-    SetEnvironmentVariableA("VRN_NO_ACCESS_RULES", nullptr);
-    EXPECT_EQ(made, path);
-    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].folder, path);
-    EXPECT_EQ(notes[0].error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-    // Found again: nothing more to note.
-    notes.clear();
-    EXPECT_EQ(MakeFolder(path, &notes), path);
-    EXPECT_TRUE(notes.empty());
-    RemoveDirectoryA(path.c_str());
+TEST(Folders, PathSpellingsOfOneFolder) {
+    const std::vector<std::string> names = {"SERVICE-PC"};
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"C:\\Velmarintek\\x", "C:\\Velmarintek\\x"},
+        {"\\\\?\\C:\\Velmarintek\\x", "C:\\Velmarintek\\x"},
+        {"\\\\localhost\\C$\\Velmarintek\\x", "C:\\Velmarintek\\x"},
+        {"\\\\?\\UNC\\service-pc\\d$\\Velmarintek", "d:\\Velmarintek"},
+        {"\\\\127.0.0.1\\C$", "C:\\"},
+        {"C:/Velmarintek/x", "C:\\Velmarintek\\x"},
+        // Another computer's share, or a share that is no drive, stays a share.
+        {"\\\\other\\C$\\Velmarintek", "\\\\other\\C$\\Velmarintek"},
+        {"\\\\localhost\\tables\\x", "\\\\localhost\\tables\\x"},
+        {"\\\\localhost\\C$x\\y", "\\\\localhost\\C$x\\y"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(PlainDrivePath(k.in, names), k.out) << k.in;
+
+    const std::string root = DataRootPath('C');
+    EXPECT_TRUE(LiesAtOrBelow(root, root));
+    EXPECT_TRUE(LiesAtOrBelow(root, "c:\\velmarintek\\printer\\ijcommon\\Temp\\a.VRN"));
+    EXPECT_FALSE(LiesAtOrBelow(root, root + "X\\a"));
+    EXPECT_FALSE(LiesAtOrBelow(root, "C:\\Velmarintek"));
+
+    struct Steps { const char* path; bool ok; std::vector<std::string> steps; } steps[] = {
+        {"C:\\a\\b", true, {"a", "b"}}, {"C:\\", true, {}}, {"C:\\a\\", true, {"a"}},
+        {"C:\\a\\..\\b", false, {}}, {"C:\\a\\\\b", false, {}}, {"a\\b", false, {}}, {"\\\\h\\s\\a", false, {}},
+    };
+    for (const auto& k : steps) {
+        std::vector<std::string> got;
+        EXPECT_EQ(FolderSteps(k.path, &got), k.ok) << k.path;
+        EXPECT_EQ(got, k.steps) << k.path;
+    }
 }
 
-TEST(Folders, RedirectionIsLookedForBelowTheDataRootOnly) {
+// However a folder below the data root is spelled, it is found to lie there and is given
+// with the root's own spelling, which is what the walk follows.
+TEST(Folders, ShortAndDevicePathsOfTheDataRootAreBelowIt) {
     const std::string root = DataRootPath('C');
-    // Plain folders, made or not: nothing found.
-    EXPECT_EQ(FindRedirection(root, root + "\\Temp\\x.VRN"), "");
-    EXPECT_EQ(FindRedirection(root, root + "\\Log\\19990101\\VRNCreator.txt"), "");
-    // A path outside the root is given back whole (refused).
-    EXPECT_EQ(FindRedirection(root, "C:\\Velmarintek\\Printer\\IJCommonX\\a"), "C:\\Velmarintek\\Printer\\IJCommonX\\a");
-    EXPECT_EQ(FindRedirection(root, root), root);
-    EXPECT_TRUE(IsBelowDataRoot("d:\\velmarintek\\printer\\ijcommon\\Temp\\a.VRN"));
-    EXPECT_FALSE(IsBelowDataRoot("C:\\Velmarintek\\Printer\\IJCommonX\\a"));
-    EXPECT_EQ(FindDataRootRedirection("E:\\Tables\\a.VRN"), "");
+    ASSERT_EQ(GetTempFolder('C'), root + "\\Temp");
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA((root + "\\Temp").c_str(), shortName, MAX_PATH), 0u);
+    for (const std::string& path : {std::string(shortName) + "\\new\\x.VRN", "\\\\?\\" + root + "\\Temp\\new\\x.VRN",
+                                    root + "\\Temp\\new\\x.VRN"})
+        EXPECT_EQ(DataRootSpelling(path), root + "\\Temp\\new\\x.VRN") << path;
+    EXPECT_EQ(DataRootSpelling("C:\\windows\\temp\\x.VRN"), "");
+    EXPECT_EQ(DataRootSpelling(root + "X\\a"), "");
+}
+
+namespace {
+
+// A file system of path texts: what is not listed is missing; what is made is a plain
+// folder of this account.
+class FakeFolders : public IFolderSystem {
+public:
+    std::map<std::string, FolderFacts> entries;
+    std::vector<std::string> made;
+    DWORD makeError = 0;
+    std::string madeAs;  // what a folder made "meanwhile" turns out to be: "link"
+
+    DWORD OpenTop(const std::string& top) override {
+        at = top.substr(0, 2);
+        return top == "Q:\\" ? ERROR_PATH_NOT_FOUND : 0;
+    }
+    FolderFacts OpenNext(const std::string& name) override {
+        auto it = entries.find(at + "\\" + name);
+        FolderFacts facts;
+        if (it == entries.end()) {
+            facts.error = ERROR_FILE_NOT_FOUND;
+            return facts;
+        }
+        at += "\\" + name;
+        return it->second;
+    }
+    DWORD MakeNext(const std::string& name) override {
+        if (makeError) return makeError;
+        FolderFacts facts;
+        if (madeAs == "link") {
+            facts.link = true;
+            entries[at + "\\" + name] = facts;
+            return ERROR_ALREADY_EXISTS;
+        }
+        made.push_back(at + "\\" + name);
+        entries[at + "\\" + name] = facts;
+        return 0;
+    }
+
+private:
+    std::string at;
+};
+
+}  // namespace
+
+TEST(FolderWalk, EveryFolderFromTheDriveDownIsCheckedAndMissingOnesMade) {
+    const std::string day = "C:\\Velmarintek\\Printer\\IJCommon\\Log\\20261216";
+    const std::vector<std::string> levels = {"C:\\Velmarintek", "C:\\Velmarintek\\Printer",
+                                             "C:\\Velmarintek\\Printer\\IJCommon",
+                                             "C:\\Velmarintek\\Printer\\IJCommon\\Log", day};
+    FolderFacts plain, link, foreign, file;
+    link.link = true;
+    foreign.trustedOwner = false;
+    file.folder = false;
+
+    // Everything there: used as it is, nothing made.
+    {
+        FakeFolders fs;
+        for (const auto& l : levels) fs.entries[l] = plain;
+        EXPECT_TRUE(WalkFolderPath(fs, day, true).Ok());
+        EXPECT_TRUE(fs.made.empty());
+    }
+    // A link, a folder of another account or a file at any level stops the walk there, and
+    // nothing is made below it.
+    struct Bad { FolderFacts facts; WalkRefusal refusal; } bads[] = {
+        {link, WalkRefusal::Link}, {foreign, WalkRefusal::ForeignOwner}, {file, WalkRefusal::NotAFolder}};
+    for (const Bad& bad : bads) {
+        for (size_t i = 0; i < levels.size(); ++i) {
+            FakeFolders fs;
+            for (size_t j = 0; j < i; ++j) fs.entries[levels[j]] = plain;
+            fs.entries[levels[i]] = bad.facts;
+            WalkResult r = WalkFolderPath(fs, day, true);
+            EXPECT_EQ(r.refusal, bad.refusal) << levels[i];
+            EXPECT_EQ(r.path, levels[i]);
+            EXPECT_TRUE(fs.made.empty()) << levels[i];
+        }
+    }
+    // Missing from IJCommon down: made one by one.
+    {
+        FakeFolders fs;
+        fs.entries[levels[0]] = plain;
+        fs.entries[levels[1]] = plain;
+        EXPECT_TRUE(WalkFolderPath(fs, day, true).Ok());
+        EXPECT_EQ(fs.made, std::vector<std::string>(levels.begin() + 2, levels.end()));
+    }
+    // Without making, a missing folder is one that cannot be opened.
+    {
+        FakeFolders fs;
+        WalkResult r = WalkFolderPath(fs, day, false);
+        EXPECT_EQ(r.refusal, WalkRefusal::CannotOpen);
+        EXPECT_EQ(r.path, levels[0]);
+        EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    // A folder that cannot be made, one that someone made as a link meanwhile, a drive
+    // that is not there and a path with "..".
+    {
+        FakeFolders fs;
+        fs.makeError = ERROR_ACCESS_DENIED;
+        WalkResult r = WalkFolderPath(fs, day, true);
+        EXPECT_EQ(r.refusal, WalkRefusal::CannotMake);
+        EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    {
+        FakeFolders fs;
+        fs.madeAs = "link";
+        EXPECT_EQ(WalkFolderPath(fs, day, true).refusal, WalkRefusal::Link);
+    }
+    {
+        FakeFolders fs;
+        WalkResult r = WalkFolderPath(fs, "Q:\\Velmarintek", true);
+        EXPECT_EQ(r.refusal, WalkRefusal::CannotOpen);
+        EXPECT_EQ(r.path, "Q:\\");
+        EXPECT_EQ(WalkFolderPath(fs, "C:\\Velmarintek\\..\\Windows", true).refusal, WalkRefusal::CannotOpen);
+    }
 }
 
 // The files the program writes below the data root keep their own rule: protected, so the

@@ -1,0 +1,195 @@
+#include "log/FolderWalk.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "framework/FileByHandle.h"
+
+const char kFolderAccessSddl[] =
+    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;CI;0x1200af;;;WD)(A;OIIO;0x1200a9;;;WD)(A;OICIIO;0x1301bf;;;CO)";
+
+namespace {
+
+// Enough to look at a folder and hold it; no delete sharing, so that it keeps its name.
+const ACCESS_MASK kHeldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL;
+
+const char kTrustedInstallerSid[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+WalkResult Refused(WalkRefusal why, const std::string& path, DWORD error) {
+    WalkResult r;
+    r.refusal = why;
+    r.path = path;
+    r.error = error;
+    return r;
+}
+
+}  // namespace
+
+bool FolderSteps(const std::string& path, std::vector<std::string>* steps) {
+    std::vector<std::string> found;
+    steps->clear();
+    if (path.size() < 3 || !isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
+        (path[2] != '\\' && path[2] != '/'))
+        return false;
+    std::string step;
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+            // A trailing backslash ends the path; anything else empty is no folder name.
+            if (step.empty() && i != path.size() && i + 1 != path.size()) return false;
+            if (step == "." || step == "..") return false;
+            if (!step.empty()) found.push_back(step);
+            step.clear();
+        } else {
+            step += path[i];
+        }
+    }
+    steps->swap(found);
+    return true;
+}
+
+WalkResult WalkFolderPath(IFolderSystem& fs, const std::string& path, bool make) {
+    std::vector<std::string> steps;
+    if (!FolderSteps(path, &steps)) return Refused(WalkRefusal::CannotOpen, path, ERROR_BAD_PATHNAME);
+    std::string at = path.substr(0, 2);
+    if (DWORD error = fs.OpenTop(at + "\\")) return Refused(WalkRefusal::CannotOpen, at + "\\", error);
+    for (const std::string& name : steps) {
+        at += "\\" + name;
+        FolderFacts facts = fs.OpenNext(name);
+        if (!facts.link && IsMissing(facts.error) && make) {
+            DWORD error = fs.MakeNext(name);
+            if (error && error != ERROR_ALREADY_EXISTS) return Refused(WalkRefusal::CannotMake, at, error);
+            // Made now, or by someone else meanwhile: either way it is looked at as found.
+            facts = fs.OpenNext(name);
+        }
+        if (facts.link) return Refused(WalkRefusal::Link, at, 0);
+        if (facts.error) return Refused(make ? WalkRefusal::CannotMake : WalkRefusal::CannotOpen, at, facts.error);
+        if (!facts.folder) return Refused(WalkRefusal::NotAFolder, at, ERROR_DIRECTORY);
+        if (!facts.trustedOwner) return Refused(WalkRefusal::ForeignOwner, at, 0);
+    }
+    return WalkResult();
+}
+
+std::vector<BYTE> CurrentAccountSid() {
+    std::vector<BYTE> sid;
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return sid;
+    fw::Handle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1);
+    if (!::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return sid;
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    sid.assign(static_cast<BYTE*>(user), static_cast<BYTE*>(user) + ::GetLengthSid(user));
+    return sid;
+}
+
+bool HasTrustedOwner(HANDLE h, const void* self) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return false;
+    bool trusted = false;
+    if (owner && ::IsValidSid(owner)) {
+        PSID installer = nullptr;
+        trusted = ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid) ||
+                  (self && ::EqualSid(owner, const_cast<void*>(self)));
+        if (!trusted && ::ConvertStringSidToSidA(kTrustedInstallerSid, &installer)) {
+            trusted = ::EqualSid(owner, installer) != FALSE;
+            ::LocalFree(installer);
+        }
+    }
+    ::LocalFree(sd);
+    return trusted;
+}
+
+bool IsLink(HANDLE h, const std::string& path) {
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+CHeldFolders::CHeldFolders() : m_self(CurrentAccountSid()) {}
+
+CHeldFolders::~CHeldFolders() = default;
+
+void CHeldFolders::Release() {
+    m_held.clear();
+    m_path.clear();
+}
+
+DWORD CHeldFolders::OpenTop(const std::string& top) {
+    Release();
+    fw::OpenRequest r;
+    r.name = top;
+    r.access = kHeldAccess;
+    r.disposition = fw::kOpen;
+    r.kind = fw::kFolderOnly;
+    r.openLink = false;
+    fw::Handle h;
+    if (DWORD error = fw::OpenByHandle(r, &h)) return error;
+    m_held.push_back(std::move(h));
+    m_path = top.substr(0, 2);
+    return 0;
+}
+
+DWORD CHeldFolders::OpenWhole(const std::string& path) {
+    Release();
+    fw::OpenRequest r;
+    r.name = path;
+    r.access = kHeldAccess;
+    r.disposition = fw::kOpen;
+    r.kind = fw::kFolderOnly;
+    r.openLink = false;
+    fw::Handle h;
+    if (DWORD error = fw::OpenByHandle(r, &h)) return error;
+    m_held.push_back(std::move(h));
+    m_path = path;
+    return 0;
+}
+
+FolderFacts CHeldFolders::OpenNext(const std::string& name) {
+    FolderFacts facts;
+    const std::string path = m_path + "\\" + name;
+    fw::OpenRequest r;
+    r.folder = Last();
+    r.name = name;
+    r.access = kHeldAccess;
+    r.disposition = fw::kOpen;
+    fw::Handle h;
+    facts.error = fw::OpenByHandle(r, &h);
+    if (facts.error) {
+        DWORD attributes = ::GetFileAttributesA(path.c_str());
+        facts.link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        return facts;
+    }
+    facts.link = IsLink(h, path);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    facts.folder = ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    facts.trustedOwner = HasTrustedOwner(h, m_self.empty() ? nullptr : m_self.data());
+    m_held.push_back(std::move(h));
+    m_path = path;
+    return facts;
+}
+
+DWORD CHeldFolders::MakeNext(const std::string& name) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr))
+        return ::GetLastError();
+    fw::OpenRequest r;
+    r.folder = Last();
+    r.name = name;
+    r.access = FILE_LIST_DIRECTORY;
+    r.disposition = fw::kCreate;
+    r.kind = fw::kFolderOnly;
+    r.security = sd;
+    fw::Handle made;
+    DWORD error = fw::OpenByHandle(r, &made);
+    ::LocalFree(sd);
+    return error;
+}
