@@ -102,8 +102,8 @@ LangString KeptChanged ${LANG_JAPANESE} "変更されているため残します
 
 ; Ends the setup or the uninstaller while $INSTDIR\VRNCreator.exe runs: its files could not
 ; be replaced. The running program is found by the image path of each process, not by a
-; name that any account could create first. A process this one cannot open is not the
-; program: the program runs as an administrator, which this one is too.
+; name that any account could create first. This one runs as an administrator: it may
+; query the path of any process of the program, which runs as an administrator too.
 !macro REFUSE_WHILE_RUNNING un
 Function ${un}RefuseWhileRunning
   Push $0
@@ -161,8 +161,8 @@ FunctionEnd
 !insertmacro REFUSE_WHILE_RUNNING "un."
 
 ; Walks the folder $R6 depth first: calls ${un}OnWalkFile for each file ($R9 its path, $R7
-; its name) and removes each folder it emptied. A junction or symbolic link is neither
-; followed nor removed: ${un}OnWalkLink gets its path in $R9.
+; its name) and removes each folder it emptied. A junction or symbolic link is never
+; followed: ${un}OnWalkLink gets its path in $R9.
 !macro WALK_FOLDER un
 Function ${un}WalkFolder
   Push $0
