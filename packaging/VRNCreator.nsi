@@ -8,13 +8,16 @@
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
 ; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
-; or the program folder's access list could not be set).
+; the program folder belongs to another account, or its access list could not be set).
 ;
 ; The program runs as an administrator, so its folder gets an access list of its own
 ; (administrators and SYSTEM full control, users read and execute, nothing inherited):
-; whoever may write there could plant a DLL or the clean-up batch file. Setup.log in the
-; folder records the step. Uninstall.dat records the configuration files as installed, so
-; that the uninstaller removes them only when the site has not changed them.
+; whoever may write there could plant a DLL or the clean-up batch file. A folder that
+; exists already and belongs to another account is refused: its owner could change any
+; rule the setup gives it. Setup.log in the folder records the step. Uninstall.dat records
+; the configuration files as installed, so that the uninstaller removes them only when the
+; site has not changed them; without it the folder holds no installation to upgrade, and
+; whatever configuration lies there was not placed by a setup.
 
 ; The setup has the program's bitness: the 64-bit one sees the native Program Files and
 ; registry, and 32-bit Windows refuses to start it.
@@ -33,8 +36,6 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VRNCreator"
-; The program's single-instance lock: while it exists the program's files are in use.
-!define INSTANCE_MUTEX "TW482_VRNCREATOR_MTX"
 !define MENU_FOLDER "Velmarintek"
 ; The uninstaller's record of the files as installed, and the setup's own log.
 !define RECORD "Uninstall.dat"
@@ -90,19 +91,112 @@ LangString MsgRunning ${LANG_ENGLISH} "VRNCreator is running. Close it, then sta
 LangString MsgRunning ${LANG_JAPANESE} "VRNCreator が実行中です。終了してから、もう一度このプログラムを起動してください。"
 LangString UnConfirmTop ${LANG_ENGLISH} "VRNCreator will be removed from the folder below. VRNCreator.ini, del_debug2.bat and the files of the Settings folder are removed only where they are still as installed: the ones your site changed or added stay in the folder. Correction table files, the vendor's PVLX.dll and other files you added stay too."
 LangString UnConfirmTop ${LANG_JAPANESE} "VRNCreator を次のフォルダから削除します。VRNCreator.ini、del_debug2.bat、Settings フォルダのファイルは、インストール時のままのものだけを削除します。変更または追加したファイルはフォルダに残ります。補正値ファイル、スキャナメーカーの PVLX.dll、追加したその他のファイルも残ります。"
-LangString MsgNoProtect ${LANG_ENGLISH} "The access list of the program folder could not be set (icacls exit code $0). The installation is cancelled: see Setup.log in the folder."
-LangString MsgNoProtect ${LANG_JAPANESE} "プログラムフォルダのアクセス権を設定できませんでした (icacls 終了コード $0)。インストールを中止します。フォルダ内の Setup.log を参照してください。"
+LangString MsgNoProtect ${LANG_ENGLISH} "The access list of the program folder could not be set (icacls exit code $0). The installation is cancelled; nothing was installed."
+LangString MsgNoProtect ${LANG_JAPANESE} "プログラムフォルダのアクセス権を設定できませんでした (icacls 終了コード $0)。インストールを中止します。何もインストールしていません。"
+LangString MsgForeignOwner ${LANG_ENGLISH} "The program folder $INSTDIR exists already and belongs to another account ($3), not to the administrators. Whoever owns it could change its files after the installation. The installation is cancelled: remove the folder or choose another one."
+LangString MsgForeignOwner ${LANG_JAPANESE} "プログラムフォルダ $INSTDIR はすでに存在し、管理者ではない別のアカウント ($3) が所有しています。所有者はインストール後にファイルを変更できます。インストールを中止します。フォルダを削除するか、別のフォルダを選んでください。"
+LangString MsgNoCleanup ${LANG_ENGLISH} "The Settings folder in $INSTDIR was not placed by a setup and could not be removed. The installation is cancelled: remove it, then start this program again."
+LangString MsgNoCleanup ${LANG_JAPANESE} "$INSTDIR の Settings フォルダはセットアップが配置したものではなく、削除できませんでした。インストールを中止します。削除してから、もう一度このプログラムを起動してください。"
 LangString KeptChanged ${LANG_ENGLISH} "Kept, changed by the site:"
 LangString KeptChanged ${LANG_JAPANESE} "変更されているため残します:"
 
-; Ends the setup or the uninstaller while VRNCreator runs: its files could not be replaced.
-!macro RefuseWhileRunning
-  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${INSTANCE_MUTEX}") p .r0'
-  ${If} $0 != 0
-    System::Call 'kernel32::CloseHandle(p r0)'
-    MessageBox MB_ICONEXCLAMATION|MB_OK "$(MsgRunning)" /SD IDOK
-    Abort
+; Ends the setup or the uninstaller while $INSTDIR\VRNCreator.exe runs: its files could not
+; be replaced. The running program is found by the image path of each process, not by a
+; name that any account could create first. This one runs as an administrator: it may
+; query the path of any process of the program, which runs as an administrator too.
+!macro REFUSE_WHILE_RUNNING un
+Function ${un}RefuseWhileRunning
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  StrCpy $6 "$INSTDIR\VRNCreator.exe"
+  ; A short (8.3) folder name given with /D= still names the same program.
+  System::Call 'kernel32::GetLongPathNameW(w r6, w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
+  ${If} $2 > 0
+    StrCpy $6 $1
   ${EndIf}
+  System::Alloc 65536
+  Pop $0
+  System::Call 'kernel32::K32EnumProcesses(p r0, i 65536, *i .r1) i .r2'
+  ${If} $2 == 0
+    StrCpy $1 0
+  ${EndIf}
+  IntOp $1 $1 / 4
+  StrCpy $2 0
+  ${DoWhile} $2 < $1
+    IntOp $3 $2 * 4
+    IntPtrOp $3 $0 + $3
+    System::Call '*$3(i .r4)'
+    ; PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r4) p .r4'
+    ${If} $4 P<> 0
+      StrCpy $5 ${NSIS_MAX_STRLEN}
+      System::Call 'kernel32::QueryFullProcessImageNameW(p r4, i 0, w .r3, *i r5) i .r5'
+      System::Call 'kernel32::CloseHandle(p r4)'
+      ; StrCmp ignores case, as the file system does.
+      ${If} $5 != 0
+      ${AndIf} $3 == $6
+        System::Free $0
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$(MsgRunning)" /SD IDOK
+        Abort
+      ${EndIf}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  System::Free $0
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro REFUSE_WHILE_RUNNING ""
+!insertmacro REFUSE_WHILE_RUNNING "un."
+
+; Walks the folder $R6 depth first: calls ${un}OnWalkFile for each file ($R9 its path, $R7
+; its name) and removes each folder it emptied. A junction or symbolic link is never
+; followed: ${un}OnWalkLink gets its path in $R9.
+!macro WALK_FOLDER un
+Function ${un}WalkFolder
+  Push $0
+  Push $1
+  Push $2
+  FindFirst $0 $1 "$R6\*.*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+      System::Call 'kernel32::GetFileAttributesW(w "$R6\$1") i .r2'
+      ${If} $2 = -1
+        ; Gone meanwhile, or unreadable: nothing to do.
+      ${ElseIf} $2 & 0x400
+        StrCpy $R9 "$R6\$1"
+        Call ${un}OnWalkLink
+      ${ElseIf} $2 & 0x10
+        Push $R6
+        StrCpy $R6 "$R6\$1"
+        Call ${un}WalkFolder
+        RMDir $R6
+        Pop $R6
+      ${Else}
+        StrCpy $R9 "$R6\$1"
+        StrCpy $R7 $1
+        Call ${un}OnWalkFile
+      ${EndIf}
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
 !macroend
 
 ; "<size>:<CRC-32>" of the file $R0 in $R1, empty when it cannot be read: tells the site's
@@ -150,26 +244,143 @@ Function RecordSetting
   Push ""
 FunctionEnd
 
+; Refuses a program folder that exists already and belongs to an account other than the
+; administrators, SYSTEM, TrustedInstaller or the administrator running this setup: its
+; owner may change its access list whatever the setup sets, and so plant a file the
+; elevated program runs or loads. Nothing has been placed yet.
+Function RefuseForeignOwner
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    Return
+  ${EndIf}
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $3 ""
+  ; SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION
+  System::Call 'advapi32::GetNamedSecurityInfoW(w "$INSTDIR", i 1, i 1, *p .r1, p 0, p 0, p 0, *p .r2) i .r0'
+  ${If} $0 == 0
+    System::Call 'advapi32::ConvertSidToStringSidW(p r1, *p .r4) i .r0'
+    ${If} $0 != 0
+      System::Call 'kernel32::lstrcpynW(w .r3, p r4, i ${NSIS_MAX_STRLEN})'
+      System::Call 'kernel32::LocalFree(p r4)'
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r2)'
+  ${EndIf}
+  ; The account running the setup (TOKEN_QUERY, TokenUser).
+  StrCpy $4 ""
+  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i .r0'
+  ${If} $0 != 0
+    System::Alloc 256
+    Pop $2
+    System::Call 'advapi32::GetTokenInformation(p r1, i 1, p r2, i 256, *i .r0) i .r0'
+    ${If} $0 != 0
+      System::Call '*$2(p .r0)'
+      System::Call 'advapi32::ConvertSidToStringSidW(p r0, *p .r0) i .r4'
+      ${If} $4 != 0
+        System::Call 'kernel32::lstrcpynW(w .r4, p r0, i ${NSIS_MAX_STRLEN})'
+        System::Call 'kernel32::LocalFree(p r0)'
+      ${Else}
+        StrCpy $4 ""
+      ${EndIf}
+    ${EndIf}
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  ${If} $3 == "S-1-5-32-544"
+  ${OrIf} $3 == "S-1-5-18"
+  ${OrIf} $3 == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
+  ${OrIf} $3 == $4
+    ${If} $3 != ""
+      Pop $4
+      Pop $3
+      Pop $2
+      Pop $1
+      Pop $0
+      Return
+    ${EndIf}
+  ${EndIf}
+  ${If} $3 == ""
+    StrCpy $3 "?"
+  ${EndIf}
+  MessageBox MB_ICONSTOP|MB_OK "$(MsgForeignOwner)" /SD IDOK
+  Abort
+FunctionEnd
+
 ; Gives the program folder an access list of its own and logs the step; cancels the
-; installation when it fails, before any file is placed.
+; installation when it fails, before any file is placed. A folder this setup made for it
+; goes again then.
 Function ProtectFolder
+  ${If} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $R8 0
+  ${Else}
+    StrCpy $R8 1
+  ${EndIf}
+  CreateDirectory "$INSTDIR"
   nsExec::ExecToStack '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
   Pop $0
   Pop $1
+  ${If} $0 != 0
+    DetailPrint "icacls: $1"
+    ${If} $R8 == 1
+      RMDir "$INSTDIR"
+    ${EndIf}
+    MessageBox MB_ICONSTOP|MB_OK "$(MsgNoProtect)" /SD IDOK
+    Abort
+  ${EndIf}
   FileOpen $2 "$INSTDIR\${SETUP_LOG}" a
   FileSeek $2 0 END
   FileWrite $2 "Access list of $INSTDIR set by icacls (administrators and SYSTEM full control, users read and execute, not inherited): exit code $0$\r$\n"
   FileClose $2
-  ${If} $0 != 0
-    MessageBox MB_ICONSTOP|MB_OK "$(MsgNoProtect)" /SD IDOK
+FunctionEnd
+
+; A folder without Uninstall.dat holds no earlier installation: a configuration, clean-up
+; batch file or Settings tree found there was placed by someone else, and goes before the
+; setup's own are placed.
+Function OnWalkFile
+  Delete $R9
+FunctionEnd
+Function OnWalkLink
+  ; The link itself, never what it points to.
+  RMDir $R9
+  Delete $R9
+FunctionEnd
+!insertmacro WALK_FOLDER ""
+
+Function RemoveForeignConfiguration
+  ${If} ${FileExists} "$INSTDIR\${RECORD}"
+    Return
+  ${EndIf}
+  Delete "$INSTDIR\VRNCreator.ini"
+  Delete "$INSTDIR\del_debug2.bat"
+  StrCpy $R6 "$INSTDIR\Settings"
+  System::Call 'kernel32::GetFileAttributesW(w R6) i .r0'
+  ${If} $0 <> -1
+    ${If} $0 & 0x400
+      StrCpy $R9 $R6
+      Call OnWalkLink
+    ${Else}
+      Call WalkFolder
+      RMDir $R6
+    ${EndIf}
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\Settings"
+  ${OrIf} ${FileExists} "$INSTDIR\VRNCreator.ini"
+  ${OrIf} ${FileExists} "$INSTDIR\del_debug2.bat"
+    MessageBox MB_ICONSTOP|MB_OK "$(MsgNoCleanup)" /SD IDOK
     Abort
   ${EndIf}
 FunctionEnd
 
 Section "$(SecMainName)" SecMain
   SectionIn RO
-  SetOutPath "$INSTDIR"
+  ; The directory page may have changed the folder since .onInit.
+  Call RefuseWhileRunning
+  Call RefuseForeignOwner
   Call ProtectFolder
+  Call RemoveForeignConfiguration
+  SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/VRNCreator.exe"
   File "${PROGRAM_DIR}/README.txt"
   File "${PROGRAM_DIR}/CHANGES.md"
@@ -224,7 +435,6 @@ SectionEnd
 
 Function .onInit
   SetShellVarContext all
-  !insertmacro RefuseWhileRunning
   ; /D= wins; else the folder of the installation being upgraded; else the default.
   ${If} $INSTDIR == ""
     ReadRegStr $INSTDIR HKLM "${UNINST_KEY}" "InstallLocation"
@@ -232,6 +442,7 @@ Function .onInit
   ${If} $INSTDIR == ""
     StrCpy $INSTDIR "${DEFAULT_ROOT}\Velmarintek\VRNCreator"
   ${EndIf}
+  Call RefuseWhileRunning
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/DEMO" $1
@@ -242,11 +453,11 @@ FunctionEnd
 
 Function un.onInit
   SetShellVarContext all
-  !insertmacro RefuseWhileRunning
+  Call un.RefuseWhileRunning
 FunctionEnd
 
-; Removes $INSTDIR\$R2 when it is still as installed; keeps a changed one, or one this
-; setup did not place, and says so.
+; Removes $INSTDIR\$R2 when it is still as installed: both signatures read and equal. Keeps
+; a changed one, an unreadable one, or one this setup did not place, and says so.
 Function un.RemoveIfUnchanged
   StrCpy $R0 "$INSTDIR\$R2"
   ${If} ${FileExists} $R0
@@ -259,19 +470,20 @@ Function un.RemoveIfUnchanged
       DetailPrint "$(KeptChanged) $R0"
     ${EndIf}
   ${EndIf}
-  ; A missing record entry sets the error flag, which ${un.Locate} would take for the end
-  ; of its folder.
+  ; A missing record entry sets the error flag.
   ClearErrors
 FunctionEnd
 
-; ${un.Locate} callback for each file of the Settings tree. The settings page copies such
-; files into the program folder: a copy that still equals its setting file goes too.
-Function un.SettingFile
+; Each file of the Settings tree. The settings page copies such files into the program
+; folder: a copy that still equals its setting file goes too. Two signatures that cannot
+; be read tell nothing, so they never count as equal.
+Function un.OnWalkFile
   StrCpy $R0 $R9
   Call un.FileSignature
   StrCpy $R4 $R1
   StrCpy $R0 "$INSTDIR\$R7"
-  ${If} ${FileExists} $R0
+  ${If} $R4 != ""
+  ${AndIf} ${FileExists} $R0
     Call un.FileSignature
     ${If} $R1 == $R4
       Delete $R0
@@ -280,23 +492,26 @@ Function un.SettingFile
   StrLen $R5 "$INSTDIR\"
   StrCpy $R2 $R9 "" $R5
   Call un.RemoveIfUnchanged
-  Push ""
 FunctionEnd
 
-; ${un.Locate} callback for each empty folder of the Settings tree.
-Function un.RemoveFolder
-  RMDir $R9
-  Push ""
+; A junction or symbolic link under Settings is the site's: it stays, and what it points
+; to is not looked at.
+Function un.OnWalkLink
+  DetailPrint "$(KeptChanged) $R9"
 FunctionEnd
+!insertmacro WALK_FOLDER "un."
 
 Section "Uninstall"
-  ${If} ${FileExists} "$INSTDIR\Settings\*.*"
-    ${un.Locate} "$INSTDIR\Settings" "/L=F" "un.SettingFile"
-    ; Deepest first: each pass removes the folders the previous one emptied.
-    ${For} $R0 1 4
-      ${un.Locate} "$INSTDIR\Settings" "/L=DE" "un.RemoveFolder"
-    ${Next}
-    RMDir "$INSTDIR\Settings"
+  StrCpy $R6 "$INSTDIR\Settings"
+  System::Call 'kernel32::GetFileAttributesW(w R6) i .r0'
+  ${If} $0 <> -1
+    ${If} $0 & 0x400
+      StrCpy $R9 $R6
+      Call un.OnWalkLink
+    ${ElseIf} $0 & 0x10
+      Call un.WalkFolder
+      RMDir $R6
+    ${EndIf}
   ${EndIf}
   Delete "$INSTDIR\VRNCreator.exe"
   StrCpy $R2 "VRNCreator.ini"

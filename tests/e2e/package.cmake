@@ -6,7 +6,13 @@ include(${CMAKE_SOURCE_DIR}/cmake/Package.cmake)
 if(TARGET package_installer)
   vrn_e2e(NAME e2e_package SOURCES package_tests.cpp)
   add_dependencies(e2e_package package_installer)
+  # Put in place of the prefix's icacls.exe by the tests that check the setup's call.
+  add_executable(e2e_icacls_standin icacls_standin.cpp)
+  target_link_options(e2e_icacls_standin PRIVATE -municode)
+  target_link_libraries(e2e_icacls_standin PRIVATE shell32)
+  add_dependencies(e2e_package e2e_icacls_standin)
   target_compile_definitions(e2e_package PRIVATE
+    VRN_ICACLS_STANDIN="$<TARGET_FILE:e2e_icacls_standin>"
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"

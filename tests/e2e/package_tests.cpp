@@ -1,14 +1,19 @@
 // The setup program under Wine: a silent installation into a given folder and into the
 // default one, what the installed folder holds (never a PVLX.dll), the program running
 // from there, the refusal while it runs, an upgrade over a site's changed files, the
-// simulator's demo component, the program folder's own access list, and an uninstallation
-// that leaves nothing of the program but the site's changed configuration.
+// simulator's demo component, the program folder's own access list, a folder that
+// another account prepared, and an uninstallation that leaves nothing of the program but
+// the site's changed configuration.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "Staging.h"
 #include "support/Files.h"
@@ -83,6 +88,158 @@ std::string Listing(const std::vector<std::wstring>& files) {
     return out;
 }
 
+// Runs a host program (Wine starts Unix programs too) and waits until `done`.
+bool RunHost(const std::string& commandLine, const std::function<bool()>& done) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    std::string exe = "Z:" + commandLine.substr(0, commandLine.find(' '));
+    if (!::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return ui::WaitUntil(done);
+}
+
+std::string UnixPath(const std::wstring& path) {
+    typedef char*(CDECL * Fn)(LPCWSTR);
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!fn) return std::string();
+    char* unix = fn(path.c_str());
+    if (!unix) return std::string();
+    std::string out = unix;
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return out;
+}
+
+std::wstring SidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text)) return L"";
+    std::wstring out = text;
+    ::LocalFree(text);
+    return out;
+}
+
+// The owner of a file or folder as Windows reports it.
+std::wstring OwnerOf(const std::wstring& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                nullptr, &sd) != ERROR_SUCCESS)
+        return L"";
+    std::wstring out = SidText(owner);
+    ::LocalFree(sd);
+    return out;
+}
+
+// A folder tree handed to another host account for the scope: Wine then reports another
+// account as its owner. Given back at the end.
+struct ForeignOwner {
+    std::wstring folder;
+    explicit ForeignOwner(const std::wstring& path) : folder(path) {
+        std::wstring before = OwnerOf(folder);
+        EXPECT_TRUE(RunHost("/bin/chown -R 12345 " + UnixPath(folder), [&] { return OwnerOf(folder) != before; }))
+            << "still owned by " << Narrow(before);
+    }
+    ~ForeignOwner() { RunHost("/bin/chown -R 0 " + UnixPath(folder), [&] { return true; }); }
+};
+
+// A symbolic link `link` to the folder `target`, made on the host: in Wine's view a folder
+// with the reparse-point attribute, as a junction looks. Removed at the end of the scope.
+struct HostLink {
+    std::wstring link;
+    HostLink(const std::wstring& linkPath, const std::wstring& target) : link(linkPath) {
+        std::wstring parent = link.substr(0, link.rfind(L'\\'));
+        std::string unixLink = UnixPath(parent) + "/" + Narrow(link.substr(link.rfind(L'\\') + 1));
+        EXPECT_TRUE(RunHost("/bin/ln -sfn " + UnixPath(target) + " " + unixLink, [&] {
+            DWORD a = ::GetFileAttributesW(link.c_str());
+            return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+        })) << "no symbolic link " << Narrow(link);
+    }
+    ~HostLink() {
+        std::string unixLink = UnixPath(link);
+        RunHost("/bin/rm -f " + unixLink, [&] { return !Exists(link); });
+    }
+};
+
+std::wstring SystemFolder() {
+    wchar_t buf[MAX_PATH] = L"";
+    ::GetSystemDirectoryW(buf, MAX_PATH);
+    return buf;
+}
+
+// Wine's load order for one program of the prefix, as HKCU's DllOverrides sets it; an
+// empty order takes the value away.
+void SetWineOverride(const wchar_t* name, const wchar_t* order) {
+    HKEY key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) != ERROR_SUCCESS)
+        return;
+    if (*order)
+        ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                         static_cast<DWORD>((wcslen(order) + 1) * sizeof(wchar_t)));
+    else
+        ::RegDeleteValueW(key, name);
+    ::RegCloseKey(key);
+}
+
+// The recording stand-in in place of the prefix's icacls.exe for the scope, ending with
+// `exitCode`; Wine's own is put back at the end. Wine prefers its built-in programs in the
+// system folder, hence the override for the scope. Record() gives one "command:" and one
+// "contents:" line per call.
+struct IcaclsStandIn {
+    std::wstring real = SystemFolder() + L"\\icacls.exe";
+    std::wstring saved = real + L".vrn-real";
+    std::wstring record = Cwd() + L"\\icacls-record.txt";
+    explicit IcaclsStandIn(DWORD exitCode) {
+        Restore();
+        ::DeleteFileW(record.c_str());
+        EXPECT_TRUE(::MoveFileW(real.c_str(), saved.c_str()));
+        EXPECT_TRUE(::CopyFileW(Built(VRN_ICACLS_STANDIN).c_str(), real.c_str(), FALSE));
+        SetWineOverride(L"icacls.exe", L"native");
+        ::SetEnvironmentVariableW(L"VRN_ICACLS_RECORD", record.c_str());
+        ::SetEnvironmentVariableW(L"VRN_ICACLS_EXIT", std::to_wstring(exitCode).c_str());
+    }
+    ~IcaclsStandIn() {
+        Restore();
+        ::SetEnvironmentVariableW(L"VRN_ICACLS_RECORD", nullptr);
+        ::SetEnvironmentVariableW(L"VRN_ICACLS_EXIT", nullptr);
+        ::DeleteFileW(record.c_str());
+    }
+    // Also after a run that ended before its destructor.
+    static void Restore() {
+        std::wstring real = SystemFolder() + L"\\icacls.exe", saved = real + L".vrn-real";
+        if (Exists(saved)) ::MoveFileExW(saved.c_str(), real.c_str(), MOVEFILE_REPLACE_EXISTING);
+        SetWineOverride(L"icacls.exe", L"");
+    }
+    std::string Record() const { return Exists(record) ? ReadFile(record) : std::string(); }
+};
+
+// The command the setup must give icacls for `dir`.
+std::string ProtectCommand(const std::wstring& dir) {
+    return "\"" + Narrow(SystemFolder()) + "\\icacls.exe\" \"" + Narrow(dir) +
+           "\" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX";
+}
+
+// Makes every folder of `path`.
+void MakeFolders(const std::wstring& path) {
+    for (size_t i = 3; (i = path.find(L'\\', i + 1)) != std::wstring::npos;)
+        ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    ::CreateDirectoryW(path.c_str(), nullptr);
+}
+
+// Opens `path` so that no other process can read it, but may still delete it.
+HANDLE HoldUnreadable(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << Narrow(path);
+    HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(probe, INVALID_HANDLE_VALUE) << "still readable: " << Narrow(path);
+    if (probe != INVALID_HANDLE_VALUE) ::CloseHandle(probe);
+    return h;
+}
+
 std::vector<std::wstring> WindowTexts(DWORD pid) {
     std::vector<std::wstring> out;
     for (HWND h : ui::TopWindows(pid)) out.push_back(ui::ClassOf(h) + L" \"" + ui::Text(h) + L"\"");
@@ -137,6 +294,7 @@ class Setup : public ::testing::Test {
 protected:
     void SetUp() override {
         DisableMenuBuilder();
+        IcaclsStandIn::Restore();
         RemoveInstallations();
         ::CreateDirectoryW((Cwd() + L"\\pkg").c_str(), nullptr);
     }
@@ -272,6 +430,105 @@ TEST_F(Setup, UpgradeInTheDefaultFolderKeepsTheSiteFilesAndUninstallKeepsForeign
     EXPECT_EQ(ReadFile(dir + L"\\del_debug2.bat"), "@rem site clean-up\r\n");
     EXPECT_FALSE(UninstallEntryExists());
     EXPECT_FALSE(Exists(Shortcut()));
+}
+
+TEST_F(Setup, ProtectsTheFolderBeforePlacingAnyFileAndInstallsNothingWhenThatFails) {
+    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
+    {
+        IcaclsStandIn icacls(0);
+        ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
+        // One call, with the folder still empty.
+        EXPECT_EQ(icacls.Record(), "command: " + ProtectCommand(dir) + "\r\ncontents: \r\n");
+        EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
+    }
+    RemoveInstallations();
+    MakeFolders(Cwd() + L"\\pkg\\Tools");
+    {
+        IcaclsStandIn icacls(5);
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+        EXPECT_EQ(icacls.Record(), "command: " + ProtectCommand(dir) + "\r\ncontents: \r\n");
+        EXPECT_FALSE(Exists(dir)) << Listing(Tree(dir));
+        EXPECT_FALSE(UninstallEntryExists());
+        EXPECT_FALSE(Exists(Shortcut()));
+    }
+}
+
+TEST_F(Setup, RefusesAnExistingFolderOfAnotherAccount) {
+    // A standard user made the folder first and left a clean-up batch file in it.
+    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
+    MakeFolders(dir);
+    std::wstring marker = Cwd() + L"\\pkg\\planted-ran.txt";
+    WriteFile(dir + L"\\del_debug2.bat", "@echo ran>\"" + Narrow(marker) + "\"\r\n");
+    ForeignOwner owner(dir);
+    // Wine shows another host account as the anonymous logon.
+    ASSERT_EQ(OwnerOf(dir), L"S-1-5-7");
+
+    IcaclsStandIn icacls(0);
+    EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+    EXPECT_EQ(Listing(Tree(dir)), Listing({L"del_debug2.bat"}));
+    EXPECT_EQ(icacls.Record(), "");
+    EXPECT_FALSE(UninstallEntryExists());
+    EXPECT_FALSE(Exists(marker));
+}
+
+TEST_F(Setup, FreshInstallIntoAPreparedFolderKeepsNothingItDidNotPlace) {
+    // The administrator's own empty folder, into which something was put before the setup
+    // ran: no Uninstall.dat, so none of it comes from an installation.
+    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
+    MakeFolders(dir + L"\\Settings\\T1\\VS-600\\520mm");
+    WriteFile(dir + L"\\del_debug2.bat", "@echo planted\r\n");
+    WriteFile(dir + L"\\VRNCreator.ini", "[SUPPORT_PRT]\r\nNUM=0\r\n");
+    WriteFile(dir + L"\\Settings\\T1\\VS-600\\520mm\\PVLXScan.ini", "planted");
+    WriteFile(dir + L"\\Settings\\T1\\planted.txt", "planted");
+
+    ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
+    for (auto& f : std::vector<std::wstring>{L"VRNCreator.ini", L"del_debug2.bat"})
+        EXPECT_EQ(ReadFile(dir + L"\\" + f), ReadFile(Config(f))) << Narrow(f);
+    EXPECT_EQ(Listing(Tree(dir + L"\\Settings")), Listing(Tree(Config(L"Settings"))));
+    EXPECT_EQ(ReadFile(dir + L"\\Settings\\T1\\VS-600\\520mm\\PVLXScan.ini"),
+              ReadFile(Config(L"Settings\\T1\\VS-600\\520mm\\PVLXScan.ini")));
+}
+
+TEST_F(Setup, ALockOfTheProgramsNameTakenByAnotherProgramStopsNeitherSetupNorUninstaller) {
+    // Any account can create an object of that name first; only the program itself,
+    // running from the folder, stops them (see the first test).
+    HANDLE lock = ::CreateMutexW(nullptr, FALSE, L"TW482_VRNCREATOR_MTX");
+    ASSERT_TRUE(lock);
+    std::wstring dir = Cwd() + L"\\pkg\\VRNCreator";
+    EXPECT_EQ(RunSetup(L"/S /D=" + dir), 0u);
+    EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
+    EXPECT_EQ(RunToEnd(dir + L"\\Uninstall.exe", L"/S _?=" + dir), 0u);
+    EXPECT_FALSE(Exists(dir + L"\\VRNCreator.exe"));
+    ::CloseHandle(lock);
+}
+
+TEST_F(Setup, UninstallKeepsWhatItCannotReadAndDoesNotFollowLinksUnderSettings) {
+    std::wstring dir = Cwd() + L"\\pkg\\VRNCreator";
+    ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
+
+    // A copy the settings page made, while neither it nor its setting file can be read:
+    // two missing signatures prove nothing.
+    std::wstring setting = dir + L"\\Settings\\T1\\VS-600\\520mm\\PVLXScan.ini";
+    std::wstring copy = dir + L"\\PVLXScan.ini";
+    WriteFile(copy, ReadFile(setting));
+    // The site keeps its T3 tree elsewhere, as it was installed, and links to it.
+    std::wstring elsewhere = Cwd() + L"\\pkg\\site-T3";
+    ASSERT_TRUE(::MoveFileW((dir + L"\\Settings\\T3").c_str(), elsewhere.c_str()));
+    std::vector<std::wstring> siteTree = Tree(elsewhere);
+    {
+        HostLink link(dir + L"\\Settings\\T3", elsewhere);
+        HANDLE heldSetting = HoldUnreadable(setting);
+        HANDLE heldCopy = HoldUnreadable(copy);
+        EXPECT_EQ(RunToEnd(dir + L"\\Uninstall.exe", L"/S _?=" + dir), 0u);
+        ::CloseHandle(heldSetting);
+        ::CloseHandle(heldCopy);
+        EXPECT_TRUE(Exists(copy));
+        EXPECT_TRUE(Exists(setting));
+        EXPECT_TRUE(Exists(dir + L"\\Settings\\T3"));
+        // The readable setting files beside them went as usual.
+        EXPECT_FALSE(Exists(dir + L"\\Settings\\T2"));
+    }
+    EXPECT_EQ(Listing(Tree(elsewhere)), Listing(siteTree));
 }
 
 }  // namespace
