@@ -135,7 +135,7 @@ TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
     EXPECT_TRUE(refusal.Press(L"OK"));
     EXPECT_TRUE(r.WaitIdle());
-    EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
+    EXPECT_TRUE(ui::WaitUntil([&] { return ui::Focused(r.page) == r[IDC_CRE_FOLDER]; }));
     EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
     EXPECT_EQ(ReadFile(tooLong + L"\\" + W(kTableName)), "old table");
     std::string tag = Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=");

@@ -355,6 +355,8 @@ TEST(DataRoot, ShortAndDevicePathsOfAFolderBelowTheRootAreCheckedAsBelowIt) {
         ExpectDestinationRefused(r, folder);
     }
     const std::string line = RedirectedLine(DataRootD() + L"\\Temp");
+    // Each line follows its message once the box is closed.
+    ui::WaitUntil([&] { return e2e::InOrder(log.NewText(), {line, line, line}); });
     EXPECT_TRUE(e2e::InOrder(log.NewText(), {line, line, line}));
     EXPECT_EQ(r.Close(), 0u);
     EXPECT_EQ(r.Calls(), e2e::Calls{"PVLX_Close"});
