@@ -150,6 +150,63 @@ TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     EXPECT_EQ(r.Close(), 0u);
 }
 
+// What the write would have to replace is proved replaceable at Create: a ".bak" or a
+// table that cannot be replaced is refused before anything is scanned, and both stay.
+TEST(FieldTrust, CreateRefusesATableOrBackupThatCannotBeReplaced) {
+    enum What { ReadOnlyBackup, FolderBackup, FolderTable, LockedBackup };
+    struct Case { const char* name; What what; } cases[] = {
+        {"readonly-bak", ReadOnlyBackup}, {"folder-bak", FolderBackup}, {"folder-table", FolderTable},
+        {"locked-bak", LockedBackup}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(std::string("replace-") + c.name);
+        const std::wstring out = r.s.Path(L"out");
+        ::CreateDirectoryW(out.c_str(), nullptr);
+        const std::wstring table = r.TablePath(), backup = table + L".bak";
+        HANDLE locked = INVALID_HANDLE_VALUE;
+        if (c.what == FolderTable) {
+            ::CreateDirectoryW(table.c_str(), nullptr);
+        } else {
+            WriteFile(table, "old table");
+            if (c.what == FolderBackup) {
+                ::CreateDirectoryW(backup.c_str(), nullptr);
+            } else {
+                WriteFile(backup, "older table");
+                if (c.what == ReadOnlyBackup) ::SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_READONLY);
+                // Another program reads it and lets nobody delete or rename it meanwhile.
+                if (c.what == LockedBackup)
+                    locked = ::CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            }
+        }
+        LogWatch log;
+        ASSERT_TRUE(r.ToCreationPage());
+        r.Create(out);
+        ui::Box question = WaitBox(r.Pid());
+        ASSERT_TRUE(question.hwnd);
+        ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+        EXPECT_TRUE(question.Press(L"Yes"));
+        ui::Box refusal = WaitBox(r.Pid());
+        ASSERT_TRUE(refusal.hwnd);
+        EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
+        EXPECT_TRUE(refusal.Press(L"OK"));
+        EXPECT_TRUE(r.WaitIdle());
+        const std::string failed = A(c.what == FolderTable ? table : backup);
+        ui::WaitUntil([&] { return log.NewText().find("Could not create destination file") != std::string::npos; });
+        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=" +
+                                                                             failed + " LastError=")),
+                  std::string::npos)
+            << log.NewText();
+        EXPECT_EQ(log.NewText().find("Start Correction Value Creation"), std::string::npos);
+        EXPECT_EQ(r.Close(), 0u);
+        // Nothing scanned: the library, loaded with the page, is only closed with it.
+        EXPECT_EQ(r.Calls(), Calls{"PVLX_Close"});
+        if (locked != INVALID_HANDLE_VALUE) ::CloseHandle(locked);
+        if (c.what != FolderTable) EXPECT_EQ(ReadFile(table), "old table");
+        if (c.what == ReadOnlyBackup || c.what == LockedBackup) EXPECT_EQ(ReadFile(backup), "older table");
+        ::SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 TEST(FieldTrust, AnUnrelatedTmpFileBesideTheTableIsLeftAlone) {
     CreationSession r("probe-tmp", "", "", 4);
     ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
