@@ -82,6 +82,8 @@ std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
     return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
 }
 
+std::string TempFolderPath(const std::string& root) { return root + "\\Temp"; }
+
 std::string GetDataRoot(char drive, FolderNotes* notes) { return MakeFolder(DataRootPath(drive), notes); }
 
 // Without a root, no folder is made at the top of the current drive.
@@ -118,7 +120,7 @@ std::string FindRedirection(const std::string& root, const std::string& path) {
 
 std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
-    return MakeFolder(root + "\\Temp");
+    return MakeFolder(TempFolderPath(root));
 }
 
 bool IsBelowDataRoot(const std::string& path) {

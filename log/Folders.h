@@ -40,7 +40,8 @@ typedef std::vector<FolderNote> FolderNotes;
 std::string GetDataRoot(char drive, FolderNotes* notes = nullptr);
 // Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
 std::string GetLogFolder(char drive);
-// "<root>\Temp", made if missing; empty when it cannot be had.
+// "<root>\Temp", made if missing; empty when it cannot be had, with the system's error
+// of the failed step as the last error.
 std::string GetTempFolder(char drive);
 
 // Makes `path` with every missing folder and gives it the access rule; returns it without
@@ -63,6 +64,7 @@ std::string FindDataRootRedirection(const std::string& path);
 // Path texts without touching the disk.
 std::string DataRootPath(char drive);
 std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day);
+std::string TempFolderPath(const std::string& root);
 
 // "%d.%03d.%02d", or "%d.%03d%c.%02d" when the third part is not 0.
 std::string FormatVersionText(DWORD fileVersionMS, DWORD fileVersionLS);
