@@ -199,8 +199,9 @@ bool CCreationRun::PauseBetweenPhases() {
     m_bPausing = true;
     m_bEnded = false;
     const bool pageStays = m_page.Pause(kPhasePauseMs);
-    // A page that went away without its run being ended still ends it, once.
-    if (!pageStays && !m_bEnded) EndFromOutside("NG [ Page closed during the run ]");
+    // A pause cut short (the page gone, the program ending) that nobody ended the run
+    // for still ends it, once.
+    if (!pageStays && !m_bEnded) EndFromOutside("NG [ Program ended during the pause ]");
     m_bPausing = false;
     return pageStays && !m_bEnded;
 }

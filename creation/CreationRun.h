@@ -120,7 +120,7 @@ public:
     void StatusObservationTimer();
 
     // A run is on: a phase runs, or the pause between two phases.
-    bool Running() const { return m_state.m_nTimerID != 0 || m_bPausing; }
+    bool Running() const { return m_state.m_nTimerID != 0 || (m_bPausing && !m_bEnded); }
     // Ends a run that is on from outside it (the page closes, the session ends): the
     // running phase ends (the library closed once; in the pause it is closed already), the
     // end line carries `result`, and no further phase starts. False, with nothing done,

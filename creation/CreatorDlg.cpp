@@ -154,7 +154,15 @@ bool PaintOnlyPause(DWORD ms, HWND window) {
         MSG msg;
         for (UINT m : kPaintMessages) {
             // Bounded: a window that never validates itself must not keep the loop here.
-            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) ::DispatchMessageW(&msg);
+            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) {
+                // WM_QUIT passes every filter: it belongs to the message loop, and the
+                // program is ending.
+                if (msg.message == WM_QUIT) {
+                    ::PostQuitMessage(static_cast<int>(msg.wParam));
+                    return false;
+                }
+                ::DispatchMessageW(&msg);
+            }
         }
         if (window && !::IsWindow(window)) return false;
         DWORD elapsed = ::GetTickCount() - start;
@@ -463,8 +471,9 @@ void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
 
 void CVRNCreatorDlg::OnClose() {
     // Closed from outside during a run (also in the pause between two phases): the run
-    // ends as on Quit with Yes. Without a run the library is closed all the same.
-    if (!m_run.EndFromOutside("NG [ Closed during the run ]")) FunctionEnd();
+    // ends as on Quit with Yes. Without a run the library is closed all the same, unless
+    // the end of the session has just closed it.
+    if (!m_run.EndFromOutside("NG [ Closed during the run ]") && !m_bEndedBySession) FunctionEnd();
     CPageDlg::OnClose();
 }
 
@@ -477,8 +486,9 @@ void CVRNCreatorDlg::OnDestroy() {
 bool CVRNCreatorDlg::EndSession(bool logoff) {
     // Only between two library calls: a table file being written is complete by now, as
     // the write serves no messages.
-    return m_run.EndFromOutside(logoff ? "NG [ The system ends the session ( Log-off ) ]"
-                                       : "NG [ The system ends the session ( Shutdown ) ]");
+    m_bEndedBySession = m_run.EndFromOutside(logoff ? "NG [ The system ends the session ( Log-off ) ]"
+                                                    : "NG [ The system ends the session ( Shutdown ) ]");
+    return m_bEndedBySession;
 }
 
 void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {

@@ -86,6 +86,7 @@ private:
     std::unique_ptr<IScannerLib> m_pScanner;
     CCreationRun m_run;
     bool m_bAskingStop = false;  // the stop question is open: status ticks wait for its answer
+    bool m_bEndedBySession = false;  // the end of the session ended the run and closed the library
 };
 
 // Longest pause between phases that VRN_PHASE_PAUSE_MS may set.
@@ -106,8 +107,8 @@ DWORD PhasePauseMs(DWORD standard);
 // Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
 // only paint messages are handled (and messages other programs send, as any wait for
 // messages does); input, timer ticks and posted commands stay queued until after it.
-// Ends early, with false, when `window` (if given) is destroyed meanwhile: a message sent
-// from outside may close it.
+// Ends early, with false, when `window` (if given) is destroyed meanwhile (a message sent
+// from outside may close it) or when the program is to end (WM_QUIT, left for the loop).
 bool PaintOnlyPause(DWORD ms, HWND window = nullptr);
 
 // ---------------------------------------------------------------------------------------

@@ -416,8 +416,8 @@ TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
     } cases[] = {
         {"pause after the ID", 0, 0, true, {"ScanSts", "GetID", "Close"}, {"pause 5000", closed}},
         {"pause after the linear scale", 1, 1, true, {"ScanSts", "Close"}, {"pause 5000", closed}},
-        {"page gone in the pause", 1, 0, false, {"ScanSts", "Close"},
-         {"pause 5000", EndLine("NG [ Page closed during the run ]")}},
+        {"pause cut short", 1, 0, false, {"ScanSts", "Close"},
+         {"pause 5000", EndLine("NG [ Program ended during the pause ]")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,6 +427,9 @@ TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
             EXPECT_TRUE(t.run.Running());
             if (c.endedByPage) {
                 EXPECT_TRUE(t.run.EndFromOutside("NG [ Closed during the run ]"));
+                // Once: the page's window going after its close ends nothing more.
+                EXPECT_FALSE(t.run.Running());
+                EXPECT_FALSE(t.run.EndFromOutside("NG [ Page closed during the run ]"));
             }
             return false;
         };
