@@ -55,7 +55,9 @@ void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const 
 BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
     *mode = MODE_NORMAL;
     found->clear();
-    int num = BoundedListCount(GetIniInt("SUPPORT_PRT", "NUM"));
+    // No bound here: NUM may be anything, as the first missing entry below it ends the
+    // lookup (it has no second field).
+    const int num = GetIniInt("SUPPORT_PRT", "NUM");
     for (int i = 0; i < num; ++i) {
         *mode = MODE_NORMAL;
         std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", ListKey(i).c_str()));

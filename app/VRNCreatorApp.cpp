@@ -132,6 +132,9 @@ BOOL CVRNCreatorApp::InitInstance() {
     // Before anything loads a DLL: the program runs elevated, and a DLL planted in the
     // current folder or on PATH must never be loaded.
     fw::RestrictDllSearch();
+    // A drive that is missing or empty (mode 2's D:, a removable one) is reported by the
+    // program's own messages: the system's "No disk" box must never come up.
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
 
     CCommandLine cmd;
     ParseCommandLine(cmd);

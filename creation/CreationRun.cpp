@@ -186,6 +186,27 @@ void CCreationRun::FunctionEnd() {
     m_state.m_nTimerID = 0;
 }
 
+bool CCreationRun::EndFromOutside(const std::string& result) {
+    if (!Running()) return false;
+    if (m_bPausing)
+        m_bEnded = true;  // the phase before the pause has closed the library
+    else
+        FunctionEnd();
+    Log(RunEndLine(result));
+    return true;
+}
+
+bool CCreationRun::PauseBetweenPhases() {
+    m_bPausing = true;
+    m_bEnded = false;
+    const bool pageStays = m_page.Pause(kPhasePauseMs);
+    // A pause cut short (the page gone, the program ending) that nobody ended the run
+    // for still ends it, once.
+    if (!pageStays && !m_bEnded) EndFromOutside("NG [ Program ended during the pause ]");
+    m_bPausing = false;
+    return pageStays && !m_bEnded;
+}
+
 void CCreationRun::EndRun(const std::string& result) {
     Log(RunEndLine(result));
     m_page.EnableOperation(TRUE);
@@ -290,14 +311,14 @@ void CCreationRun::EndIdPhase() {
     case IdCheck::Match:
         break;
     }
-    m_page.Pause(kPhasePauseMs);
+    if (!PauseBetweenPhases()) return;
     if (!FunctionStart(FUNC_SCAN_SCALE)) EndRun("NG [ Failed to ScanID->LineaScale FunctionStart ]");
 }
 
 void CCreationRun::EndLinearScalePhase() {
     FunctionEnd();
     if (m_state.m_nMakeType == MAKETYPE_FULL || m_state.m_nMakeType == MAKETYPE_FROM_SCALE) {
-        m_page.Pause(kPhasePauseMs);
+        if (!PauseBetweenPhases()) return;
         if (!FunctionStart(FUNC_SCAN_PATTERN)) EndRun("NG [ Failed to LineaScale->CreateData FunctionStart ]");
         return;
     }

@@ -54,8 +54,9 @@ public:
     // Starts the status timer; returns its identifier, or 0 with the system's error in `lastError`.
     virtual UINT StartStatusTimer(DWORD* lastError) = 0;
     virtual void StopStatusTimer(UINT id) = 0;
-    // Blocks for the pause between phases.
-    virtual void Pause(DWORD ms) = 0;
+    // Blocks for the pause between phases; false when the page went away meanwhile
+    // (messages sent by other threads or programs are served during the pause).
+    virtual bool Pause(DWORD ms) = 0;
     // Writes the table to the run's file; 1 when every byte was written.
     virtual int WriteTableFile(const TableData& data) = 0;
     virtual void WriteIniString(const char* section, const char* key, const char* value) = 0;
@@ -118,7 +119,17 @@ public:
     // One tick of the status timer.
     void StatusObservationTimer();
 
+    // A run is on: a phase runs, or the pause between two phases.
+    bool Running() const { return m_state.m_nTimerID != 0 || (m_bPausing && !m_bEnded); }
+    // Ends a run that is on from outside it (the page closes, the session ends): the
+    // running phase ends (the library closed once; in the pause it is closed already), the
+    // end line carries `result`, and no further phase starts. False, with nothing done,
+    // when no run is on.
+    bool EndFromOutside(const std::string& result);
+
 private:
+    // The pause between two phases; true when the run goes on to the next phase.
+    bool PauseBetweenPhases();
     int FailStart(int funcType, int code);
     void EndIdPhase();
     void EndLinearScalePhase();
@@ -129,4 +140,6 @@ private:
     IScannerLib& m_lib;
     ICreationPage& m_page;
     CreationRunState& m_state;
+    bool m_bPausing = false;  // in the pause between two phases
+    bool m_bEnded = false;    // ended from outside during the pause
 };

@@ -145,7 +145,7 @@ DWORD PhasePauseMs(DWORD standard) {
     return pause.ms;
 }
 
-void PaintOnlyPause(DWORD ms) {
+bool PaintOnlyPause(DWORD ms, HWND window) {
     // Paint messages by their own filters: a filtered PeekMessage leaves every other
     // message queued and generates no timer message.
     static const UINT kPaintMessages[] = {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT};
@@ -154,10 +154,19 @@ void PaintOnlyPause(DWORD ms) {
         MSG msg;
         for (UINT m : kPaintMessages) {
             // Bounded: a window that never validates itself must not keep the loop here.
-            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) ::DispatchMessageW(&msg);
+            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) {
+                // WM_QUIT passes every filter: it belongs to the message loop, and the
+                // program is ending.
+                if (msg.message == WM_QUIT) {
+                    ::PostQuitMessage(static_cast<int>(msg.wParam));
+                    return false;
+                }
+                ::DispatchMessageW(&msg);
+            }
         }
+        if (window && !::IsWindow(window)) return false;
         DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= ms) return;
+        if (elapsed >= ms) return true;
         DWORD wait = ms - elapsed < kPaintCheckMs ? ms - elapsed : kPaintCheckMs;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
     }
@@ -195,7 +204,10 @@ void CVRNCreatorDlg::InitialDspSetup() {
     std::string dataPath = Config().GetIniString("DATA_PATH", "PATH");
     m_strFolder = ChooseDestFolder(values.m_nLevel, values.m_nMode, dataPath, GetTempFolder, GetModuleFolder);
     if (IsFixedFolderLevel(values.m_nLevel)) {
-        // The fixed folder is made by GetTempFolder; the engineer cannot change it.
+        // The fixed folder is made by GetTempFolder; the engineer cannot change it. When
+        // it cannot be made (its drive is missing) its name is shown all the same, and
+        // Create says so (RefuseMissingFixedFolder).
+        if (m_strFolder.empty()) m_strFolder = TempFolderPath(DataRootPath(DataDrive(values.m_nMode)));
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
         FocusItem(IDC_CRE_CREATE);
@@ -224,7 +236,9 @@ BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
     if (code == BN_CLICKED) {
         switch (id) {
         case IDC_CRE_BROWSE: OnButton1(); return TRUE;
-        case IDC_CRE_CREATE: OnButton2(); return TRUE;
+        case IDC_CRE_CREATE:
+            if (!RefuseMissingFixedFolder()) OnButton2();
+            return TRUE;
         case IDC_CRE_QUIT: OnButton3(); return TRUE;
         default: break;
         }
@@ -398,6 +412,32 @@ bool CVRNCreatorDlg::OpenDestination() {
     return false;
 }
 
+bool CVRNCreatorDlg::RefuseMissingFixedFolder() {
+    const RunValues& values = Values();
+    if (!IsFixedFolderLevel(values.m_nLevel)) return false;
+    // Made anew at each Create: a drive inserted since the page was shown is taken.
+    const char drive = DataDrive(values.m_nMode);
+    if (!GetTempFolder(drive).empty()) return false;
+    const int error = static_cast<int>(::GetLastError());
+    // The drive is there: what is wrong lies on the folder's way (a link, a folder of
+    // another account), and Create's own check names it.
+    const char top[] = {drive, ':', '\\', '\0'};
+    if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return false;
+    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
+    ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
+    // The folder field is disabled at this level.
+    FocusItem(IDC_CRE_CREATE);
+    const std::string text = fw::Format(
+        "Fixed destination folder is not available, drive %c: is missing or not ready ( Folder=%s LastError=%d ) "
+        "=> interupt correction value creation",
+        drive, TempFolderPath(DataRootPath(drive)).c_str(), error);
+    Log(TaggedLine(kTagCreate, "%s", text.c_str()));
+    // In mode 2 the log lies on the same drive: the event log is then the only trace.
+    CLogMgr* log = GetLogMgr();
+    if (!log || !log->IsStarted()) ReportErrorEvent("%s", text.c_str());
+    return true;
+}
+
 void CVRNCreatorDlg::OnButton3() {
     QuitProgram(kTagQuit, [this] { return AgreeToStopRun(); });
 }
@@ -461,8 +501,25 @@ void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
 }
 
 void CVRNCreatorDlg::OnClose() {
-    FunctionEnd();
+    // Closed from outside during a run (also in the pause between two phases): the run
+    // ends as on Quit with Yes. Without a run the library is closed all the same, unless
+    // the end of the session has just closed it.
+    if (!m_run.EndFromOutside("NG [ Closed during the run ]") && !m_bEndedBySession) FunctionEnd();
     CPageDlg::OnClose();
+}
+
+void CVRNCreatorDlg::OnDestroy() {
+    // However the window goes, no run outlives it.
+    m_run.EndFromOutside("NG [ Page closed during the run ]");
+    CPageDlg::OnDestroy();
+}
+
+bool CVRNCreatorDlg::EndSession(bool logoff) {
+    // Only between two library calls: a table file being written is complete by now, as
+    // the write serves no messages.
+    m_bEndedBySession = m_run.EndFromOutside(logoff ? "NG [ The system ends the session ( Log-off ) ]"
+                                                    : "NG [ The system ends the session ( Shutdown ) ]");
+    return m_bEndedBySession;
 }
 
 void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {
@@ -481,7 +538,10 @@ UINT CVRNCreatorDlg::StartStatusTimer(DWORD* lastError) {
 
 void CVRNCreatorDlg::StopStatusTimer(UINT id) { ::KillTimer(m_hWnd, id); }
 
-void CVRNCreatorDlg::Pause(DWORD ms) { PaintOnlyPause(PhasePauseMs(ms)); }
+bool CVRNCreatorDlg::Pause(DWORD ms) {
+    HWND page = m_hWnd;
+    return PaintOnlyPause(PhasePauseMs(ms), page) && ::IsWindow(page);
+}
 
 void CVRNCreatorDlg::WriteIniString(const char* section, const char* key, const char* value) {
     Config().WriteIniString(section, key, value);

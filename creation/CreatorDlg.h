@@ -20,6 +20,8 @@ public:
 
     // Prepares the page; the main frame calls it each time it shows the page.
     void InitialDspSetup() override;
+    // The system ends the session: a run that is on ends as on Quit with Yes.
+    bool EndSession(bool logoff) override;
 
     // Starts phase `nFuncType` (FUNC_SCAN_ID, FUNC_SCAN_SCALE, FUNC_SCAN_PATTERN); 1 when it runs.
     int FunctionStart(int nFuncType);
@@ -43,6 +45,7 @@ protected:
     BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnClose() override;
+    void OnDestroy() override;
 
     // Browse: the shell's folder browser, opened on the current folder.
     void OnButton1();
@@ -67,12 +70,16 @@ private:
     // folder on its way is checked: no link, no folder of another account); refuses Create
     // (message and log line) and returns false when it cannot be had.
     bool OpenDestination();
+    // At the fixed-folder level: refuses Create (message, log line naming the folder and
+    // the system's error, focus on Create) when the fixed folder cannot be had, its drive
+    // being missing or not ready; true when refused.
+    bool RefuseMissingFixedFolder();
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
     UINT StartStatusTimer(DWORD* lastError) override;
     void StopStatusTimer(UINT id) override;
-    void Pause(DWORD ms) override;
+    bool Pause(DWORD ms) override;
     void WriteIniString(const char* section, const char* key, const char* value) override;
     void SetCreated() override;
     int GetSerialNo() override;
@@ -87,6 +94,7 @@ private:
     CHeldFolders m_destFolders;
     TablePlace m_place{};
     bool m_bDestBelowRoot = false;
+    bool m_bEndedBySession = false;  // the end of the session ended the run and closed the library
 };
 
 // Longest pause between phases that VRN_PHASE_PAUSE_MS may set.
@@ -107,7 +115,9 @@ DWORD PhasePauseMs(DWORD standard);
 // Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
 // only paint messages are handled (and messages other programs send, as any wait for
 // messages does); input, timer ticks and posted commands stay queued until after it.
-void PaintOnlyPause(DWORD ms);
+// Ends early, with false, when `window` (if given) is destroyed meanwhile (a message sent
+// from outside may close it) or when the program is to end (WM_QUIT, left for the loop).
+bool PaintOnlyPause(DWORD ms, HWND window = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Decisions of the page that need no window.

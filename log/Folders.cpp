@@ -31,6 +31,9 @@ std::string MakeFolder(const std::string& path) {
     WalkResult walk = WalkFolderPath(held, out, true);
     if (walk.Ok()) return out;
     if (walk.refusal == WalkRefusal::NotAFolder && walk.path.size() == out.size()) return out;
+    // The caller may name the reason: a link or a folder of another account is no folder
+    // this program may use.
+    ::SetLastError(walk.error ? walk.error : ERROR_ACCESS_DENIED);
     return std::string();
 }
 
@@ -41,6 +44,8 @@ std::string DataRootPath(char drive) {
 std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
     return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
 }
+
+std::string TempFolderPath(const std::string& root) { return root + "\\Temp"; }
 
 std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
 
@@ -54,7 +59,7 @@ std::string LogFolderUnder(const std::string& root) {
 
 std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
-    return MakeFolder(root + "\\Temp");
+    return MakeFolder(TempFolderPath(root));
 }
 
 std::string GetLogFolder(char drive) { return LogFolderUnder(GetDataRoot(drive)); }

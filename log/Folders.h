@@ -20,7 +20,8 @@ extern const char kDataFileSddl[];
 std::string GetDataRoot(char drive);
 // Today's log folder "<root>\Log\YYYYMMDD", made if missing; empty when it cannot be had.
 std::string GetLogFolder(char drive);
-// "<root>\Temp", made if missing; empty when it cannot be had.
+// "<root>\Temp", made if missing; empty when it cannot be had, with the system's error
+// of the failed step as the last error.
 std::string GetTempFolder(char drive);
 
 // Walks `path` from its drive's top folder, making every missing folder with the protected
@@ -53,6 +54,7 @@ WalkResult OpenDestinationFolder(const std::string& folder, CHeldFolders* held, 
 // Path texts without touching the disk.
 std::string DataRootPath(char drive);
 std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day);
+std::string TempFolderPath(const std::string& root);
 
 // "%d.%03d.%02d", or "%d.%03d%c.%02d" when the third part is not 0.
 std::string FormatVersionText(DWORD fileVersionMS, DWORD fileVersionLS);

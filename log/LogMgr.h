@@ -54,6 +54,8 @@ public:
     void Print(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void PrintV(int level, const char* format, va_list args);
     void Stop();
+    // Started with an output: its lines are written somewhere.
+    bool IsStarted() const { return m_bStarted != 0; }
 
 private:
     void Reset();

@@ -15,18 +15,43 @@ for arch in x64 x86; do
   cmake --build "build/$arch"
 done
 
-# Each architecture has its own Wine prefix and its own X display.
+# Each architecture has its own Wine prefix and its own X display. ctest's output is also
+# kept in build/<arch>/ctest-output.log for second_tries below.
 run_arch() {
   local arch=$1; shift
   local base=90; [ "$arch" = x86 ] && base=120
   VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=$base start_private_display
   trap stop_private_display EXIT
   # A test program that fails is run once more: a GUI test under Wine now and then misses
-  # a window on a busy machine; a real fault fails both times, and the first failure's
-  # output stays in the log.
-  cd "build/$arch" && ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
+  # a window on a busy machine. That is still a fault to find: second_tries names it at
+  # the end of the run, with its first failure's output.
+  cd "build/$arch" && ctest --output-on-failure -j2 --repeat until-pass:2 "$@" 2>&1 | tee ctest-output.log
 }
+
+# second_tries LOG...: every test that failed and then passed on its second try in these
+# ctest outputs, each with the output of its first failure. ctest writes a result line
+# "[n/m ]Test #k: <name> ....***Failed" (or ***Timeout, ***Exception...) followed by the
+# output, and for the retry a line "Test #k: <name> ....   Passed".
+second_tries() {
+  awk '
+    function name_of(line) { sub(/^.*Test +#[0-9]+: /, "", line); sub(/ .*$/, "", line); return line }
+    /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: / {
+      n = name_of($0); capture = ""
+      if ($0 ~ /\*\*\*/) { if (!(n in failed)) { failed[n] = 1; first[n] = $0 "\n"; capture = n } }
+      else if ($0 ~ / Passed /) { if (n in failed) again[n] = 1 }
+      next
+    }
+    /^ +Start +[0-9]+: / || /^[0-9]+% tests passed/ { capture = ""; next }
+    capture != "" { first[capture] = first[capture] $0 "\n" }
+    END {
+      for (n in again) { count++; printf "=== %s passed only on its second try; its first failure:\n%s", n, first[n] }
+      if (count) printf "test: %d test(s) passed only on a second try (above): each is a fault to find\n", count
+      else print "test: no test needed a second try"
+    }' "$@"
+}
+
 status=0
+rm -f build/x64/ctest-output.log build/x86/ctest-output.log
 ( run_arch x64 "$@" ) || status=1
 
 # 32-bit Windows programs need Wine's 32-bit loader. Where the kernel cannot run 32-bit
@@ -50,4 +75,9 @@ if vrn_enable_x86; then
 else
   echo "test: x86 built; its tests are skipped: this machine cannot run 32-bit programs"
 fi
+logs=()
+for arch in x64 x86; do
+  [ -f "build/$arch/ctest-output.log" ] && logs+=("build/$arch/ctest-output.log")
+done
+[ ${#logs[@]} -gt 0 ] && second_tries "${logs[@]}"
 exit $status

@@ -43,10 +43,11 @@ void CopyTruncatedChars(char* dest, size_t size, const char* src, unsigned codeP
 // line of its own.
 std::string LogSafeText(const std::string& text);
 
-// Most entries read from one list section of the configuration file (SUPPORT_PRT,
-// SCANNER, WIDTH, PRT_MODE); a larger NUM reads only these.
+// Most entries read from a list section the settings page fills (SCANNER, WIDTH,
+// PRT_MODE); a larger NUM reads only these. The supported list (SUPPORT_PRT) has no
+// bound: its lookup ends at the first entry it cannot use.
 const int kMaxListEntries = 100;
 // Number of entries to read for a list's NUM: NUM itself up to the bound.
 int BoundedListCount(int num);
-// Key of entry `index` in a list section: "%02d" ("00", "01", ... "99").
+// Key of entry `index` in a list section: "%02d" ("00", "01", ... "99", "100").
 std::string ListKey(int index);

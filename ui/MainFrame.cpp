@@ -169,6 +169,24 @@ void CVRNBaseDlg::OnClose() {
     DestroyWindow();
 }
 
+LRESULT CVRNBaseDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    // WM_QUERYENDSESSION keeps its default (yes): the end itself is handled here.
+    if (msg == WM_ENDSESSION && wp) {
+        OnEndSession(lp);
+        return 0;
+    }
+    return CFilteredDlg::WindowProc(msg, wp, lp);
+}
+
+void CVRNBaseDlg::OnEndSession(LPARAM flags) {
+    const bool logoff = (flags & ENDSESSION_LOGOFF) != 0;
+    bool ended = false;
+    for (CPageDlg* page : {m_pSelectDlg.get(), m_pCreatorDlg.get()})
+        if (page && page->EndSession(logoff)) ended = true;
+    // Closed here, not posted: the process may not see another message.
+    if (ended) OnClose();
+}
+
 void CVRNBaseDlg::CloseProgram() {
     if (fw::App* app = fw::GetApp())
         if (fw::Wnd* main = app->m_pMainWnd) main->PostMessage(WM_CLOSE);

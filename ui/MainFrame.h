@@ -53,12 +53,16 @@ public:
     HICON m_hIcon;
 
 protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     void OnPaint() override;
     HCURSOR OnQueryDragIcon() override;
     void OnClose() override;
+    // WM_ENDSESSION of a session that really ends: the pages end what they have under way,
+    // and when that was a run the program closes as after Quit.
+    void OnEndSession(LPARAM flags);
 
     // Constructs and creates both pages (hidden, centred); may throw. A page whose window
     // cannot be made is logged and deleted.

@@ -44,6 +44,9 @@ public:
 
     // Fills and labels the page; the main frame calls it each time it shows the page.
     virtual void InitialDspSetup() = 0;
+    // The system ends the session (shutdown; `logoff` for a log-off): the page ends what
+    // it has under way before the process goes. True when it ended something.
+    virtual bool EndSession(bool /*logoff*/) { return false; }
 
 protected:
     struct Label {

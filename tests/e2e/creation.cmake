@@ -26,3 +26,16 @@ target_link_options(e2e_plain_pvlx PRIVATE -Wl,--kill-at)
 vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp)
 add_dependencies(e2e_creation_trust e2e_plain_pvlx)
 target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>")
+
+# Mode 2 at level 3 without drive D:, in a Wine prefix of its own so that no other test
+# loses its D: meanwhile; creation_nodrive.sh takes D: away for the run and puts it back.
+add_executable(e2e_creation_nodrive creation_nodrive_tests.cpp ${CMAKE_SOURCE_DIR}/tests/unit/main.cpp)
+target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore gtest)
+target_include_directories(e2e_creation_nodrive PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+add_dependencies(e2e_creation_nodrive stage)
+add_test(NAME ${VRN_ARCH}.e2e_creation_nodrive
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/creation_nodrive.sh ${VRN_WINEPREFIX}-nodrive
+                 $<TARGET_FILE:e2e_creation_nodrive>
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(${VRN_ARCH}.e2e_creation_nodrive PROPERTIES RESOURCE_LOCK desktop TIMEOUT 600
+                     ENVIRONMENT "VRN_ARCH=${VRN_ARCH}")

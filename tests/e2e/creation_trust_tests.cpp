@@ -290,3 +290,86 @@ TEST(FieldTrust, ThePauseKeepsThePagePaintedAndHoldsAClickUntilItsEnd) {
     EXPECT_TRUE(r.WaitIdle());
     EXPECT_EQ(r.Close(), 1u);
 }
+
+namespace {
+
+// Sends `msg` to the main frame as another program or the system would: the call
+// returns when the program has handled it. False when it was not handled in time.
+bool SendToFrame(const CreationSession& r, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result = nullptr) {
+    DWORD_PTR ignored = 0;
+    return ::SendMessageTimeoutW(r.frame, msg, wp, lp, SMTO_NORMAL, ui::Scaled(20000), result ? result : &ignored) != 0;
+}
+
+}  // namespace
+
+TEST(FieldTrust, ClosingSentDuringThePauseEndsTheRunAndTheProgram) {
+    struct Case {
+        const char* name;
+        int makeType;
+        Calls phase;           // the phase before the pause: all the library ever sees
+        int funcType;
+        const char* nextStart;  // start line of the phase that must not come
+    } cases[] = {
+        {"close-after-id", 0, kIdPhase, 0, "Scaning Linear Scale Start"},
+        {"close-after-scale", 1, kScalePhase, 1, "Creating Correction Value Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(c.name, "", "", c.makeType);
+        LogWatch log;
+        // A pause far longer than the test: the close must not wait for its end.
+        ASSERT_TRUE(r.ToCreationPage(kCreationArgs, {L"VRN_PHASE_PAUSE_MS=60000"}));
+        r.Create(r.s.Path(L"out"));
+        ASSERT_TRUE(ui::WaitUntil([&] { return r.Calls() == c.phase; }));
+        // Sent, not posted: the pause serves it (Task Manager's "End task", a script).
+        EXPECT_TRUE(SendToFrame(r, WM_CLOSE, 0, 0));
+        EXPECT_EQ(r.WaitExit(), 0u);
+        // The library was closed once, by the phase, and nothing reached it after.
+        EXPECT_EQ(r.Calls(), c.phase);
+        EXPECT_FALSE(Exists(r.TablePath()));
+        EXPECT_EQ(r.DataPath(), L"");
+        std::string text = log.NewText();
+        EXPECT_TRUE(InOrder(text, {Tagged("FunctionEnd", "   +++++ FuncType(" + std::to_string(c.funcType) + ") End +++++"),
+                                   EndLine("NG [ Closed during the run ]"),
+                                   Tagged("ExitInstance", "**********  End  VRN Creator : Ret=0 **********")}));
+        EXPECT_EQ(Count(text, "Correction Value Creation ( Result="), 1u);
+        EXPECT_EQ(text.find(c.nextStart), std::string::npos);
+    }
+}
+
+TEST(FieldTrust, TheEndOfTheSessionEndsARunningScanBeforeItGoes) {
+    struct Case {
+        const char* name;
+        LPARAM flags;
+        const char* what;
+    } cases[] = {{"session-shutdown", 0, "Shutdown"}, {"session-logoff", ENDSESSION_LOGOFF, "Log-off"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(c.name, "", "[Scan]\r\nSteps=1:0-50:600000\r\n", 4);
+        LogWatch log;
+        ASSERT_TRUE(r.Create());
+        ASSERT_TRUE(ui::WaitUntil([&] { return Trace(r).find("Status=1") != std::string::npos; }));
+
+        // The query is answered yes, and neither it nor an end that was called off stops the scan.
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendToFrame(r, WM_QUERYENDSESSION, 0, c.flags, &answer));
+        EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+        ASSERT_TRUE(SendToFrame(r, WM_ENDSESSION, FALSE, c.flags));
+        size_t reads = Count(Trace(r), "PVLX_ScanSts");
+        EXPECT_TRUE(ui::WaitUntil([&] { return Count(Trace(r), "PVLX_ScanSts") > reads + 1; }));
+        EXPECT_TRUE(r.program->Running());
+
+        // The session ends: the library is closed before the message has been answered.
+        ASSERT_TRUE(SendToFrame(r, WM_ENDSESSION, TRUE, c.flags));
+        const Calls scanClosed = {"PVLX_Open", "PVLX_ParamSet", "PVLX_Scan", "PVLX_ScanSts", "PVLX_Close"};
+        EXPECT_EQ(r.Calls(), scanClosed);
+        EXPECT_EQ(r.WaitExit(), 0u);
+        EXPECT_EQ(r.Calls(), scanClosed);
+        EXPECT_FALSE(Exists(r.TablePath()));
+        EXPECT_EQ(r.DataPath(), L"");
+        std::string text = log.NewText();
+        EXPECT_TRUE(InOrder(text, {Tagged("FunctionEnd", "   +++++ FuncType(2) End +++++"),
+                                   EndLine(std::string("NG [ The system ends the session ( ") + c.what + " ) ]")}));
+        EXPECT_EQ(Count(text, "Correction Value Creation ( Result="), 1u);
+    }
+}

@@ -4,6 +4,8 @@
 // do not depend on the language run only in the English build.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "Staging.h"
 
 using e2e::CloseFrame;
@@ -150,6 +152,36 @@ TEST(Entry, SupportedNameGoesOnInTheListsMode) {
         HWND frame = WaitFrameAfter(p, dlg);
         ASSERT_TRUE(frame);
         EXPECT_EQ(InitialValues(log.NewText()), k.values);
+        EXPECT_EQ(CloseFrame(p, frame), 0u);
+    }
+}
+
+TEST(Entry, AMachineTypeListedAtKey101IsAcceptedOnBothStartPaths) {
+    ENGLISH_ONLY();
+    std::string list = "NUM=102\r\n";
+    char line[32];
+    for (int i = 0; i < 102; ++i) {
+        std::snprintf(line, sizeof line, "%02d=VRN-%03d,0\r\n", i, i);
+        list += line;
+    }
+    const char* values = "SerialNo=00000000 Lang=ENGLISH Mode=0 Level=0 Target=VRN-101";
+    for (bool entryDialog : {true, false}) {
+        SCOPED_TRACE(entryDialog ? "entry dialog" : "command line");
+        StagedProgram s("entry-key101");
+        s.WriteIni(Ini(list));
+        LogWatch log;
+        ui::Program p = s.Start(entryDialog ? L"" : L"/LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-101 /PRT=0");
+        HWND frame = nullptr;
+        if (entryDialog) {
+            HWND dlg = WaitEntry(p);
+            ASSERT_TRUE(dlg);
+            TypeAndNext(dlg, L"VRN-101");
+            frame = WaitFrameAfter(p, dlg);
+        } else {
+            frame = e2e::WaitFrame(p.Pid(), FrameTitle());
+        }
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(InitialValues(log.NewText()), values);
         EXPECT_EQ(CloseFrame(p, frame), 0u);
     }
 }

@@ -208,22 +208,29 @@ TEST_F(IniFile, SupportedListLookup) {
     }
 }
 
-TEST_F(IniFile, SupportedListReadsAtMostTheFirstHundredEntries) {
-    std::string list = "NUM=101\n";
-    for (int i = 0; i <= 100; ++i) list += fw::Format("%02d=M%03d,%d\n", i, i, i >= 99 ? 1 : 0);
+TEST_F(IniFile, SupportedListIsReadUpToItsFirstMissingEntryWhateverNum) {
+    std::string entries;
+    for (int i = 0; i <= 101; ++i) entries += fw::Format("%02d=M%03d,%d\n", i, i, i >= 100 ? 1 : 0);
     int mode = 0;
     std::string found;
-    for (const char* num : {"NUM=101\n", "NUM=2147483647\n"}) {
-        Write(Section("SUPPORT_PRT", num + list.substr(list.find('\n') + 1)));
-        EXPECT_TRUE(app->FindSupportPrt("M099", &mode, &found)) << num;
-        EXPECT_EQ(mode, 2);
-        EXPECT_EQ(found, "M099");
-        EXPECT_TRUE(app->FindSupportPrt("M007", &mode, &found));
+    for (const char* num : {"NUM=102\n", "NUM=2147483647\n"}) {
+        Write(Section("SUPPORT_PRT", num + entries));
+        EXPECT_TRUE(app->FindSupportPrt("M007", &mode, &found)) << num;
         EXPECT_EQ(mode, 0);
-        // Entry "100" lies beyond the bound: not found, and the lookup ends there.
-        EXPECT_FALSE(app->FindSupportPrt("M100", &mode, &found)) << num;
-        EXPECT_EQ(mode, -1);
+        // Keys "100" and "101": three digits, found like any other entry.
+        for (const char* name : {"M100", "M101"}) {
+            EXPECT_TRUE(app->FindSupportPrt(name, &mode, &found)) << num << name;
+            EXPECT_EQ(mode, 2);
+            EXPECT_EQ(found, name);
+        }
     }
+    // A name that is not listed: NUM 102 ends the lookup after the last entry; a larger
+    // NUM reaches the missing entry "102", which ends it with the exception.
+    Write(Section("SUPPORT_PRT", "NUM=102\n" + entries));
+    EXPECT_FALSE(app->FindSupportPrt("QQQ", &mode, &found));
+    EXPECT_EQ(mode, -1);
+    Write(Section("SUPPORT_PRT", "NUM=2147483647\n" + entries));
+    EXPECT_THROW(app->FindSupportPrt("QQQ", &mode, &found), fw::InvalidArgException);
 }
 
 // The shipped sample: what a new installation starts from, and what the demo uses.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,13 @@ public:
         return timerId;
     }
     void StopStatusTimer(UINT id) override { events.push_back(fw::Format("timer stop %u", id)); }
-    void Pause(DWORD ms) override { events.push_back(fw::Format("pause %lu", static_cast<unsigned long>(ms))); }
+    // What happens during the pause (messages other programs send); its result tells
+    // whether the page is still there afterwards.
+    std::function<bool()> duringPause;
+    bool Pause(DWORD ms) override {
+        events.push_back(fw::Format("pause %lu", static_cast<unsigned long>(ms)));
+        return duringPause ? duringPause() : true;
+    }
     int WriteTableFile(const TableData& data) override {
         events.push_back("write");
         written.assign(static_cast<const char*>(data.DataPtr), static_cast<size_t>(data.DataSize));

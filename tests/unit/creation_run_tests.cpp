@@ -400,6 +400,65 @@ TEST_F(Run, ANextPhaseThatCannotStartEndsTheRunAfterItsOwnMessage) {
                       "msg 7/1/10007", EndLine("NG [ Failed to LineaScale->CreateData FunctionStart ]"), "enable 1"}));
 }
 
+// ---------------------------------------------------------------- ended from outside
+
+// Closing the page or the end of the session, at each point of a run: the library closed
+// once, one end line, and nothing started after it.
+TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
+    const std::string closed = EndLine("NG [ Closed during the run ]");
+    struct Case {
+        const char* name;
+        int funcType;  // phase that ends with status 0 (-1: no run at all)
+        int makeType;
+        bool endedByPage;  // the page ends the run during the pause; else it just goes away
+        Events calls;      // library calls from the end of the phase on
+        Events events;     // page effects from the pause on
+    } cases[] = {
+        {"pause after the ID", 0, 0, true, {"ScanSts", "GetID", "Close"}, {"pause 5000", closed}},
+        {"pause after the linear scale", 1, 1, true, {"ScanSts", "Close"}, {"pause 5000", closed}},
+        {"pause cut short", 1, 0, false, {"ScanSts", "Close"},
+         {"pause 5000", EndLine("NG [ Program ended during the pause ]")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig t;
+        t.Started(c.funcType, c.makeType);
+        t.page.duringPause = [&] {
+            EXPECT_TRUE(t.run.Running());
+            if (c.endedByPage) {
+                EXPECT_TRUE(t.run.EndFromOutside("NG [ Closed during the run ]"));
+                // Once: the page's window going after its close ends nothing more.
+                EXPECT_FALSE(t.run.Running());
+                EXPECT_FALSE(t.run.EndFromOutside("NG [ Page closed during the run ]"));
+            }
+            return false;
+        };
+        t.lib.Then(0);
+        t.Tick();
+        EXPECT_EQ(t.lib.calls, c.calls);
+        EXPECT_EQ(t.page.From("pause"), c.events);
+        EXPECT_FALSE(t.run.Running());
+        EXPECT_FALSE(t.run.EndFromOutside("NG [ again ]"));
+    }
+
+    // During a phase: its end, then the line.
+    Started(2, 4);
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(run.EndFromOutside("NG [ The system ends the session ( Shutdown ) ]"));
+    EXPECT_EQ(lib.calls, Events{"Close"});
+    EXPECT_EQ(page.events, (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++"),
+                                   EndLine("NG [ The system ends the session ( Shutdown ) ]")}));
+    EXPECT_FALSE(run.Running());
+    Tick();  // a tick still queued belongs to no phase
+    EXPECT_EQ(lib.calls, Events{"Close"});
+
+    // No run: nothing to end.
+    Rig idle;
+    EXPECT_FALSE(idle.run.EndFromOutside("NG [ x ]"));
+    EXPECT_TRUE(idle.lib.calls.empty());
+    EXPECT_TRUE(idle.page.events.empty());
+}
+
 // ---------------------------------------------------------------- end of the linear scale
 
 TEST_F(Run, TheLinearScalePhaseEndsByMakeType) {
