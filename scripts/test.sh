@@ -16,38 +16,16 @@ for arch in x64 x86; do
 done
 
 # Each architecture has its own Wine prefix and its own X display. ctest's output is also
-# kept in build/<arch>/ctest-output.log for second_tries below.
+# kept in build/<arch>/ctest-output.log for scripts/second-tries.sh at the end.
 run_arch() {
   local arch=$1; shift
   local base=90; [ "$arch" = x86 ] && base=120
   VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=$base start_private_display
   trap stop_private_display EXIT
   # A test program that fails is run once more: a GUI test under Wine now and then misses
-  # a window on a busy machine. That is still a fault to find: second_tries names it at
-  # the end of the run, with its first failure's output.
+  # a window on a busy machine. That is still a fault to find: second-tries.sh names it
+  # at the end of the run, with its first failure's output.
   cd "build/$arch" && ctest --output-on-failure -j2 --repeat until-pass:2 "$@" 2>&1 | tee ctest-output.log
-}
-
-# second_tries LOG...: every test that failed and then passed on its second try in these
-# ctest outputs, each with the output of its first failure. ctest writes a result line
-# "[n/m ]Test #k: <name> ....***Failed" (or ***Timeout, ***Exception...) followed by the
-# output, and for the retry a line "Test #k: <name> ....   Passed".
-second_tries() {
-  awk '
-    function name_of(line) { sub(/^.*Test +#[0-9]+: /, "", line); sub(/ .*$/, "", line); return line }
-    /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: / {
-      n = name_of($0); capture = ""
-      if ($0 ~ /\*\*\*/) { if (!(n in failed)) { failed[n] = 1; first[n] = $0 "\n"; capture = n } }
-      else if ($0 ~ / Passed /) { if (n in failed) again[n] = 1 }
-      next
-    }
-    /^ +Start +[0-9]+: / || /^[0-9]+% tests passed/ { capture = ""; next }
-    capture != "" { first[capture] = first[capture] $0 "\n" }
-    END {
-      for (n in again) { count++; printf "=== %s passed only on its second try; its first failure:\n%s", n, first[n] }
-      if (count) printf "test: %d test(s) passed only on a second try (above): each is a fault to find\n", count
-      else print "test: no test needed a second try"
-    }' "$@"
 }
 
 status=0
@@ -79,5 +57,5 @@ logs=()
 for arch in x64 x86; do
   [ -f "build/$arch/ctest-output.log" ] && logs+=("build/$arch/ctest-output.log")
 done
-[ ${#logs[@]} -gt 0 ] && second_tries "${logs[@]}"
+[ ${#logs[@]} -gt 0 ] && "$root/scripts/second-tries.sh" "${logs[@]}"
 exit $status

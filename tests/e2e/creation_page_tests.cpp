@@ -347,9 +347,12 @@ TEST(CreationPage, ClosingTheProgramDuringARunEndsThePhaseAndClosesTheLibrary) {
     Calls calls = r.Calls();
     EXPECT_EQ(calls, Join({kIdPhase, {"PVLX_Open", "PVLX_ParamSet", "PVLX_ScanScale", "PVLX_ScanSts", "PVLX_Close"}}));
     std::string text = log.NewText();
+    // The run's one end line says how it ended.
     EXPECT_TRUE(InOrder(text, {Tagged("FunctionStart", "   +++++ Scaning Linear Scale Start +++++"),
                                Tagged("FunctionEnd", "   +++++ FuncType(1) End +++++"),
+                               EndLine("NG [ Closed during the run ]"),
                                Tagged("ExitInstance", "**********  End  VRN Creator : Ret=0 **********")}));
     EXPECT_EQ(text.find("Push \"Quit\" Button"), std::string::npos);
-    EXPECT_EQ(text.find("End  Correction Value Creation"), std::string::npos);
+    const std::string end = "End  Correction Value Creation";
+    EXPECT_EQ(text.find(end, text.find(end) + 1), std::string::npos);
 }

@@ -342,7 +342,7 @@ TEST(FieldTrust, TheEndOfTheSessionEndsARunningScanBeforeItGoes) {
         const char* name;
         LPARAM flags;
         const char* what;
-    } cases[] = {{"session-shutdown", 0, "Shutdown"}, {"session-logoff", ENDSESSION_LOGOFF, "Log-off"}};
+    } cases[] = {{"session-shutdown", 0, "Shutdown"}, {"session-logoff", static_cast<LPARAM>(ENDSESSION_LOGOFF), "Log-off"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreationSession r(c.name, "", "[Scan]\r\nSteps=1:0-50:600000\r\n", 4);
