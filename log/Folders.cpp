@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/SystemDll.h"
+#include "framework/TestHooks.h"
 #include "framework/Text.h"
 
 const char kFolderAccessSddl[] = "D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)";
@@ -28,8 +29,7 @@ std::string GetModuleFolder() {
 
 BOOL SetEveryoneAccess(const char* folder) {
     // The tests stand in for a drive without access lists (FAT32, network) this way.
-    char noRules[4] = {};
-    if (::GetEnvironmentVariableA("VRN_NO_ACCESS_RULES", noRules, sizeof noRules) > 0) {
+    if (!fw::TestHookValue(fw::TEST_HOOK_NO_ACCESS_RULES).empty()) {
         ::SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
     }

@@ -1,8 +1,8 @@
 # Creation runs and the creation page through the real program with the scanner
 # simulator as PVLX.dll.
 vrn_e2e(NAME e2e_creation SOURCES creation_run_tests.cpp)
-vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp)
-vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp LOCALE ja_JP.UTF-8)
+vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp TEST_BUILD)
+vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp TEST_BUILD LOCALE ja_JP.UTF-8)
 
 # A complete run with real keyboard and mouse input on the X display (xdotool): runs
 # outside the emulator, with the tests' Wine prefix and the display it inherits.
@@ -13,7 +13,7 @@ set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop T
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
 
 # The library's contract at its limits and machine type names refused at Create.
-vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp)
+vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp TEST_BUILD)
 add_dependencies(e2e_creation_limits PVLXSimDecorated)
 target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")
 
@@ -23,6 +23,6 @@ target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_F
 add_library(e2e_plain_pvlx SHARED plain_pvlx.cpp)
 set_target_properties(e2e_plain_pvlx PROPERTIES PREFIX "" OUTPUT_NAME plain_pvlx)
 target_link_options(e2e_plain_pvlx PRIVATE -Wl,--kill-at)
-vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp)
+vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp TEST_BUILD)
 add_dependencies(e2e_creation_trust e2e_plain_pvlx)
 target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>")

@@ -201,7 +201,7 @@ TEST(Elevated, JunctionInPlaceOfTheFixedTemporaryFolderIsRefusedAtCreate) {
 }
 
 TEST(Elevated, AFolderWhoseAccessRuleCannotBeSetIsStillUsedForTheLog) {
-    StagedProgram s("elev-norules");
+    StagedProgram s("elev-norules", StagedProgram::Build::Test);
     e2e::RemoveTree(TodaysLogFolderD());
     ui::Program p = s.Start(kMode2, {L"VRN_NO_ACCESS_RULES=1"});
     HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
