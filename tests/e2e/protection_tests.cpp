@@ -367,3 +367,30 @@ TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
                   s.Path(L"..\\host-done.txt"));
     }
 }
+
+TEST(Elevated, ALinkedSettingsFolderIsNotFollowed) {
+    e2e::CreationSession r("elev-settingslink");
+    // The settings folder of the run is a symbolic link (a junction in Wine's view) to a
+    // folder of someone else's choosing.
+    const std::wstring folder = r.s.Path(L"Settings\\T1\\VS-600\\520mm");
+    const std::wstring elsewhere = r.s.Path(L"elsewhere");
+    ::CreateDirectoryW(elsewhere.c_str(), nullptr);
+    WriteFile(elsewhere + L"\\planted.dat", "planted");
+    ASSERT_TRUE(HostShell("rm -rf '" + UnixPath(folder) + "' && ln -s '" + UnixPath(elsewhere) + "' '" +
+                              UnixPath(folder) + "'",
+                          r.s.Path(L"..\\host-done.txt")));
+    ASSERT_TRUE(::GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    LogWatch log;
+    ASSERT_TRUE(r.Start());
+    ui::Click(ui::FindDescendant(r.frame, IDC_SEL_NEXT));
+    ui::Box box = ui::WaitBox(r.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.text, L"Could not create a correction value with the selected scanner or chart width or Print Mode.");
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        return log.NewText().find("Refused to copy setting files through a junction or symbolic link ( FilePath=" +
+                                  A(folder) + " ) @@@") != std::string::npos;
+    })) << log.NewText();
+    EXPECT_FALSE(Exists(r.s.Path(L"planted.dat")));
+    EXPECT_EQ(r.Close(), 0u);
+}
