@@ -394,3 +394,40 @@ TEST(Elevated, ALinkedSettingsFolderIsNotFollowed) {
     EXPECT_FALSE(Exists(r.s.Path(L"planted.dat")));
     EXPECT_EQ(r.Close(), 0u);
 }
+
+TEST(Elevated, TheLibrarysOwnDllComesFromTheProgramFolderNeverTheCurrentFolderOrPath) {
+    const std::wstring planted = testfiles::FromUnixPath(VRN_PLANTED_DLL);
+    struct Case {
+        const char* name;
+        bool besideTheLibrary;  // a copy in the program folder too
+    } cases[] = {{"elev-libdep", true}, {"elev-libdep-none", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedProgram s(c.name);
+        ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(VRN_PVLX_LOADER_DLL).c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
+        const std::wstring cwd = s.Path(L"..\\" + std::wstring(c.name, c.name + strlen(c.name)) + L"-cwd");
+        const std::wstring onPath = s.Path(L"..\\" + std::wstring(c.name, c.name + strlen(c.name)) + L"-path");
+        std::vector<std::wstring> copies{cwd + L"\\pvlxdep.dll", onPath + L"\\pvlxdep.dll"};
+        if (c.besideTheLibrary) copies.push_back(s.Path(L"pvlxdep.dll"));
+        for (const std::wstring& folder : {cwd, onPath}) {
+            e2e::RemoveTree(folder);
+            ::CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        for (const auto& copy : copies) ASSERT_TRUE(::CopyFileW(planted.c_str(), copy.c_str(), FALSE)) << A(copy);
+
+        ui::Program p = ui::Program::Start(s.Exe(), L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=0", cwd,
+                                           {L"PATH=" + onPath + L";C:\\windows\\system32;C:\\windows"});
+        HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
+        ASSERT_TRUE(frame);
+        // The creation page loads the library.
+        ui::Click(ui::FindDescendant(frame, IDC_SEL_NEXT));
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            HWND create = ui::FindDescendant(frame, IDC_CRE_CREATE);
+            return create && ui::Visible(::GetParent(create));
+        }));
+        EXPECT_EQ(CloseFrame(p, frame), 0u);
+        EXPECT_EQ(Exists(s.Path(L"pvlxdep.dll.loaded")), c.besideTheLibrary);
+        EXPECT_FALSE(Exists(cwd + L"\\pvlxdep.dll.loaded"));
+        EXPECT_FALSE(Exists(onPath + L"\\pvlxdep.dll.loaded"));
+    }
+}
