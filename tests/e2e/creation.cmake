@@ -8,7 +8,8 @@ vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp TEST_BUILD LOCALE
 # outside the emulator, with the tests' Wine prefix and the display it inherits.
 add_test(NAME ${VRN_ARCH}.e2e_keyboard
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/creation_keyboard.sh ${VRN_OUT_DIR}
-                 $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard)
+                 $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard
+                 $<TARGET_FILE:VRNCreatorTestBuild>)
 set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
 
