@@ -308,6 +308,7 @@ struct TracedRun {
 
 TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelayedExpansion) {
     StagedProgram s("folder-protected");
+    LogWatch log;
     TracedRun run(s, kCompleteArgs);
     HWND frame = e2e::WaitFrame(run.pid, kFrameTitle);
     ASSERT_TRUE(frame);
@@ -324,6 +325,10 @@ TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelaye
     EXPECT_EQ(started[0].substr(0, started[0].find(" cmdline ")), "L\"C:\\\\windows\\\\system32\\\\cmd.exe\"");
     EXPECT_NE(started[0].find("cmd.exe\\\" /d /v:off /c \\\"\\\""), std::string::npos) << started[0];
     EXPECT_NE(started[0].find(path), std::string::npos) << started[0];
+    // Wine 8 has no private namespaces: the plain lock, and the log says so.
+    EXPECT_NE(log.NewText().find("Instance lock without a private namespace ( LastError="), std::string::npos)
+        << log.NewText();
+    EXPECT_EQ(log.NewText().find("The program folder is open"), std::string::npos) << log.NewText();
 }
 
 TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
