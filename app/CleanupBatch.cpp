@@ -26,7 +26,7 @@ STARTUPINFOA HiddenStartupInfo() {
 std::string SystemCommandInterpreter() { return fw::SystemFolderPath("cmd.exe"); }
 
 std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string& batch) {
-    return "\"" + cmdExe + "\" /d /c \"\"" + batch + "\"\"";
+    return "\"" + cmdExe + "\" /d /v:off /c \"\"" + batch + "\"\"";
 }
 
 bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD* error) {

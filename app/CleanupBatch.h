@@ -15,7 +15,7 @@ STARTUPINFOA HiddenStartupInfo();
 std::string SystemCommandInterpreter();
 
 // Command line that runs `batch` through `cmdExe`: /d skips the registry's AutoRun
-// commands, and the extra pair of quotes around the quoted path is what /c strips.
+// commands, /v:off keeps a delayed-expansion setting of the registry off the path, and the extra pair of quotes around the quoted path is what /c strips.
 std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string& batch);
 
 // Starts the batch file through the system's command interpreter with `folder` as its

@@ -6,6 +6,7 @@
 
 #include "app/CleanupBatch.h"
 #include "app/CommandLine.h"
+#include "app/FolderTrust.h"
 #include "app/InputDlg.h"
 #include "creation/CreatorDlg.h"
 #include "framework/Exceptions.h"
@@ -20,8 +21,6 @@
 #include "ui/InputRules.h"
 #include "ui/MainFrame.h"
 #include "ui/TitleBar.h"
-
-const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
 
 CVRNCreatorApp* GetVRNApp() { return static_cast<CVRNCreatorApp*>(fw::GetApp()); }
 
@@ -178,9 +177,12 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     CopyTruncatedChars(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
 
-    m_hMutex.Reset(::CreateMutexA(nullptr, FALSE, kInstanceMutexName));
-    if (!m_hMutex) return FALSE;
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    CInstanceLock::Result lock = m_lock.Take();
+    if (lock == CInstanceLock::LOCK_FAILED) {
+        ::SetLastError(m_lock.Error());
+        return FailStartWindow(fw::Format("%s %s", m_lock.Step(), m_lock.MutexName().c_str()).c_str());
+    }
+    if (lock == CInstanceLock::LOCK_ALREADY_RUNNING) {
         ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
         return FALSE;
     }
@@ -190,6 +192,17 @@ BOOL CVRNCreatorApp::InitInstance() {
     LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo,
               LogSafeText(m_szLang).c_str(), m_nMode,
               m_nLevel, LogSafeText(machineType).c_str());
+    if (!m_lock.Note().empty()) LogTagged("InitInstance", "%s", m_lock.Note().c_str());
+
+    // Nothing of a folder that another account can change is run or loaded: the program
+    // ends before a page could load the scanner library, and shutdown skips the batch file.
+    FolderFinding open = CheckProgramFolder(GetModuleFolder());
+    if (open.Open()) {
+        LogTagged("InitInstance", "@@@ ERROR : The program folder is open to other accounts ( Path=%s %s ) => end @@@",
+                  open.path.c_str(), open.rule.c_str());
+        ShowMessage(MSG_PROGRAM_FOLDER_OPEN, MSG_STYLE_ERROR, 0);
+        return FALSE;
+    }
 
     HRESULT hr = ::CoInitialize(nullptr);
     if (hr != S_OK) {
@@ -229,7 +242,11 @@ int CVRNCreatorApp::ExitInstance() {
     const std::string folder = GetModuleFolder();
     std::string batch = CleanupBatchPath(folder);
     DWORD error = 0;
-    if (!StartCleanupBatch(batch, folder, &error)) {
+    FolderFinding open = CheckProgramFolder(folder);
+    if (open.Open()) {
+        LogTagged("ExitInstance", "\"del_debug2.bat\" is not started : the program folder is open to other accounts ( Path=%s %s )",
+                  open.path.c_str(), open.rule.c_str());
+    } else if (!StartCleanupBatch(batch, folder, &error)) {
         LogTagged("ExitInstance", "Could not launch \"del_debug2.bat\" : LastError=%d Path=%s",
                   static_cast<int>(error), batch.c_str());
     }
@@ -240,10 +257,7 @@ int CVRNCreatorApp::ExitInstance() {
         m_pMainDlg.reset();
         m_pMainWnd = nullptr;
     }
-    if (m_hMutex) {
-        ::ReleaseMutex(m_hMutex);
-        m_hMutex.Reset();
-    }
+    m_lock.Release();
 
     int result = m_bCreated ? 1 : 0;
     if (CLogMgr* log = GetLogMgr()) {

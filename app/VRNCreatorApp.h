@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InstanceLock.h"
 #include "framework/App.h"
 #include "framework/Raii.h"
 #include "log/FolderWalk.h"
@@ -70,7 +71,7 @@ public:
     // Makes page `dlgId` (DLG_SETTINGS or DLG_CREATION) hosted by `host`, child of `frame`.
     std::unique_ptr<CPageDlg> MakePage(int dlgId, IPageHost& host, fw::Wnd* frame);
 
-    fw::Handle m_hMutex;  // the single-instance lock
+    CInstanceLock m_lock;  // the single-instance lock
     std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
     // The catalogue in the language and level of this object's values.
     CLanguageTexts m_texts{*this};
@@ -79,5 +80,3 @@ public:
 // The current application object.
 CVRNCreatorApp* GetVRNApp();
 
-// Name of the single-instance lock.
-extern const char kInstanceMutexName[];

@@ -9,6 +9,7 @@
 #include "creation/TableFile.h"
 #include "framework/FileAttributes.h"
 #include "framework/SystemDll.h"
+#include "framework/TestHooks.h"
 #include "framework/Text.h"
 #include "log/Folders.h"
 #include "log/LogLine.h"
@@ -124,21 +125,17 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
     unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
     if (!digits || ms > kMaxPhasePauseMs)
         return {standard,
-                TaggedLine(tag, "@@@ ERROR : VRN_PHASE_PAUSE_MS=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
-                           shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
+                TaggedLine(tag, "@@@ ERROR : %s=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
+                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
                            static_cast<unsigned long>(standard))};
     if (ms == standard) return {standard, std::string()};
     return {static_cast<DWORD>(ms),
-            TaggedLine(tag, "Pause between phases is %lu ms ( VRN_PHASE_PAUSE_MS=%s )", ms, shown.c_str())};
+            TaggedLine(tag, "Pause between phases is %lu ms ( %s=%s )", ms,
+                       fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str())};
 }
 
 DWORD PhasePauseMs(DWORD standard) {
-    std::string value;
-    if (DWORD size = ::GetEnvironmentVariableA("VRN_PHASE_PAUSE_MS", nullptr, 0)) {
-        value.resize(size);
-        DWORD n = ::GetEnvironmentVariableA("VRN_PHASE_PAUSE_MS", &value[0], size);
-        value.resize(n < size ? n : 0);
-    }
+    std::string value = fw::TestHookValue(fw::TEST_HOOK_PHASE_PAUSE_MS);
     PhasePause pause = DecidePhasePause(value.c_str(), standard);
     if (!pause.note.empty())
         if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", pause.note.c_str());

@@ -10,7 +10,7 @@ cd "$root"
 arch=x64
 build="build/$arch"
 vrn_configure "$build" $arch
-cmake --build "$build" --target stage log_bench table_write_bench startup_bench minimal_dialog platform_floor \
+cmake --build "$build" --target stage VRNCreatorTestBuild log_bench table_write_bench startup_bench minimal_dialog platform_floor \
   run_overhead_bench
 
 vrn_wine_env "$root/$build/wineprefix"
@@ -25,6 +25,8 @@ rm -rf "$work" && mkdir -p "$work"
 # A program folder of its own: the full run writes a table and DATA_PATH into it.
 out="$(vrn_out_dir "$build")"
 cp -r "$out" "$work/program"
+# The test build: the same program, which reads the pause between phases of the startup bench.
+cp "$root/$build/testbuild/VRNCreator.exe" "$work/program/"
 results="$work/results.txt"
 : >"$results"
 run() {  # run NAME.exe [args]: output to the terminal and the results

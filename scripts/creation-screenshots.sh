@@ -28,6 +28,8 @@ shoot() {
   rm -rf "$program" "$shots"
   mkdir -p "$shots"
   cp -r "$out/." "$program/"
+  # The test build, which reads the short pause between phases.
+  cp "$build/testbuild/VRNCreator.exe" "$program/"
   env LANG="$locale" LC_ALL="$locale" "$loader" "$build/tests/driver/demo_walkthrough.exe" \
     --folder 'C:\VRNCreator' --lang "$lang" --shots 'C:\VRNCreatorShots' --suffix "$suffix"
   local step

@@ -18,7 +18,7 @@ cd "$root"
 arch=${VRN_DEMO_ARCH:-x64}
 build="$(realpath -m "${VRN_DEMO_BUILD:-build/$arch}")"
 vrn_configure_once "$build" $arch
-cmake --build "$build" --target stage demo_walkthrough
+cmake --build "$build" --target stage VRNCreatorTestBuild demo_walkthrough
 out="$(vrn_out_dir "$build")"
 
 demo="$root/build/demo"
@@ -48,7 +48,9 @@ else
   echo "demo: no display; walking through on the private display $DISPLAY"
   shots="$demo/shots"
   mkdir -p "$shots"
-  # A quicker scanner and a short pause between the phases keep the walk short.
+  # A quicker scanner and a short pause between the phases keep the walk short; the
+  # pause is a test hook, read only by the program's test build.
+  cp "$build/testbuild/VRNCreator.exe" "$program/"
   PVLXSIM_TIMESCALE=0.5 VRN_PHASE_PAUSE_MS=1000 "$loader" "$build/tests/driver/demo_walkthrough.exe" \
     --folder "$(winpath "$program")" --shots "$(winpath "$shots")" </dev/null
   walk=$?

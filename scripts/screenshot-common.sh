@@ -13,7 +13,7 @@ images="$root/docs/images"
 cd "$root"
 
 vrn_configure_once "$build" x64
-cmake --build "$build" --target stage "$@"
+cmake --build "$build" --target stage VRNCreatorTestBuild "$@"
 out="$(vrn_out_dir "$build")"
 
 dpi=${VRN_SCREENSHOT_DPI:-96}

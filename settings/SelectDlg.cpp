@@ -23,17 +23,6 @@ const char kTagEnd[] = "CVRNSelectDlg::OnButtonEnd";
 // Items of the language list, in the order the template gives them.
 const char* const kLangItems[] = {"ENGLISH", "JAPANESE"};
 
-// Name of the first entry of the search that Windows would run or load; empty when none.
-std::string FindProgramFile(const std::string& pattern) {
-    WIN32_FIND_DATAA found;
-    fw::FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
-    if (!find) return std::string();
-    do {
-        if (IsProgramFileName(found.cFileName)) return found.cFileName;
-    } while (::FindNextFileA(find, &found));
-    return std::string();
-}
-
 }  // namespace
 
 CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context)
@@ -210,6 +199,13 @@ void CVRNSelectDlg::OnButtonOk() {
     }
     std::string scanner = m_cmbScanner.GetLBText(scannerSel);
     std::string width = m_cmbWidth.GetLBText(widthSel);
+    // Each names one folder below the print mode's: a path in the configuration is refused.
+    if (!IsSettingsFolderName(scanner) || !IsSettingsFolderName(width)) {
+        ShowSelectionRefusal();
+        LogTagged(kTagOk, "Scanner/Width is not a folder name ( Scanner=%s Width=%s ) => interupt display change",
+                  LogSafeText(scanner).c_str(), LogSafeText(width).c_str());
+        return;
+    }
 
     if (!CopySettingFiles(scanner, width)) return;
 
@@ -233,63 +229,13 @@ void CVRNSelectDlg::OnButtonEnd() { QuitProgram(kTagEnd); }
 bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::string& width) {
     const std::string folder = GetModuleFolder();
     SettingsPattern search = BuildSettingsPattern(folder, PrtKeyName(Values()), scanner, width);
-
-    WIN32_FIND_DATAA found;
     // A pattern that had to be cut could match the wrong files: treat it as not found.
-    fw::FindHandle find(search.complete ? ::FindFirstFileA(search.pattern.c_str(), &found) : INVALID_HANDLE_VALUE);
-    if (!find) {
-        ShowSelectionRefusal();
-        LogTagged(kTagOk, "@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
-                  search.pattern.c_str());
-        return false;
-    }
-
-    char sourceFolder[MAX_PATH] = {};
-    fw::CopyTruncated(sourceFolder, sizeof sourceFolder, search.pattern.c_str());
-    ::PathRemoveFileSpecA(sourceFolder);
-
-    // The copy lands beside the elevated program: a folder carrying anything it could run
-    // or load is refused as a whole, before a single file is copied.
-    std::string program = FindProgramFile(search.pattern);
-    if (!program.empty()) {
-        char refused[MAX_PATH] = {};
-        fw::CopyTruncated(refused, sizeof refused, sourceFolder);
-        ::PathAppendA(refused, program.c_str());
-        LogTagged(kTagOk, "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@", refused);
-        ShowSelectionRefusal();
-        return false;
-    }
-
-    do {
-        if (lstrcmpA(found.cFileName, ".") == 0 || lstrcmpA(found.cFileName, "..") == 0) continue;
-
-        char source[MAX_PATH] = {};
-        fw::CopyTruncated(source, sizeof source, sourceFolder);
-        ::PathAppendA(source, found.cFileName);
-        if (::GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) {
-            DWORD error = ::GetLastError();
-            ShowSelectionRefusal();
-            LogTagged(kTagOk, "@@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@", source,
-                      static_cast<int>(error));
-            return false;
-        }
-
-        char destination[MAX_PATH] = {};
-        fw::CopyTruncated(destination, sizeof destination, folder.c_str());
-        ::PathAppendA(destination, found.cFileName);
-        fw::MakeSureDirectoryPathExists(destination);
-        BOOL bSetAttribute = fw::ClearReadOnlyHidden(destination);
-
-        if (!::CopyFileA(source, destination, FALSE)) {
-            DWORD error = ::GetLastError();
-            LogTagged(kTagOk,
-                      "@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
-                      "bSetAttribute=%d ) @@@",
-                      static_cast<int>(error), source, destination, bSetAttribute);
-            ShowSelectionRefusal();
-            return false;
-        }
-        fw::ClearReadOnlyHidden(destination);
-    } while (::FindNextFileA(find, &found));
-    return true;
+    SettingsCopy copy = search.complete ? CopySettingsFolder(folder, search.pattern, SystemSettingsFiles())
+                                        : SettingsCopy{false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting "
+                                                                         "files ( SettingPath=%s ) @@@",
+                                                                         search.pattern.c_str())};
+    if (copy.ok) return true;
+    LogTagged(kTagOk, "%s", copy.line.c_str());
+    ShowSelectionRefusal();
+    return false;
 }

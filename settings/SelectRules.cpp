@@ -4,7 +4,11 @@
 
 #include <cstdio>
 
+#include "framework/FileAttributes.h"
+#include "framework/Raii.h"
+#include "framework/SystemDll.h"
 #include "framework/Text.h"
+#include "log/Folders.h"
 #include "ui/Catalogue.h"
 #include "ui/InputRules.h"
 
@@ -76,4 +80,124 @@ bool IsProgramFileName(const std::string& name) {
     for (const char* refused : kRefused)
         if (lstrcmpiA(ext.c_str(), refused) == 0) return true;
     return false;
+}
+
+bool IsSettingsFolderName(const std::string& name) {
+    if (name == "." || name.find("..") != std::string::npos) return false;
+    return name.find_first_of("\\/:") == std::string::npos;
+}
+
+bool IsInstallationFileName(const std::string& name) {
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
+    if (lstrcmpiA(trimmed.c_str(), "VRNCreator.ini") == 0 || lstrcmpiA(trimmed.c_str(), "Setup.log") == 0) return true;
+    return trimmed.size() >= 10 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, trimmed.c_str(), 10,
+                                                  "Uninstall.", 10) == CSTR_EQUAL;
+}
+
+namespace {
+
+std::string Append(const std::string& folder, const std::string& name) {
+    char path[MAX_PATH] = {};
+    fw::CopyTruncated(path, sizeof path, folder.c_str());
+    ::PathAppendA(path, name.c_str());
+    return path;
+}
+
+class SystemFiles : public ISettingsFiles {
+public:
+    bool List(const std::string& pattern, std::vector<std::string>* names) override {
+        WIN32_FIND_DATAA found;
+        fw::FindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+        if (!find) return false;
+        do names->push_back(found.cFileName);
+        while (::FindNextFileA(find, &found));
+        return true;
+    }
+    std::string Redirection(const std::string& root, const std::string& folder) override {
+        if (folder.size() <= root.size() || !LiesAtOrBelow(root, folder)) return folder;
+        // Each folder after the root, and the last one itself.
+        for (size_t end = root.size(); end < folder.size();) {
+            end = folder.find('\\', end + 1);
+            if (end == std::string::npos) end = folder.size();
+            DWORD attributes = ::GetFileAttributesA(folder.substr(0, end).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                return folder.substr(0, end);
+        }
+        return std::string();
+    }
+    DWORD Attributes(const std::string& path, DWORD* error) override {
+        DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) *error = ::GetLastError();
+        return attributes;
+    }
+    bool Copy(const std::string& source, const std::string& destination, DWORD* error, BOOL* cleared) override {
+        fw::MakeSureDirectoryPathExists(destination.c_str());
+        *cleared = fw::ClearReadOnlyHidden(destination.c_str());
+        if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) {
+            *error = ::GetLastError();
+            return false;
+        }
+        fw::ClearReadOnlyHidden(destination.c_str());
+        return true;
+    }
+};
+
+}  // namespace
+
+ISettingsFiles& SystemSettingsFiles() {
+    static SystemFiles files;
+    return files;
+}
+
+SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs) {
+    std::vector<std::string> listed;
+    if (!fs.List(pattern, &listed))
+        return {false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
+                                  pattern.c_str())};
+    char sourceFolder[MAX_PATH] = {};
+    fw::CopyTruncated(sourceFolder, sizeof sourceFolder, pattern.c_str());
+    ::PathRemoveFileSpecA(sourceFolder);
+
+    // A linked settings folder would copy whatever its maker points it at.
+    std::string link = fs.Redirection(programFolder, sourceFolder);
+    if (!link.empty())
+        return {false, fw::Format("@@@ ERROR : Refused to copy setting files through a junction or symbolic link "
+                                  "( FilePath=%s ) @@@",
+                                  link.c_str())};
+    std::vector<std::string> names;
+    for (const std::string& name : listed)
+        if (name != "." && name != "..") names.push_back(name);
+    // The copy lands beside the elevated program: a folder carrying anything it could run
+    // or load, or a file of the installation, is refused as a whole before anything is copied.
+    for (const std::string& name : names) {
+        if (IsProgramFileName(name))
+            return {false, fw::Format("@@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@",
+                                      Append(sourceFolder, name).c_str())};
+        if (IsInstallationFileName(name))
+            return {false, fw::Format("@@@ ERROR : Refused to copy setting files over a file of the installation "
+                                      "( FilePath=%s ) @@@",
+                                      Append(sourceFolder, name).c_str())};
+    }
+    // Only the names judged above are copied: a file added since is not.
+    for (const std::string& name : names) {
+        std::string source = Append(sourceFolder, name);
+        DWORD error = 0;
+        DWORD attributes = fs.Attributes(source, &error);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return {false, fw::Format("@@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@",
+                                      source.c_str(), static_cast<int>(error))};
+        // A link would copy whatever its maker points it at.
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return {false, fw::Format("@@@ ERROR : Refused to copy setting files through a junction or symbolic "
+                                      "link ( FilePath=%s ) @@@",
+                                      source.c_str())};
+        std::string destination = Append(programFolder, name);
+        BOOL cleared = FALSE;
+        if (!fs.Copy(source, destination, &error, &cleared))
+            return {false, fw::Format("@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
+                                      "bSetAttribute=%d ) @@@",
+                                      static_cast<int>(error), source.c_str(), destination.c_str(), cleared)};
+    }
+    return {true, std::string()};
 }

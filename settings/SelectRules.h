@@ -58,3 +58,46 @@ SettingsPattern BuildSettingsPattern(const std::string& folder, const std::strin
 // extension without regard to case. Trailing dots and blanks count for nothing, as
 // Windows drops them from file names.
 bool IsProgramFileName(const std::string& name);
+
+// A scanner or chart width name that can only name one folder of its own below the print
+// mode's folder: no "\", "/", ":" and no "..", and not "." itself.
+bool IsSettingsFolderName(const std::string& name);
+
+// A file of the installation that a settings folder must never replace: the configuration
+// file "VRNCreator.ini", the uninstaller's files "Uninstall.*" and "Setup.log" (any case).
+bool IsInstallationFileName(const std::string& name);
+
+// The file system as the copy of the setting files sees it.
+class ISettingsFiles {
+public:
+    virtual ~ISettingsFiles() = default;
+    // Names of the entries that match `pattern` ("." and ".." included as found); false
+    // when nothing matches.
+    virtual bool List(const std::string& pattern, std::vector<std::string>* names) = 0;
+    // The first folder from below `root` down to `folder` that is a junction or a symbolic
+    // link; empty when there is none.
+    virtual std::string Redirection(const std::string& root, const std::string& folder) = 0;
+    // Attributes of `path`; INVALID_FILE_ATTRIBUTES with `*error` set when unreadable.
+    virtual DWORD Attributes(const std::string& path, DWORD* error) = 0;
+    // Copies `source` over `destination` (its folder made, read-only and hidden cleared
+    // before and after); false with the system's error. `*cleared`: the attributes of an
+    // existing destination were cleared before the copy (bSetAttribute of the log).
+    virtual bool Copy(const std::string& source, const std::string& destination, DWORD* error, BOOL* cleared) = 0;
+};
+
+// Result of the copy: ok, or the log line (without its tag) that says why it stopped.
+// Every stop is refused with the selection kind.
+struct SettingsCopy {
+    bool ok;
+    std::string line;
+};
+
+// Copies every file of the search `pattern` (BuildSettingsPattern) into `programFolder`.
+// The folder is listed once and only what that listing held is judged and copied: a
+// folder holding a program file or a file of the installation is refused before anything
+// is copied, as is a settings folder reached through a junction or a symbolic link; and
+// each file is refused when, read just before its copy, it is a reparse point.
+SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs);
+
+// The file system's ISettingsFiles.
+ISettingsFiles& SystemSettingsFiles();

@@ -53,6 +53,8 @@ const Entry kCatalogue[] = {
      L"スキャン中です\nスキャンを中止して終了しますか？"},
     {MSG_INVALID_MACHINE_TYPE, L"This machine type name cannot be used for a file name.\nConfirm the machine type name.",
      L"ファイル名に使用できない機種名です\n機種名を確認してください"},
+    {MSG_PROGRAM_FOLDER_OPEN, L"The program folder can be changed by other users.\nThe software cannot start.\nAsk the administrator to protect the program folder.",
+     L"プログラムフォルダーがほかのユーザーから変更できる状態です\nソフトを起動できません\n管理者にプログラムフォルダーの保護を依頼してください"},
     {MSG_UNEXPECTED_ERROR, L"Unexpected error occurred.",
      L"予期せぬエラーが発生しました"},
     {LBL_SERIAL_NUMBER, L"Serial Number",

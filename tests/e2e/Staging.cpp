@@ -49,7 +49,7 @@ void CopyTree(const std::wstring& from, const std::wstring& to) {
     ::FindClose(h);
 }
 
-StagedProgram::StagedProgram(const std::string& name) {
+StagedProgram::StagedProgram(const std::string& name, Build build) {
     wchar_t cwd[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, cwd);
     std::wstring stage = std::wstring(cwd) + L"\\stage";
@@ -57,6 +57,11 @@ StagedProgram::StagedProgram(const std::string& name) {
     m_folder = stage + L"\\" + std::wstring(name.begin(), name.end());
     RemoveTree(m_folder);
     CopyTree(testfiles::FromUnixPath(VRN_OUT_DIR), m_folder);
+    if (build == Build::Default)
+        build = ::GetEnvironmentVariableW(L"VRN_E2E_TEST_BUILD", nullptr, 0) ? Build::Test : Build::Shipped;
+    if (build == Build::Test) {
+        EXPECT_TRUE(::CopyFileW(testfiles::FromUnixPath(VRN_TEST_BUILD_EXE).c_str(), Exe().c_str(), FALSE));
+    }
     std::wstring marker = Path(L"batch-ran.txt");
     std::string markerA(marker.begin(), marker.end());
     WriteFile(Path(L"del_debug2.bat"), "@echo ran>\"" + markerA + "\"\r\n");

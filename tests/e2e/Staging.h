@@ -21,8 +21,11 @@ class StagedProgram {
 public:
     // A fresh folder "stage\<name>" below the test's working folder with the program,
     // the simulator as PVLX.dll, the sample configuration and settings tree, and a
-    // "del_debug2.bat" that leaves the marker "batch-ran.txt" when it runs.
-    explicit StagedProgram(const std::string& name);
+    // "del_debug2.bat" that leaves the marker "batch-ran.txt" when it runs. The program
+    // is the shipped one, or its test build (which reads the test hooks) when `build` says
+    // so; by default the test build when the test was registered with TEST_BUILD.
+    enum class Build { Default, Shipped, Test };
+    explicit StagedProgram(const std::string& name, Build build = Build::Default);
 
     std::wstring Folder() const { return m_folder; }
     std::wstring Exe() const { return m_folder + L"\\VRNCreator.exe"; }

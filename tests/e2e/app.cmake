@@ -14,7 +14,12 @@ add_library(planted_dll SHARED planted_dll.cpp)
 set_target_properties(planted_dll PROPERTIES PREFIX "")
 vrn_e2e(NAME e2e_protection SOURCES protection_tests.cpp)
 add_dependencies(e2e_protection planted_dll)
-target_compile_definitions(e2e_protection PRIVATE VRN_PLANTED_DLL="$<TARGET_FILE:planted_dll>")
+# A scanner library that loads a DLL of its own by name.
+add_library(pvlx_loader SHARED pvlx_loader.cpp)
+set_target_properties(pvlx_loader PROPERTIES PREFIX "")
+add_dependencies(e2e_protection pvlx_loader)
+target_compile_definitions(e2e_protection PRIVATE VRN_PLANTED_DLL="$<TARGET_FILE:planted_dll>"
+                           VRN_PVLX_LOADER_DLL="$<TARGET_FILE:pvlx_loader>")
 # It puts links in the place of the data root's folders on drive D:: no other test may
 # use the data roots meanwhile.
 set_tests_properties(${VRN_ARCH}.e2e_protection PROPERTIES RESOURCE_LOCK "desktop;dataroot")

@@ -1,19 +1,20 @@
 # Creation runs and the creation page through the real program with the scanner
 # simulator as PVLX.dll.
 vrn_e2e(NAME e2e_creation SOURCES creation_run_tests.cpp)
-vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp)
-vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp LOCALE ja_JP.UTF-8)
+vrn_e2e(NAME e2e_creation_page SOURCES creation_page_tests.cpp TEST_BUILD)
+vrn_e2e(NAME e2e_creation_ja SOURCES creation_locale_tests.cpp TEST_BUILD LOCALE ja_JP.UTF-8)
 
 # A complete run with real keyboard and mouse input on the X display (xdotool): runs
 # outside the emulator, with the tests' Wine prefix and the display it inherits.
 add_test(NAME ${VRN_ARCH}.e2e_keyboard
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/creation_keyboard.sh ${VRN_OUT_DIR}
-                 $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard)
+                 $<TARGET_FILE:demo_walkthrough> ${CMAKE_CURRENT_BINARY_DIR}/stage/keyboard
+                 $<TARGET_FILE:VRNCreatorTestBuild>)
 set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
 
 # The library's contract at its limits and machine type names refused at Create.
-vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp)
+vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp TEST_BUILD)
 add_dependencies(e2e_creation_limits PVLXSimDecorated)
 target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")
 
@@ -23,14 +24,14 @@ target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_F
 add_library(e2e_plain_pvlx SHARED plain_pvlx.cpp)
 set_target_properties(e2e_plain_pvlx PROPERTIES PREFIX "" OUTPUT_NAME plain_pvlx)
 target_link_options(e2e_plain_pvlx PRIVATE -Wl,--kill-at)
-vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp)
+vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp TEST_BUILD)
 add_dependencies(e2e_creation_trust e2e_plain_pvlx)
 target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>")
 
 # Mode 2 at level 3 without drive D:, in a Wine prefix of its own so that no other test
 # loses its D: meanwhile; creation_nodrive.sh takes D: away for the run and puts it back.
 add_executable(e2e_creation_nodrive creation_nodrive_tests.cpp ${CMAKE_SOURCE_DIR}/tests/unit/main.cpp)
-target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore gtest)
+target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore fw_hooks_test gtest)
 target_include_directories(e2e_creation_nodrive PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(e2e_creation_nodrive stage)
 add_test(NAME ${VRN_ARCH}.e2e_creation_nodrive

@@ -6,10 +6,12 @@
 # preselected) and Yes with Tab and Enter, the success message closed with Enter, the
 # focus back on Create, Tab to Quit and Space. The program's focus and texts are read
 # with demo_walkthrough's probes.
-#   creation_keyboard.sh <staged program folder> <demo_walkthrough.exe> <work folder>
+#   creation_keyboard.sh <staged program folder> <demo_walkthrough.exe> <work folder> <test build>
+# The program is its test build (the same program reading the test hooks), for a run
+# without the pause between phases.
 # Needs WINEPREFIX, VRN_ARCH (x86 or x64) and DISPLAY.
 set -euo pipefail
-out=$1 probe_exe=$2 work=$3
+out=$1 probe_exe=$2 work=$3 test_build=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../scripts/lib.sh"  # the Wine environment, the loader, x_window
 : "${WINEPREFIX:?}" "${DISPLAY:?}"
@@ -20,6 +22,7 @@ loader=$(vrn_loader "${VRN_ARCH:-x64}")
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$out/." "$work/"
+cp "$test_build" "$work/VRNCreator.exe"
 head -c 6000 /dev/urandom >"$work/table.bin"
 printf '[General]\r\nTimeScale=0.3\r\nTableFile=table.bin\r\n' >"$work/PVLXSim.ini"
 table="$work/VRN-DEMO_12345678.VRN"

@@ -1,8 +1,11 @@
 // The program runs as an administrator: what a standard user could plant or redirect must
 // not run, load or receive its writes. The clean-up batch file through the system's
 // cmd.exe without AutoRun, DLLs planted beside the program or in the current folder,
-// junctions (symbolic links here) under the data root, and a drive without access rules.
+// junctions (symbolic links here) under the data root, and a program folder others can change.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 
@@ -379,4 +382,223 @@ TEST(DataRoot, ALanguageOrChartIdWithALineBreakStaysOnItsLine) {
     EXPECT_NE(text.find("Lang=EN\\x0D\\x0A[Forged]LANG Mode=2"), std::string::npos) << text;
     EXPECT_NE(text.find("99999991\\x0D\\x0A[Forged] ID"), std::string::npos) << text;
     EXPECT_EQ(text.find("\n[Forged]"), std::string::npos) << text;
+}
+
+namespace {
+
+const wchar_t kCompleteArgs[] = L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=0";
+
+std::string Env(const char* name) {
+    char value[MAX_PATH] = "";
+    DWORD n = ::GetEnvironmentVariableA(name, value, MAX_PATH);
+    return n < MAX_PATH ? value : "";
+}
+
+// Runs `script` in the host's shell and waits for its end.
+bool HostShell(const std::string& script, const std::wstring& doneMarker) {
+    ::DeleteFileW(doneMarker.c_str());
+    return RunHost("/bin/sh -c \"" + script + "; touch '" + UnixPath(doneMarker) + "'\"",
+                   [&] { return Exists(doneMarker); });
+}
+
+// The staged program started from the host's shell under Wine's process and DLL trace,
+// written to "trace.txt" of the staged folder: what Wine itself saw the program start
+// and load, whatever the program says of itself.
+struct TracedRun {
+    const StagedProgram& s;
+    DWORD pid = 0;
+    HANDLE process = nullptr;
+
+    TracedRun(const StagedProgram& staged, const std::wstring& args) : s(staged) {
+        ::DeleteFileW(s.Path(L"trace.txt").c_str());
+        // The loader and the prefix of this test's own Wine.
+        std::string script = "cd '" + UnixPath(s.Folder()) + "' && WINEPREFIX='" + Env("WINEPREFIX") +
+                             "' WINEDEBUG=+process,+loaddll exec '" + Env("WINELOADER") + "' VRNCreator.exe " +
+                             A(args) + " 2>trace.txt";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::string line = "/bin/sh -c \"" + script + "\"";
+        EXPECT_TRUE(::CreateProcessA("Z:/bin/sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        // The program's own process, found by its image.
+        ui::WaitUntil([&] {
+            HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            PROCESSENTRY32W e = {};
+            e.dwSize = sizeof e;
+            for (BOOL ok = ::Process32FirstW(snap, &e); ok && !process; ok = ::Process32NextW(snap, &e)) {
+                HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                                         e.th32ProcessID);
+                if (!h) continue;
+                wchar_t image[MAX_PATH] = L"";
+                DWORD size = MAX_PATH;
+                if (::QueryFullProcessImageNameW(h, 0, image, &size) && lstrcmpiW(image, s.Exe().c_str()) == 0) {
+                    process = h;
+                    pid = e.th32ProcessID;
+                } else {
+                    ::CloseHandle(h);
+                }
+            }
+            ::CloseHandle(snap);
+            return process != nullptr;
+        });
+        EXPECT_TRUE(process) << "the traced program did not start";
+    }
+    ~TracedRun() {
+        if (process) {
+            if (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) ::TerminateProcess(process, 99);
+            ::CloseHandle(process);
+        }
+    }
+    // Waits for the end; 77 when the program does not end.
+    DWORD Exit() {
+        DWORD code = 77;
+        if (process && ::WaitForSingleObject(process, ui::kWait) == WAIT_OBJECT_0) ::GetExitCodeProcess(process, &code);
+        return code;
+    }
+    // The trace once the program has ended.
+    std::string Trace() const { return ReadFile(s.Path(L"trace.txt")); }
+    // The command lines of the processes the program started.
+    std::vector<std::string> Started() const {
+        std::vector<std::string> lines;
+        std::string trace = Trace();
+        const std::string mark = ":trace:process:CreateProcessInternalW app ";
+        for (size_t at = trace.find(mark); at != std::string::npos; at = trace.find(mark, at + 1))
+            lines.push_back(trace.substr(at + mark.size(), trace.find('\n', at) - at - mark.size()));
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelayedExpansion) {
+    StagedProgram s("folder-protected");
+    LogWatch log;
+    TracedRun run(s, kCompleteArgs);
+    HWND frame = e2e::WaitFrame(run.pid, kFrameTitle);
+    ASSERT_TRUE(frame);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Exit(), 0u);
+    ASSERT_TRUE(s.BatchRan());
+    // Wine's record of the start: the system's cmd.exe, /d (no AutoRun) and /v:off (no
+    // delayed expansion of "!" in the path), whatever the registry says.
+    std::vector<std::string> started;
+    for (const std::string& line : run.Started())
+        if (line.find("cmd.exe") != std::string::npos) started.push_back(line);
+    ASSERT_EQ(started.size(), 1u) << run.Trace();
+    const std::string path = "\\\\stage\\\\folder-protected\\\\del_debug2.bat\\\"\\\"\"";
+    EXPECT_EQ(started[0].substr(0, started[0].find(" cmdline ")), "L\"C:\\\\windows\\\\system32\\\\cmd.exe\"");
+    EXPECT_NE(started[0].find("cmd.exe\\\" /d /v:off /c \\\"\\\""), std::string::npos) << started[0];
+    EXPECT_NE(started[0].find(path), std::string::npos) << started[0];
+    // Wine 8 has no private namespaces: the plain lock, and the log says so.
+    EXPECT_NE(log.NewText().find("Instance lock without a private namespace ( LastError="), std::string::npos)
+        << log.NewText();
+    EXPECT_EQ(log.NewText().find("The program folder is open"), std::string::npos) << log.NewText();
+}
+
+TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
+    const std::string everyone = "Account=S-1-1-0 Rights=0x001301FF";
+    struct Case {
+        const char* name;
+        std::wstring file;  // relative to the program folder; empty: the folder itself
+        std::string host;   // what is done to it on the host
+        std::string rule;   // the rule the log names (uid 65534 is S-1-5-7 under Wine)
+    } cases[] = {
+        {"folder-open-dir", L"", "chmod o+w", everyone},
+        {"folder-open-bat", L"del_debug2.bat", "chmod o+w", everyone},
+        {"folder-open-dll", L"PVLX.dll", "chmod o+w", everyone},
+        {"folder-owned-dll", L"PVLX.dll", "chown 65534", "Owner=S-1-5-7"},
+    };
+    const std::wstring planted = testfiles::FromUnixPath(VRN_PLANTED_DLL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedProgram s(c.name);
+        // A library that says when it is loaded.
+        ASSERT_TRUE(::CopyFileW(planted.c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
+        const std::wstring target = c.file.empty() ? s.Folder() : s.Path(c.file);
+        ASSERT_TRUE(HostShell(c.host + " '" + UnixPath(target) + "'", s.Path(L"..\\host-done.txt")));
+        LogWatch log;
+        TracedRun run(s, kCompleteArgs);
+        ui::Box box = ui::WaitBox(run.pid);
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_EQ(box.text, L"The program folder can be changed by other users.\nThe software cannot start.\n"
+                            L"Ask the administrator to protect the program folder.");
+        EXPECT_TRUE(box.Press(L"OK"));
+        EXPECT_EQ(run.Exit(), 0u);
+        // Wine saw no process started and the library never loaded.
+        for (const std::string& line : run.Started()) EXPECT_EQ(line.find("cmd.exe"), std::string::npos) << line;
+        EXPECT_FALSE(Exists(s.Path(L"PVLX.dll.loaded")));
+        EXPECT_EQ(run.Trace().find("PVLX.dll"), std::string::npos);
+        const std::string line = "@@@ ERROR : The program folder is open to other accounts ( Path=" + A(target) +
+                                 " " + c.rule;
+        EXPECT_NE(log.NewText().find(line), std::string::npos) << log.NewText();
+        // Back to what the next staging can delete.
+        HostShell("chmod o-w '" + UnixPath(target) + "'; chown $(id -u) '" + UnixPath(target) + "'",
+                  s.Path(L"..\\host-done.txt"));
+    }
+}
+
+TEST(Elevated, ALinkedSettingsFolderIsNotFollowed) {
+    e2e::CreationSession r("elev-settingslink");
+    // The settings folder of the run is a symbolic link (a junction in Wine's view) to a
+    // folder of someone else's choosing.
+    const std::wstring folder = r.s.Path(L"Settings\\T1\\VS-600\\520mm");
+    const std::wstring elsewhere = r.s.Path(L"elsewhere");
+    ::CreateDirectoryW(elsewhere.c_str(), nullptr);
+    WriteFile(elsewhere + L"\\planted.dat", "planted");
+    ASSERT_TRUE(HostShell("rm -rf '" + UnixPath(folder) + "' && ln -s '" + UnixPath(elsewhere) + "' '" +
+                              UnixPath(folder) + "'",
+                          r.s.Path(L"..\\host-done.txt")));
+    ASSERT_TRUE(::GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    LogWatch log;
+    ASSERT_TRUE(r.Start());
+    ui::Click(ui::FindDescendant(r.frame, IDC_SEL_NEXT));
+    ui::Box box = ui::WaitBox(r.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_EQ(box.text, L"Could not create a correction value with the selected scanner or chart width or Print Mode.");
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        return log.NewText().find("Refused to copy setting files through a junction or symbolic link ( FilePath=" +
+                                  A(folder) + " ) @@@") != std::string::npos;
+    })) << log.NewText();
+    EXPECT_FALSE(Exists(r.s.Path(L"planted.dat")));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+TEST(Elevated, TheLibrarysOwnDllComesFromTheProgramFolderNeverTheCurrentFolderOrPath) {
+    const std::wstring planted = testfiles::FromUnixPath(VRN_PLANTED_DLL);
+    struct Case {
+        const char* name;
+        bool besideTheLibrary;  // a copy in the program folder too
+    } cases[] = {{"elev-libdep", true}, {"elev-libdep-none", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedProgram s(c.name);
+        ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(VRN_PVLX_LOADER_DLL).c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
+        const std::wstring cwd = s.Path(L"..\\" + std::wstring(c.name, c.name + strlen(c.name)) + L"-cwd");
+        const std::wstring onPath = s.Path(L"..\\" + std::wstring(c.name, c.name + strlen(c.name)) + L"-path");
+        std::vector<std::wstring> copies{cwd + L"\\pvlxdep.dll", onPath + L"\\pvlxdep.dll"};
+        if (c.besideTheLibrary) copies.push_back(s.Path(L"pvlxdep.dll"));
+        for (const std::wstring& folder : {cwd, onPath}) {
+            e2e::RemoveTree(folder);
+            ::CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        for (const auto& copy : copies) ASSERT_TRUE(::CopyFileW(planted.c_str(), copy.c_str(), FALSE)) << A(copy);
+
+        ui::Program p = ui::Program::Start(s.Exe(), L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=ABC /PRT=0", cwd,
+                                           {L"PATH=" + onPath + L";C:\\windows\\system32;C:\\windows"});
+        HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
+        ASSERT_TRUE(frame);
+        // The creation page loads the library.
+        ui::Click(ui::FindDescendant(frame, IDC_SEL_NEXT));
+        ASSERT_TRUE(ui::WaitUntil([&] {
+            HWND create = ui::FindDescendant(frame, IDC_CRE_CREATE);
+            return create && ui::Visible(::GetParent(create));
+        }));
+        EXPECT_EQ(CloseFrame(p, frame), 0u);
+        EXPECT_EQ(Exists(s.Path(L"pvlxdep.dll.loaded")), c.besideTheLibrary);
+        EXPECT_FALSE(Exists(cwd + L"\\pvlxdep.dll.loaded"));
+        EXPECT_FALSE(Exists(onPath + L"\\pvlxdep.dll.loaded"));
+    }
 }

@@ -302,6 +302,45 @@ TEST(SettingsPage, AProgramFileRefusesTheWholeFolderBeforeAnythingIsCopied) {
     }
 }
 
+TEST(SettingsPage, FilesOfTheInstallationAreNeverReplaced) {
+    for (const wchar_t* name : {L"VRNCreator.ini", L"Uninstall.dat", L"setup.LOG"}) {
+        SCOPED_TRACE(A(name));
+        Stage s("sel-install");
+        const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+        s.AddFile(folder, L"a.dat", "A");
+        s.AddFile(folder, name, "planted");
+        LogWatch log;
+        const std::string before = e2e::ReadFile(s.Path(name));
+        Session r = Direct(s, kStandard);
+        ASSERT_TRUE(r.page);
+        ExpectRefusal(r, kMsgSelectionPrt);
+        ASSERT_TRUE(WaitLog(log, "Refused to copy")) << log.NewText();
+        EXPECT_NE(log.NewText().find(kOk + "@@@ ERROR : Refused to copy setting files over a file of the installation "
+                                           "( FilePath=" + A(s.Path(folder + L"\\" + name)) + " ) @@@"),
+                  std::string::npos)
+            << log.NewText();
+        EXPECT_EQ(e2e::ReadFile(s.Path(name)), before);
+        EXPECT_FALSE(e2e::Exists(s.Path(L"a.dat")));
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+TEST(SettingsPage, AScannerOrWidthNameThatIsAPathIsRefused) {
+    // "..\\.." would take the files of the program folder's parent's parent.
+    Stage s("sel-pathname");
+    s.WriteIni(IniText({{"SCANNER", "NUM=1\r\n00=..\\..\r\n"}}));
+    s.AddFile(L"Settings\\T3\\..\\..\\W-A4", L"a.dat", "A");
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectRefusal(r, kMsgSelectionPrt);
+    EXPECT_TRUE(WaitLog(log, kOk + "Scanner/Width is not a folder name ( Scanner=..\\.. Width=W-A4 ) => interupt "
+                                   "display change"))
+        << log.NewText();
+    EXPECT_FALSE(e2e::Exists(s.Path(L"a.dat")));
+    EXPECT_EQ(r.Close(), 0u);
+}
+
 TEST(SettingsPage, AnEmptySettingsFolderPasses) {
     Stage s("sel-emptyfolder");
     s.MakeFolder(L"Settings\\T3\\SCN-B\\W-A4");
@@ -316,9 +355,10 @@ TEST(SettingsPage, AnEmptySettingsFolderPasses) {
 TEST(SettingsPage, CopiedFilesReplaceTheProgramsFilesAndEndUpNormal) {
     Stage s("sel-replace");
     const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
-    // The configuration itself, a protected file already there, and a protected source.
-    std::string newIni = IniText({{"BANDCORRECT", "MAKETYPE=3\r\n"}});
-    s.AddFile(folder, L"VRNCreator.ini", newIni);
+    // A file of the program folder, a protected file already there, and a protected source.
+    std::string newIni = "[Scan]\r\nDpi=600\r\n";
+    e2e::WriteFile(s.Path(L"PVLXScan.ini"), "[Scan]\r\nDpi=300\r\n");
+    s.AddFile(folder, L"PVLXScan.ini", newIni);
     s.AddFile(folder, L"guarded.dat", "new");
     e2e::WriteFile(s.Path(L"guarded.dat"), "old");
     ::SetFileAttributesW(s.Path(L"guarded.dat").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
@@ -328,10 +368,10 @@ TEST(SettingsPage, CopiedFilesReplaceTheProgramsFilesAndEndUpNormal) {
     Session r = Direct(s, kStandard);
     ASSERT_TRUE(r.page);
     ExpectNext(r);
-    EXPECT_EQ(s.Ini(), newIni);
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"PVLXScan.ini")), newIni);
     EXPECT_EQ(e2e::ReadFile(s.Path(L"guarded.dat")), "new");
     EXPECT_EQ(e2e::ReadFile(s.Path(L"source-ro.dat")), "ro");
-    for (const wchar_t* name : {L"VRNCreator.ini", L"guarded.dat", L"source-ro.dat"}) {
+    for (const wchar_t* name : {L"PVLXScan.ini", L"guarded.dat", L"source-ro.dat"}) {
         DWORD attributes = ::GetFileAttributesW(s.Path(name).c_str());
         EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u) << A(name);
     }

@@ -140,7 +140,7 @@ TEST(CleanupBatch, RunsThroughTheSystemInterpreterWithoutAutoRun) {
     EXPECT_EQ(SystemCommandInterpreter(), std::string(system) + "\\cmd.exe");
     // Blanks and an ampersand stay inside the quotes that /c leaves.
     EXPECT_EQ(CleanupBatchCommandLine("C:\\windows\\system32\\cmd.exe", "D:\\Tools & Co\\del_debug2.bat"),
-              "\"C:\\windows\\system32\\cmd.exe\" /d /c \"\"D:\\Tools & Co\\del_debug2.bat\"\"");
+              "\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c \"\"D:\\Tools & Co\\del_debug2.bat\"\"");
 }
 
 TEST(StartLogging, LogFileOrTheReasonThereIsNone) {

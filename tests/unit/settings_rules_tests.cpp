@@ -2,7 +2,9 @@
 // index, language rule, serial number field and the setting files' search pattern.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "settings/SelectRules.h"
 
@@ -150,4 +152,99 @@ TEST(SettingsRules, ProgramFilesAreRecognisedByExtension) {
         {"dll", false},            {"x.dll.txt", false},       {"x.jsx", false},       {"", false},
     };
     for (const auto& k : cases) EXPECT_EQ(IsProgramFileName(k.name), k.program) << '"' << k.name << '"';
+}
+
+TEST(SettingsRules, ScannerAndWidthNamesNameOneFolder) {
+    for (const char* good : {"SCN-A", "W A4", "A.B", "x.", "スキャナ"}) EXPECT_TRUE(IsSettingsFolderName(good)) << good;
+    for (const char* bad : {"..", "..\\..", "SCN\\A", "SCN/A", "C:", "C:\\x", "a..b", ".", "\\\\server\\share"})
+        EXPECT_FALSE(IsSettingsFolderName(bad)) << bad;
+}
+
+TEST(SettingsRules, FilesOfTheInstallationAreRecognisedInAnyCase) {
+    for (const char* name : {"VRNCreator.ini", "vrncreator.INI", "VRNCreator.ini. ", "Uninstall.dat", "uninstall.exe",
+                             "UNINSTALL.LOG", "Setup.log", "setup.LOG"})
+        EXPECT_TRUE(IsInstallationFileName(name)) << name;
+    for (const char* name : {"VRNCreator.ini.bak", "Uninstaller.dat", "Uninstall", "Setup.log.txt", "a.ini", "PVLXSim.ini"})
+        EXPECT_FALSE(IsInstallationFileName(name)) << name;
+}
+
+namespace {
+
+// A settings folder in memory; `during` runs at the first attributes read, as another
+// process could change the folder while the copy goes on.
+struct FakeSettingsFiles : ISettingsFiles {
+    std::map<std::string, DWORD> files;  // name -> attributes
+    std::vector<std::string> copied;     // source paths
+    std::function<void()> during;
+    std::string link;  // a linked folder on the way to the settings folder
+    std::string Redirection(const std::string&, const std::string&) override { return link; }
+    bool List(const std::string&, std::vector<std::string>* names) override {
+        names->push_back(".");
+        names->push_back("..");
+        for (const auto& f : files) names->push_back(f.first);
+        return true;
+    }
+    DWORD Attributes(const std::string& path, DWORD*) override {
+        if (during) std::exchange(during, nullptr)();
+        return files.at(path.substr(path.rfind('\\') + 1));
+    }
+    bool Copy(const std::string& source, const std::string&, DWORD*, BOOL* cleared) override {
+        *cleared = FALSE;
+        copied.push_back(source.substr(source.rfind('\\') + 1));
+        return true;
+    }
+};
+
+const char kPattern[] = "C:\\VRN\\Settings\\T1\\SCN\\W\\*.*";
+
+}  // namespace
+
+TEST(SettingsCopy, OnlyWhatWasJudgedIsCopied) {
+    FakeSettingsFiles fs;
+    fs.files = {{"a.dat", FILE_ATTRIBUTE_NORMAL}, {"b.dat", FILE_ATTRIBUTE_NORMAL}};
+    // Added after the folder was judged: a program file and the configuration file.
+    fs.during = [&] {
+        fs.files["a2.exe"] = FILE_ATTRIBUTE_NORMAL;
+        fs.files["VRNCreator.ini"] = FILE_ATTRIBUTE_NORMAL;
+    };
+    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
+    EXPECT_TRUE(copy.ok) << copy.line;
+    EXPECT_EQ(fs.copied, (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+TEST(SettingsCopy, RefusalsAndWhatIsCopiedBeforeThem) {
+    const DWORD link = FILE_ATTRIBUTE_REPARSE_POINT;
+    struct Case {
+        std::map<std::string, DWORD> files;
+        std::string line;
+        std::vector<std::string> copied;
+    } cases[] = {
+        // Refused as a whole, before anything is copied.
+        {{{"a.dat", 0}, {"tool.exe", 0}},
+         "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\tool.exe ) @@@",
+         {}},
+        {{{"a.dat", 0}, {"VRNCreator.ini", 0}},
+         "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\VRNCreator.ini ) @@@",
+         {}},
+        {{{"Uninstall.dat", 0}}, "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\Uninstall.dat ) @@@", {}},
+        {{{"setup.log", 0}}, "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\setup.log ) @@@", {}},
+        // A link is refused where it is met; what came before it stays copied.
+        {{{"a.dat", 0}, {"b.dat", link}, {"c.dat", 0}},
+         "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\b.dat ) @@@",
+         {"a.dat"}},
+    };
+    for (const Case& c : cases) {
+        FakeSettingsFiles fs;
+        fs.files = c.files;
+        SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
+        EXPECT_FALSE(copy.ok);
+        EXPECT_EQ(copy.line, c.line);
+        EXPECT_EQ(fs.copied, c.copied) << c.line;
+    }
+    FakeSettingsFiles fs;
+    fs.files = {{"a.dat", 0}};
+    fs.link = "C:\\VRN\\Settings\\T1";
+    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
+    EXPECT_EQ(copy.line, "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=C:\\VRN\\Settings\\T1 ) @@@");
+    EXPECT_TRUE(fs.copied.empty());
 }

@@ -12,7 +12,7 @@ vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp main.cpp RESOURCES GUI)
 
 # Not a test: shows one message box for scripts/screenshots.sh.
 add_executable(ui_msgbox_demo EXCLUDE_FROM_ALL ui_msgbox_demo.cpp ${CMAKE_SOURCE_DIR}/res/VRNCreator.rc)
-target_link_libraries(ui_msgbox_demo PRIVATE vrncore)
+target_link_libraries(ui_msgbox_demo PRIVATE vrncore fw_hooks_test)
 
 # Page switches and message boxes leave no GDI or USER object behind. In a folder of its
 # own, since it puts the sample configuration beside itself for the pages.

@@ -49,6 +49,8 @@ const Expected kTexts[] = {
      L"\u30B9\u30AD\u30E3\u30F3\u4E2D\u3067\u3059\n\u30B9\u30AD\u30E3\u30F3\u3092\u4E2D\u6B62\u3057\u3066\u7D42\u4E86\u3057\u307E\u3059\u304B\uFF1F"},
     {15, L"This machine type name cannot be used for a file name.\nConfirm the machine type name.",
      L"\u30D5\u30A1\u30A4\u30EB\u540D\u306B\u4F7F\u7528\u3067\u304D\u306A\u3044\u6A5F\u7A2E\u540D\u3067\u3059\n\u6A5F\u7A2E\u540D\u3092\u78BA\u8A8D\u3057\u3066\u304F\u3060\u3055\u3044"},
+    {16, L"The program folder can be changed by other users.\nThe software cannot start.\nAsk the administrator to protect the program folder.",
+     L"\u30D7\u30ED\u30B0\u30E9\u30E0\u30D5\u30A9\u30EB\u30C0\u30FC\u304C\u307B\u304B\u306E\u30E6\u30FC\u30B6\u30FC\u304B\u3089\u5909\u66F4\u3067\u304D\u308B\u72B6\u614B\u3067\u3059\n\u30BD\u30D5\u30C8\u3092\u8D77\u52D5\u3067\u304D\u307E\u305B\u3093\n\u7BA1\u7406\u8005\u306B\u30D7\u30ED\u30B0\u30E9\u30E0\u30D5\u30A9\u30EB\u30C0\u30FC\u306E\u4FDD\u8B77\u3092\u4F9D\u983C\u3057\u3066\u304F\u3060\u3055\u3044"},
     {9999, L"Unexpected error occurred.",
      L"\u4E88\u671F\u305B\u306C\u30A8\u30E9\u30FC\u304C\u767A\u751F\u3057\u307E\u3057\u305F"},
     {1000, L"Serial Number",
@@ -133,7 +135,7 @@ std::wstring WithCode(const wchar_t* text, const std::wstring& code) {
 }  // namespace
 
 TEST_F(CatalogueTest, EveryTextInBothLanguages) {
-    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 44u);
+    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 45u);
     for (const Expected& e : kTexts) {
         bool code = std::wstring(e.english).find(L"%d") != std::wstring::npos;
         app->SetLang("ENGLISH");
@@ -165,14 +167,14 @@ TEST_F(CatalogueTest, OnlyTheFourFailureTextsCarryACode) {
 }
 
 TEST_F(CatalogueTest, NumbersOutsideTheGroupsAreUnknownInBothLanguages) {
-    const TextId outside[] = {16, 999, 1015, 1099, 1106, 1999, 2006, 9998, 10000,
+    const TextId outside[] = {17, 999, 1015, 1099, 1106, 1999, 2006, 9998, 10000,
                               static_cast<TextId>(-1), static_cast<TextId>(-5), 0x80000000u};
     for (const char* lang : {"ENGLISH", "JAPANESE"}) {
         app->SetLang(lang);
         for (TextId id : outside) EXPECT_EQ(app->GetMessageText(id, 7), L"Unknown ID") << lang << " " << id;
     }
     // The first and last number of each group are inside.
-    for (TextId id : {0u, 15u, 9999u, 1000u, 1014u, 1100u, 1105u, 2000u, 2005u}) {
+    for (TextId id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1105u, 2000u, 2005u}) {
         EXPECT_NE(app->GetMessageText(id, 0), L"Unknown ID") << id;
     }
 }

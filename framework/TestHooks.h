@@ -1,0 +1,20 @@
+// Values that only a test build of the program can be given. The shipped program links
+// NoTestHooks.cpp, whose answer is always "not set" and which holds no hook's name; the
+// test programs and the test build of the program link TestHooks.cpp, which reads each
+// hook from the environment. The program's code asks here and nowhere else.
+#pragma once
+#include <string>
+
+namespace fw {
+
+enum TestHook {
+    TEST_HOOK_PHASE_PAUSE_MS,   // the pause between scan phases in milliseconds
+};
+
+// The hook's value; empty when it is not set (always, in the shipped program).
+std::string TestHookValue(TestHook hook);
+
+// The hook's name for log lines; empty in the shipped program.
+const char* TestHookName(TestHook hook);
+
+}  // namespace fw
