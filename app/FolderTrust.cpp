@@ -64,7 +64,8 @@ AccessFinding FindForeignAccess(PSECURITY_DESCRIPTOR sd, PSID runningUser) {
         auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
         PSID sid = &ace->SidStart;
         if ((ace->Mask & kChangingRights) && !IsTrusted(sid, runningUser))
-            return {fw::Format("Account=%s Rights=0x%08lX", SidText(sid).c_str(), static_cast<unsigned long>(ace->Mask))};
+            return {fw::Format("Account=%s Rights=0x%08lX", SidText(sid).c_str(),
+                               static_cast<unsigned long>(ace->Mask))};
     }
     return {};
 }

@@ -244,7 +244,8 @@ int CVRNCreatorApp::ExitInstance() {
     DWORD error = 0;
     FolderFinding open = CheckProgramFolder(folder);
     if (open.Open()) {
-        LogTagged("ExitInstance", "\"del_debug2.bat\" is not started : the program folder is open to other accounts ( Path=%s %s )",
+        LogTagged("ExitInstance",
+                  "\"del_debug2.bat\" is not started : the program folder is open to other accounts ( Path=%s %s )",
                   open.path.c_str(), open.rule.c_str());
     } else if (!StartCleanupBatch(batch, folder, &error)) {
         LogTagged("ExitInstance", "Could not launch \"del_debug2.bat\" : LastError=%d Path=%s",

@@ -126,8 +126,8 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
     if (!digits || ms > kMaxPhasePauseMs)
         return {standard,
                 TaggedLine(tag, "@@@ ERROR : %s=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
-                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(), static_cast<unsigned long>(kMaxPhasePauseMs),
-                           static_cast<unsigned long>(standard))};
+                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(),
+                           static_cast<unsigned long>(kMaxPhasePauseMs), static_cast<unsigned long>(standard))};
     if (ms == standard) return {standard, std::string()};
     return {static_cast<DWORD>(ms),
             TaggedLine(tag, "Pause between phases is %lu ms ( %s=%s )", ms,

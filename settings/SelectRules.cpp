@@ -172,7 +172,8 @@ SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::str
     // or load, or a file of the installation, is refused as a whole before anything is copied.
     for (const std::string& name : names) {
         if (IsProgramFileName(name))
-            return {false, fw::Format("@@@ ERROR : Refused to copy setting files with a program file ( FilePath=%s ) @@@",
+            return {false, fw::Format("@@@ ERROR : Refused to copy setting files with a program file "
+                                      "( FilePath=%s ) @@@",
                                       Append(sourceFolder, name).c_str())};
         if (IsInstallationFileName(name))
             return {false, fw::Format("@@@ ERROR : Refused to copy setting files over a file of the installation "

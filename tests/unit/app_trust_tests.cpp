@@ -119,7 +119,9 @@ TEST(FolderTrust, TheFolderTheBatchFileAndTheLibraryAreEachJudged) {
         });
         EXPECT_EQ(f.path, c.path) << c.path;
         EXPECT_EQ(f.rule, c.rule) << c.path;
-        if (c.path.empty()) EXPECT_EQ(asked, (std::vector<std::string>{folder, bat, dll}));
+        if (c.path.empty()) {
+            EXPECT_EQ(asked, (std::vector<std::string>{folder, bat, dll}));
+        }
     }
 }
 
