@@ -123,22 +123,12 @@ void CHeldFolders::Release() {
     m_path.clear();
 }
 
-DWORD CHeldFolders::OpenTop(const std::string& top) {
-    Release();
-    fw::OpenRequest r;
-    r.name = top;
-    r.access = kHeldAccess;
-    r.disposition = fw::kOpen;
-    r.kind = fw::kFolderOnly;
-    r.openLink = false;
-    fw::Handle h;
-    if (DWORD error = fw::OpenByHandle(r, &h)) return error;
-    m_held.push_back(std::move(h));
-    m_path = top.substr(0, 2);
-    return 0;
-}
+DWORD CHeldFolders::OpenTop(const std::string& top) { return HoldFirst(top, top.substr(0, 2)); }
 
-DWORD CHeldFolders::OpenWhole(const std::string& path) {
+DWORD CHeldFolders::OpenWhole(const std::string& path) { return HoldFirst(path, path); }
+
+// The first folder of a chain, opened by its full path as the system finds it.
+DWORD CHeldFolders::HoldFirst(const std::string& path, const std::string& shownAs) {
     Release();
     fw::OpenRequest r;
     r.name = path;
@@ -149,7 +139,7 @@ DWORD CHeldFolders::OpenWhole(const std::string& path) {
     fw::Handle h;
     if (DWORD error = fw::OpenByHandle(r, &h)) return error;
     m_held.push_back(std::move(h));
-    m_path = path;
+    m_path = shownAs;
     return 0;
 }
 

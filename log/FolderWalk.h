@@ -81,6 +81,8 @@ public:
     void Release();
 
 private:
+    DWORD HoldFirst(const std::string& path, const std::string& shownAs);
+
     std::vector<fw::Handle> m_held;
     std::string m_path;
     std::vector<BYTE> m_self;  // this account's SID

@@ -108,4 +108,29 @@ DWORD CloseFrame(ui::Program& p, HWND frame) {
     return code;
 }
 
+bool RunHost(const std::string& commandLine, const std::function<bool()>& done) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    std::string exe = "Z:" + commandLine.substr(0, commandLine.find(' '));
+    if (!::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    ::CloseHandle(pi.hThread);
+    ::WaitForSingleObject(pi.hProcess, 60000);
+    ::CloseHandle(pi.hProcess);
+    return ui::WaitUntil(done);
+}
+
+std::string UnixPath(const std::wstring& path) {
+    typedef char*(CDECL * Fn)(LPCWSTR);
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!fn) return std::string();
+    char* unix = fn(path.c_str());
+    if (!unix) return std::string();
+    std::string out = unix;
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return out;
+}
+
 }  // namespace e2e

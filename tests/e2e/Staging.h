@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "driver/UiDriver.h"
@@ -42,6 +43,12 @@ public:
 private:
     std::wstring m_folder;
 };
+
+// Runs a host program (Wine starts Unix programs too; `commandLine` begins with its Unix
+// path), waits for its end, then until `done`.
+bool RunHost(const std::string& commandLine, const std::function<bool()>& done);
+// The host's path of a Windows path; empty outside Wine.
+std::string UnixPath(const std::wstring& path);
 
 // Today's log file of the data root on drive C: or D:.
 std::wstring TodaysLogPath(char drive = 'C');

@@ -109,6 +109,25 @@ TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
     }
 }
 
+namespace {
+
+// Creates into `folder`, where a table is: the overwrite question is answered Yes, and the
+// destination refusal follows.
+void ExpectOverwriteRefused(CreationSession& r, const std::wstring& folder) {
+    r.Create(folder);
+    ui::Box question = WaitBox(r.Pid());
+    ASSERT_TRUE(question.hwnd);
+    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+    EXPECT_TRUE(question.Press(L"Yes"));
+    ui::Box refusal = WaitBox(r.Pid());
+    ASSERT_TRUE(refusal.hwnd);
+    EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
+    EXPECT_TRUE(refusal.Press(L"OK"));
+    EXPECT_TRUE(r.WaitIdle());
+}
+
+}  // namespace
+
 TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     CreationSession r("probe");
     // The table's name fits a path; the backup's name that the table there would take does not.
@@ -125,16 +144,7 @@ TEST(FieldTrust, CreateProvesTheDestinationBeforeAnythingIsScanned) {
     ExpectRefusal(r, readOnly, L"<Attention>", L"Input the Destination Folder.");
     EXPECT_EQ(ui::Focused(r.page), r[IDC_CRE_FOLDER]);
     // The table there is to be replaced: asked first, refused after the Yes.
-    r.Create(tooLong);
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
-    EXPECT_TRUE(question.Press(L"Yes"));
-    ui::Box refusal = WaitBox(r.Pid());
-    ASSERT_TRUE(refusal.hwnd);
-    EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
-    EXPECT_TRUE(refusal.Press(L"OK"));
-    EXPECT_TRUE(r.WaitIdle());
+    ExpectOverwriteRefused(r, tooLong);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Focused(r.page) == r[IDC_CRE_FOLDER]; }));
     EXPECT_FALSE(Exists(r.s.Path(L"trace.txt")));
     EXPECT_EQ(ReadFile(tooLong + L"\\" + W(kTableName)), "old table");
@@ -180,16 +190,7 @@ TEST(FieldTrust, CreateRefusesATableOrBackupThatCannotBeReplaced) {
         }
         LogWatch log;
         ASSERT_TRUE(r.ToCreationPage());
-        r.Create(out);
-        ui::Box question = WaitBox(r.Pid());
-        ASSERT_TRUE(question.hwnd);
-        ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
-        EXPECT_TRUE(question.Press(L"Yes"));
-        ui::Box refusal = WaitBox(r.Pid());
-        ASSERT_TRUE(refusal.hwnd);
-        EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
-        EXPECT_TRUE(refusal.Press(L"OK"));
-        EXPECT_TRUE(r.WaitIdle());
+        ExpectOverwriteRefused(r, out);
         const std::string failed = A(c.what == FolderTable ? table : backup);
         ui::WaitUntil([&] { return log.NewText().find("Could not create destination file") != std::string::npos; });
         EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::OnButton2", "Could not create destination file ( FilePath=" +

@@ -19,6 +19,8 @@
 #include "support/Files.h"
 
 using e2e::Exists;
+using e2e::RunHost;
+using e2e::UnixPath;
 using e2e::ReadFile;
 using e2e::WriteFile;
 
@@ -85,31 +87,6 @@ std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end(
 std::string Listing(const std::vector<std::wstring>& files) {
     std::string out;
     for (auto& f : files) out += Narrow(f) + "\n";
-    return out;
-}
-
-// Runs a host program (Wine starts Unix programs too) and waits until `done`.
-bool RunHost(const std::string& commandLine, const std::function<bool()>& done) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string line = commandLine;
-    std::string exe = "Z:" + commandLine.substr(0, commandLine.find(' '));
-    if (!::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return ui::WaitUntil(done);
-}
-
-std::string UnixPath(const std::wstring& path) {
-    typedef char*(CDECL * Fn)(LPCWSTR);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!fn) return std::string();
-    char* unix = fn(path.c_str());
-    if (!unix) return std::string();
-    std::string out = unix;
-    ::HeapFree(::GetProcessHeap(), 0, unix);
     return out;
 }
 

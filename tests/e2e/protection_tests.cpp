@@ -14,6 +14,8 @@
 #include "support/Files.h"
 
 using e2e::Exists;
+using e2e::RunHost;
+using e2e::UnixPath;
 using e2e::LogWatch;
 using e2e::ReadFile;
 using e2e::StagedProgram;
@@ -33,32 +35,6 @@ std::wstring DataRootD() { return L"D:\\Velmarintek\\Printer\\IJCommon"; }
 std::wstring TodaysLogFolderD() {
     std::wstring path = e2e::TodaysLogPath('D');
     return path.substr(0, path.rfind(L'\\'));
-}
-
-// Runs a host program (Wine starts Unix programs too) and waits for `done`.
-bool RunHost(const std::string& commandLine, const std::function<bool()>& done) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string line = commandLine;
-    std::string exe = "Z:" + commandLine.substr(0, commandLine.find(' '));
-    if (!::CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    ::CloseHandle(pi.hThread);
-    ::WaitForSingleObject(pi.hProcess, 60000);
-    ::CloseHandle(pi.hProcess);
-    return ui::WaitUntil(done);
-}
-
-std::string UnixPath(const std::wstring& path) {
-    typedef char*(CDECL * Fn)(LPCWSTR);
-    auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!fn) return std::string();
-    char* unix = fn(path.c_str());
-    if (!unix) return std::string();
-    std::string out = unix;
-    ::HeapFree(::GetProcessHeap(), 0, unix);
-    return out;
 }
 
 // A symbolic link `link` to the folder `target`, made on the host: in Wine's view a
