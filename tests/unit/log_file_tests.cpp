@@ -87,6 +87,35 @@ TEST(LogFile, BytesAnotherProgramAppendedStayAndTheNextLineFollowsThem) {
     EXPECT_EQ(ReadAll(path), "ours 1\r\ntheirs, no line end" "ours 2\r\n");
 }
 
+// The program's log file is opened once inside its checked day folder and kept: another
+// program may append meanwhile (its bytes stay, the next line follows them at once), but
+// nobody may rename or delete the file while it is held.
+TEST(LogFile, AHeldFileTakesEachLineAtItsEndAndKeepsItsName) {
+    ScratchDir dir;
+    const std::string path = dir / "VRNCreator.txt";
+    HANDLE folder = ::CreateFileA(dir.Path().c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(OpenLogFileIn(folder, dir.Path(), "VRNCreator.txt", &file), 0u);
+    ::CloseHandle(folder);
+    CLogFile out;
+    ASSERT_EQ(out.Adopt(path.c_str(), file), 1);
+    ASSERT_NE(out.Write("ours 1"), 0);
+    HANDLE theirs = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(theirs, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(theirs, "theirs", 6, &written, nullptr));
+    ::CloseHandle(theirs);
+    ASSERT_NE(out.Write("ours 2"), 0);
+    EXPECT_EQ(ReadAll(path), "ours 1\r\ntheirsours 2\r\n");
+    EXPECT_FALSE(::MoveFileA(path.c_str(), (dir / "moved.txt").c_str()));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    out.Close();
+    EXPECT_TRUE(::MoveFileA(path.c_str(), (dir / "moved.txt").c_str()));
+}
+
 TEST(LogFile, ALineIsLostWhileAnotherWriterHoldsTheFileAndTheNextOneTriesAgain) {
     ScratchDir dir;
     std::string path = dir / "log.txt";
