@@ -284,10 +284,13 @@ TEST(DataRoot, TheTemporaryFolderSwappedForALinkDuringARunGetsNoTable) {
     ASSERT_TRUE(r.ToCreationPage(kMode2Level3));
     ASSERT_EQ(ui::Text(r[IDC_CRE_FOLDER]), temp);
     ui::Click(r[IDC_CRE_CREATE]);
-    ASSERT_TRUE(ui::WaitUntil([&] {
-        std::vector<std::string> calls = r.Calls();
-        return std::find(calls.begin(), calls.end(), "PVLX_Scan") != calls.end();
-    }));
+    // The shipped program pauses 5 s after each of the two phases before the pattern scan.
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] {
+            std::vector<std::string> calls = r.Calls();
+            return std::find(calls.begin(), calls.end(), "PVLX_Scan") != calls.end();
+        },
+        60000));
     EXPECT_FALSE(::MoveFileW(temp.c_str(), moved.c_str()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     ASSERT_TRUE(RunHost("/bin/mv " + UnixPath(temp) + " " + UnixPath(DataRootD()) + "/Temp-moved",
