@@ -118,7 +118,8 @@ std::string PlainDrivePath(const std::string& path, const std::vector<std::strin
 }
 
 std::string DataRootSpelling(const std::string& path) {
-    std::string plain = PlainDrivePath(path, LocalComputerNames());
+    const std::vector<std::string> localNames = LocalComputerNames();
+    std::string plain = PlainDrivePath(path, localNames);
     while (plain.size() > 3 && plain.back() == '\\') plain.pop_back();
     // The deepest part that exists is asked of the system; the rest is still to be made.
     std::string existing = plain, rest;
@@ -144,7 +145,7 @@ std::string DataRootSpelling(const std::string& path) {
     if (!h) return std::string();
     std::string final = fw::FinalPathOf(h);
     if (final.empty()) return std::string();
-    final = PlainDrivePath(final, LocalComputerNames());
+    final = PlainDrivePath(final, localNames);
     if (!rest.empty() && final.back() == '\\') final.pop_back();
     final += rest;
     return BelowAnyDataRoot(final) ? final : std::string();
