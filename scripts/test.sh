@@ -22,10 +22,21 @@ run_arch() {
   local base=90; [ "$arch" = x86 ] && base=120
   VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=$base start_private_display
   trap stop_private_display EXIT
+  # The tests' Wine prefix is made here, outside every test's time limit: on a fresh
+  # clone the first tests would otherwise wait for it, and under qemu its 32-bit half
+  # takes minutes.
+  echo "test: preparing the $arch Wine prefix"
+  WINEPREFIX="$root/build/$arch/wineprefix" "$root/scripts/wine-prefix.sh"
   # A test program that fails is run once more: a GUI test under Wine now and then misses
   # a window on a busy machine. That is still a fault to find: second-tries.sh names it
   # at the end of the run, with its first failure's output.
-  cd "build/$arch" && ctest --output-on-failure -j2 --repeat until-pass:2 "$@" 2>&1 | tee ctest-output.log
+  cd "build/$arch"
+  local rc=0
+  ctest --output-on-failure -j2 --repeat until-pass:2 "$@" 2>&1 | tee ctest-output.log || rc=$?
+  # A crash's backtrace in the kept output gets its functions' names while the programs
+  # are still here.
+  "$root/scripts/symbolize.sh" . <ctest-output.log >ctest-output.named && mv ctest-output.named ctest-output.log
+  return $rc
 }
 
 status=0
@@ -38,17 +49,21 @@ rm -f build/x64/ctest-output.log build/x86/ctest-output.log
 # to the unit tests and the smoke test of the real program.
 if vrn_enable_x86; then
   x86_filter=()
+  time_scale=1
   if vrn_x86_emulated; then
     echo "test: x86 programs run emulated: unit tests and the smoke test only"
     # Under qemu, Wine's client crashes in the log's thread and process stress tests
     # ("wine client error: partial write", then a segmentation fault): the log's tests
     # run natively only.
-    x86_filter=(-L 'unit|smoke' -E 'log_tests' --timeout 1800)
+    x86_filter=(-L 'unit|smoke' -E 'log_tests')
     # Likewise the framework's exception cases, whose box-answering thread sometimes
     # leaves the whole process blocked under qemu (no CPU used, no end); they run natively.
     export GTEST_FILTER='-FrameworkExceptions.*'
     export VRN_WAIT_SCALE=20
+    # Each test's time limit three times as long: under qemu a program runs many times slower.
+    time_scale=3
   fi
+  cmake -DVRN_TEST_TIME_SCALE=$time_scale build/x86 >/dev/null
   ( run_arch x86 "${x86_filter[@]}" "$@" ) || status=1
 else
   echo "test: x86 built; its tests are skipped: this machine cannot run 32-bit programs"
