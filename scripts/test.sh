@@ -31,6 +31,10 @@ run_arch() {
   # a window on a busy machine. That is still a fault to find: second-tries.sh names it
   # at the end of the run, with its first failure's output.
   cd "build/$arch"
+  # scripts/wine-run.sh notes there each test program whose host process Wine's server
+  # killed after the program had ended.
+  export VRN_KILLED_LOG="$PWD/killed-after-end.log"
+  rm -f "$VRN_KILLED_LOG"
   local rc=0
   ctest --output-on-failure -j2 --repeat until-pass:2 "$@" 2>&1 | tee ctest-output.log || rc=$?
   # A crash's backtrace in the kept output gets its functions' names while the programs
@@ -73,4 +77,8 @@ for arch in x64 x86; do
   [ -f "build/$arch/ctest-output.log" ] && logs+=("build/$arch/ctest-output.log")
 done
 [ ${#logs[@]} -gt 0 ] && "$root/scripts/second-tries.sh" "${logs[@]}"
+for arch in x64 x86; do
+  killed="build/$arch/killed-after-end.log"
+  [ -s "$killed" ] && echo "test: $arch: Wine's server killed the host process of $(wc -l <"$killed") test program(s) after they had ended; their own exit codes stand: $(paste -sd, "$killed")"
+done
 exit $status
