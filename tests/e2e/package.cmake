@@ -22,7 +22,7 @@ endif()
 add_test(NAME ${VRN_ARCH}.package_zip
   COMMAND ${CMAKE_COMMAND} -DZIP=${VRN_PACKAGE_ZIP} -DCONFIG=${CMAKE_SOURCE_DIR}/config
           -DPROGRAM=$<TARGET_FILE:VRNCreator> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
-          -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md
+          -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md -DGUIDES=${VRN_GUIDES_DIR}
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
           -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)
 # It runs on the host, not under Wine: cheap enough for an emulated 32-bit run too.
