@@ -16,7 +16,10 @@ if(TARGET package_installer)
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
-    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>")
+    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
+    VRN_GUIDES_DIR="${VRN_GUIDES_DIR}")
+  # The shortcuts are read through the shell's COM objects.
+  target_link_libraries(e2e_package PRIVATE ole32 uuid)
 endif()
 
 add_test(NAME ${VRN_ARCH}.package_zip
