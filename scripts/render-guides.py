@@ -7,7 +7,8 @@ point to their pages. index.html lists them all.
     render-guides.py --version 10.1.0.0 OUT docs/user-guide.md ... CHANGES.md
 
 Fails, naming each, on a link to a file that is not one of the guides, a link to a
-heading that is not there, a picture that is missing, or a resource from the network.
+heading that is not there, a picture that is missing or not a .png, or a resource from
+the network.
 Needs markdown-it-py (Debian package python3-markdown-it), which reads Markdown as\nCommonMark with tables, as the pages are read online.
 """
 import argparse
@@ -91,6 +92,9 @@ class Guides:
         name = os.path.basename(path)
         if not os.path.isfile(path):
             self.problems.append(f"{os.path.relpath(source)}: shows {src}, which is missing")
+        elif not name.endswith(".png"):
+            # The uninstaller removes the pictures as images\*.png.
+            self.problems.append(f"{os.path.relpath(source)}: shows {src}, which is not a .png")
         elif self.images.setdefault(name, path) != path:
             self.problems.append(f"{os.path.relpath(source)}: two pictures named {name}")
         return "images/" + name
