@@ -1,8 +1,8 @@
 # Packages of this architecture's program folder, beside the staged folder (out/):
 #   package_zip       -> VRNCreator-<version>-<arch>.zip
 #   package_installer -> VRNCreator-<version>-<arch>-setup.exe (NSIS, packaging/VRNCreator.nsi)
-# Both hold the program, README.txt, the sample configuration, the Settings tree and
-# del_debug2.bat, but never the scanner simulator as "PVLX.dll": the real library comes
+# Both hold the program, README.txt, CHANGES.md, the guides (Guides\), the sample
+# configuration, the Settings tree and del_debug2.bat, but never the scanner simulator as "PVLX.dll": the real library comes
 # from the scanner vendor. The simulator goes along as demo\PVLXSim.dll, for training.
 # Each takes a second or so, hence part of `all`.
 #
@@ -29,6 +29,31 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/README.txt.in ${vrn_pkg}/text/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/demo-README.txt ${vrn_pkg}/text/demo-README.txt @ONLY NEWLINE_STYLE CRLF)
 
+# The guides on the service PC: these Markdown files rendered as HTML pages into Guides\
+# (scripts/render-guides.py), with the pictures they show. A new guide: add it here. Every
+# guide a listed one links to must be listed too; the build fails otherwise.
+set(VRN_GUIDES
+  docs/user-guide.md docs/settings-page.md docs/creation-page.md docs/ui.md
+  docs/installation.md docs/configuration.md docs/log.md docs/simulator.md
+  CHANGES.md)
+set(VRN_GUIDES_DIR ${vrn_pkg}/Guides)
+# Debian's own Python, which has the Markdown reader (python3-markdown-it), before any
+# other on the PATH.
+find_program(VRN_PYTHON3 python3 HINTS /usr/bin)
+execute_process(COMMAND ${VRN_PYTHON3} -c "import markdown_it" RESULT_VARIABLE vrn_no_markdown OUTPUT_QUIET ERROR_QUIET)
+if(vrn_no_markdown)
+  message(FATAL_ERROR "${VRN_PYTHON3} cannot import markdown_it, which renders the guides: "
+                      "install the Debian package python3-markdown-it (scripts/setup.sh does)")
+endif()
+list(TRANSFORM VRN_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE vrn_guide_sources)
+file(GLOB vrn_doc_images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/*)
+add_custom_command(OUTPUT ${VRN_GUIDES_DIR}/index.html
+  COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/render-guides.py --version ${PROJECT_VERSION}
+          ${VRN_GUIDES_DIR} ${vrn_guide_sources}
+  DEPENDS ${vrn_guide_sources} ${vrn_doc_images} ${CMAKE_SOURCE_DIR}/scripts/render-guides.py
+  COMMENT "Rendering the guides"
+  VERBATIM)
+
 file(GLOB_RECURSE vrn_config_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/*)
 add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${vrn_pkg_tree}
@@ -38,9 +63,10 @@ add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
           ${vrn_pkg_tree}/
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
   COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VRN_GUIDES_DIR} ${vrn_pkg_tree}/Guides
   COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
   DEPENDS VRNCreator PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
-          ${CMAKE_SOURCE_DIR}/CHANGES.md
+          ${CMAKE_SOURCE_DIR}/CHANGES.md ${VRN_GUIDES_DIR}/index.html
   COMMENT "Assembling the packaged program folder"
   VERBATIM)
 

@@ -1,14 +1,16 @@
 ; Setup of VRNCreator for one architecture, built by cmake/Package.cmake:
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x64|x86 -DVERSION=a.b.c.d -DPROGRAM_DIR=<folder>
 ;            -DICON=<file.ico> -DOUTFILE=<setup.exe> VRNCreator.nsi
-; PROGRAM_DIR is the packaged program folder: the program, README.txt, the sample
-; VRNCreator.ini, del_debug2.bat, the Settings tree and demo\ (the scanner simulator and
-; its readme). The scanner library PVLX.dll is never part of it: it comes from the
+; PROGRAM_DIR is the packaged program folder: the program, README.txt, CHANGES.md, the
+; guides (Guides\), the sample VRNCreator.ini, del_debug2.bat, the Settings tree and demo\
+; (the scanner simulator and its readme). The scanner library PVLX.dll is never part of it: it comes from the
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
 ; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
 ; the program folder belongs to another account, or its access list could not be set).
+; The uninstaller gives its exit code only when run in place with _?=<folder>: without
+; it, it starts a copy of itself from the temporary folder and ends at once with 0.
 ;
 ; The program runs as an administrator, so its folder gets an access list of its own
 ; (administrators and SYSTEM full control, users read and execute, nothing inherited):
@@ -408,6 +410,40 @@ Section /o "$(SecDemoName)" SecDemo
   File "${PROGRAM_DIR}/demo/PVLXSim.dll"
   File "${PROGRAM_DIR}/demo/README.txt"
 SectionEnd
+
+;;; The guides: the HTML pages the build renders from docs/, with their pictures, and the
+;;; Start menu shortcuts to the user guide and to the guides' folder. Every setup replaces
+;;; the pages whole, so that no page of an older version stays behind.
+!define GUIDE_SHORTCUT "VRNCreator user guide (${BITS}).lnk"
+!define GUIDES_SHORTCUT "VRNCreator guides (${BITS}).lnk"
+!macro REMOVE_GUIDES
+  Delete "$INSTDIR\Guides\*.html"
+  Delete "$INSTDIR\Guides\images\*.png"
+  RMDir "$INSTDIR\Guides\images"
+  RMDir "$INSTDIR\Guides"
+!macroend
+
+Section "-Guides"
+  !insertmacro REMOVE_GUIDES
+  SetOutPath "$INSTDIR\Guides"
+  File /r "${PROGRAM_DIR}/Guides/*"
+  SetOutPath "$INSTDIR"
+  CreateDirectory "$SMPROGRAMS\${MENU_FOLDER}"
+  CreateShortCut "$SMPROGRAMS\${MENU_FOLDER}\${GUIDE_SHORTCUT}" "$INSTDIR\Guides\user-guide.html"
+  CreateShortCut "$SMPROGRAMS\${MENU_FOLDER}\${GUIDES_SHORTCUT}" "$INSTDIR\Guides"
+SectionEnd
+
+; Runs before the section "Uninstall", which removes the emptied menu folder and the
+; program folder.
+Section "un.Guides"
+  !insertmacro REMOVE_GUIDES
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    Delete "$SMPROGRAMS\${MENU_FOLDER}\${GUIDE_SHORTCUT}"
+    Delete "$SMPROGRAMS\${MENU_FOLDER}\${GUIDES_SHORTCUT}"
+  ${EndIf}
+SectionEnd
+;;; End of the guides.
 
 Section "-Register"
   SetOutPath "$INSTDIR"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renews the screenshots in docs/images: the main frame (mode 0 and mode 2, English and
-# Japanese) and the message boxes of each style, each taken on a private Xvfb display
+# Japanese), the machine type entry and the message boxes of each style, each taken on a private Xvfb display
 # from the real program under Wine. Japanese shots run under a Japanese locale.
 #   scripts/screenshots.sh [build folder]   (default build/x64; configured and built here)
 #   VRN_SCREENSHOT_DPI=144 scripts/screenshots.sh    the same at 150 % ("...-150.png")
@@ -40,6 +40,10 @@ shot frame-mode0-en "$frame" $en VRNCreator.exe /SN=12345678 /LANG=ENGLISH /M=0 
 shot frame-mode0-ja "$frame" $ja VRNCreator.exe /SN=12345678 /LANG=JAPANESE /M=0 /LV=4 /TYPE=VRN-DEMO /PRT=0
 shot frame-mode2-en "$frame" $en VRNCreator.exe /SN=12345678 /LANG=ENGLISH /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0
 shot frame-mode2-ja "$frame" $ja VRNCreator.exe /SN=12345678 /LANG=JAPANESE /M=2 /LV=0 /TYPE=VRN-DEMO /PRT=0
+
+# The machine type entry: a start without options, in the language of the locale.
+shot entry-en 'Input Machine Type Name' $en VRNCreator.exe
+shot entry-ja '機種名入力' $ja VRNCreator.exe
 
 box='^(<|＜)'
 for what in notice error question three; do

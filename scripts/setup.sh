@@ -24,9 +24,11 @@ programs=(
   import:imagemagick
   makensis:nsis
   free:procps
+  /usr/bin/python3:python3
 )
-# Packages that bring no program the scripts call by name: fonts, test sources, locales.
-packages=(mingw-w64 fonts-wine fonts-ipafont-gothic fonts-liberation googletest locales)
+# Packages that bring no program the scripts call by name: fonts, test sources, locales,
+# and the Markdown reader that renders the guides (scripts/render-guides.py).
+packages=(mingw-w64 fonts-wine fonts-ipafont-gothic fonts-liberation googletest locales python3-markdown-it)
 
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 have_program() { case "$1" in /*) [ -x "$1" ] ;; *) command -v "$1" >/dev/null 2>&1 ;; esac; }

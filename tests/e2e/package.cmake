@@ -16,13 +16,16 @@ if(TARGET package_installer)
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
-    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>")
+    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
+    VRN_GUIDES_DIR="${VRN_GUIDES_DIR}")
+  # The shortcuts are read through the shell's COM objects.
+  target_link_libraries(e2e_package PRIVATE ole32 uuid)
 endif()
 
 add_test(NAME ${VRN_ARCH}.package_zip
   COMMAND ${CMAKE_COMMAND} -DZIP=${VRN_PACKAGE_ZIP} -DCONFIG=${CMAKE_SOURCE_DIR}/config
           -DPROGRAM=$<TARGET_FILE:VRNCreator> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
-          -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md
+          -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md -DGUIDES=${VRN_GUIDES_DIR}
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
           -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)
 # It runs on the host, not under Wine: cheap enough for an emulated 32-bit run too.

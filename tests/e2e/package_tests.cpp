@@ -1,6 +1,7 @@
 // The setup program under Wine: a silent installation into a given folder and into the
-// default one, what the installed folder holds (never a PVLX.dll), the program running
-// from there, the refusal while it runs, an upgrade over a site's changed files, the
+// default one, what the installed folder holds (never a PVLX.dll; the guides), the Start
+// menu shortcuts, the program running from there, the refusal while it runs (and what a
+// silent uninstallation's caller learns of it), an upgrade over a site's changed files, the
 // simulator's demo component, the program folder's own access list, a folder that
 // another account prepared, and an uninstallation that leaves nothing of the program but
 // the site's changed configuration.
@@ -10,6 +11,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +51,28 @@ std::wstring KnownFolder(int csidl) {
 std::wstring DefaultFolder() { return KnownFolder(CSIDL_PROGRAM_FILES) + L"\\Velmarintek\\VRNCreator"; }
 std::wstring MenuFolder() { return KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Velmarintek"; }
 std::wstring Shortcut() { return MenuFolder() + L"\\VRNCreator (" + kBits + L").lnk"; }
+std::wstring GuideShortcut() { return MenuFolder() + L"\\VRNCreator user guide (" + kBits + L").lnk"; }
+std::wstring GuidesShortcut() { return MenuFolder() + L"\\VRNCreator guides (" + kBits + L").lnk"; }
+
+// Where a shortcut leads, as the shell reads it; empty when it cannot be read.
+std::wstring ShortcutTarget(const std::wstring& lnk) {
+    std::wstring out;
+    HRESULT init = ::CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                     reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t path[MAX_PATH] = L"";
+            if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) && SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+                out = path;
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(init)) ::CoUninitialize();
+    return out;
+}
 
 std::wstring Built(const char* unixPath) { return testfiles::FromUnixPath(unixPath); }
 std::wstring Config(const std::wstring& relative) { return Built(VRN_CONFIG_DIR) + L"\\" + relative; }
@@ -233,6 +257,44 @@ DWORD RunToEnd(const std::wstring& exe, const std::wstring& args) {
 
 DWORD RunSetup(const std::wstring& args) { return RunToEnd(Built(VRN_PACKAGE_SETUP), args); }
 
+// What a script learns from a program: its exit code, once it and every program it
+// started (held together in a job) have ended; and how many programs that were.
+struct TreeRun {
+    DWORD code = 77;
+    DWORD programs = 0;
+};
+TreeRun RunTreeToEnd(const std::wstring& exe, const std::wstring& args) {
+    TreeRun run;
+    HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+    std::wstring cmd = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!job || !::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                  Cwd().c_str(), &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << Narrow(cmd) << ": " << ::GetLastError();
+        if (job) ::CloseHandle(job);
+        return run;
+    }
+    EXPECT_TRUE(::AssignProcessToJobObject(job, pi.hProcess));
+    ::ResumeThread(pi.hThread);
+    if (::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &run.code);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    EXPECT_TRUE(ui::WaitUntil(
+        [&] {
+            return ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
+                                               nullptr) &&
+                   info.ActiveProcesses == 0;
+        },
+        60000))
+        << Narrow(cmd) << ": " << info.ActiveProcesses << " programs still running";
+    run.programs = info.TotalProcesses;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(job);
+    return run;
+}
+
 bool UninstallEntryExists() {
     HKEY key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -283,13 +345,17 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     std::wstring dir = Cwd() + L"\\pkg\\Service Tools\\VRN Creator";
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
 
-    // The program and the sample configuration; no scanner library, no simulator.
-    std::vector<std::wstring> expected = {L"CHANGES.md",    L"README.txt",     L"Settings\\",      L"Setup.log",
-                                          L"Uninstall.dat", L"Uninstall.exe",  L"VRNCreator.exe", L"VRNCreator.ini",
-                                          L"del_debug2.bat"};
+    // The program, the sample configuration and the guides as the build rendered them; no
+    // scanner library, no simulator.
+    std::vector<std::wstring> expected = {L"CHANGES.md",    L"Guides\\",       L"README.txt",     L"Settings\\",
+                                          L"Setup.log",     L"Uninstall.dat",  L"Uninstall.exe",  L"VRNCreator.exe",
+                                          L"VRNCreator.ini", L"del_debug2.bat"};
     std::vector<std::wstring> settings = Tree(Config(L"Settings"));
     ASSERT_FALSE(settings.empty());
     for (auto& f : settings) expected.push_back(L"Settings\\" + f);
+    std::vector<std::wstring> guides = Tree(Built(VRN_GUIDES_DIR));
+    ASSERT_FALSE(guides.empty());
+    for (auto& f : guides) expected.push_back(L"Guides\\" + f);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Listing(Tree(dir)), Listing(expected));
     EXPECT_FALSE(Exists(dir + L"\\PVLX.dll"));
@@ -299,6 +365,10 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     for (auto& f : settings) {
         if (f.back() == L'\\') continue;
         EXPECT_EQ(ReadFile(dir + L"\\Settings\\" + f), ReadFile(Config(L"Settings\\" + f))) << Narrow(f);
+    }
+    for (auto& f : guides) {
+        if (f.back() == L'\\') continue;
+        EXPECT_TRUE(SameBytes(dir + L"\\Guides\\" + f, Built(VRN_GUIDES_DIR) + L"\\" + f)) << Narrow(f);
     }
 
     // The folder's own access list was asked for (Wine keeps none to read back).
@@ -315,6 +385,9 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), L"10.1.0.0");
     EXPECT_EQ(UninstallValue(L"DisplayName"), std::wstring(L"VRNCreator (") + kBits + L")");
     EXPECT_TRUE(Exists(Shortcut()));
+    // The user guide and the guides' folder, one click away.
+    EXPECT_EQ(ShortcutTarget(GuideShortcut()), dir + L"\\Guides\\user-guide.html");
+    EXPECT_EQ(ShortcutTarget(GuidesShortcut()), dir + L"\\Guides");
 
     // The program starts from there: a serial number alone ends at once and runs the
     // clean-up batch file.
@@ -334,9 +407,21 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
         HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
         ASSERT_TRUE(frame) << "windows instead: " << Listing(WindowTexts(p.Pid()));
         EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+        // A script learns of the uninstaller's refusal only when it runs it in place.
+        // Without _?= it starts a copy of itself and answers 0 at once; the copy refuses
+        // afterwards. start /wait waits for the first program only: 0 as well.
+        TreeRun plain = RunTreeToEnd(dir + L"\\Uninstall.exe", L"/S");
+        EXPECT_EQ(plain.code, 0u);
+        EXPECT_GE(plain.programs, 2u);
+        TreeRun waited = RunTreeToEnd(SystemFolder() + L"\\cmd.exe",
+                                      L"/c start \"\" /wait \"" + dir + L"\\Uninstall.exe\" /S");
+        EXPECT_EQ(waited.code, 0u);
+        EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
         EXPECT_EQ(RunToEnd(dir + L"\\Uninstall.exe", L"/S _?=" + dir), kRefused);
         EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
+        EXPECT_TRUE(Exists(dir + L"\\Guides\\user-guide.html"));
         EXPECT_TRUE(UninstallEntryExists());
+        EXPECT_TRUE(Exists(GuideShortcut()));
 
         // Next copies the chosen setting files into the program folder; they go with
         // the uninstallation too.
@@ -385,6 +470,8 @@ TEST_F(Setup, UpgradeInTheDefaultFolderKeepsTheSiteFilesAndUninstallKeepsForeign
     WriteFile(dir + L"\\PVLX.dll", "vendor's library");
     WriteFile(dir + L"\\VRN-DEMO_00001234.VRN", "table");
     ASSERT_TRUE(::DeleteFileW((dir + L"\\VRNCreator.exe").c_str()));
+    // A page of an older version's guides.
+    WriteFile(dir + L"\\Guides\\old-page.html", "<p>old</p>");
 
     // Without /D the upgrade finds the installed folder; /DEMO adds the simulator.
     ASSERT_EQ(RunSetup(L"/S /DEMO"), 0u);
@@ -396,6 +483,7 @@ TEST_F(Setup, UpgradeInTheDefaultFolderKeepsTheSiteFilesAndUninstallKeepsForeign
     EXPECT_TRUE(ReadFile(dir + L"\\PVLX.dll") == "vendor's library");
     EXPECT_TRUE(SameBytes(dir + L"\\demo\\PVLXSim.dll", Built(VRN_SIMULATOR_DLL)));
     EXPECT_NE(ReadFile(dir + L"\\demo\\README.txt").find("PVLX.dll"), std::string::npos);
+    EXPECT_EQ(Listing(Tree(dir + L"\\Guides")), Listing(Tree(Built(VRN_GUIDES_DIR))));
 
     // _?= runs the uninstaller in place, to its end; it cannot remove itself then. The
     // site's changed and added configuration stays; unchanged setting files go.

@@ -1,8 +1,12 @@
 # Checks the zip package: cmake -DZIP=... -DCONFIG=<config/> -DPROGRAM=<VRNCreator.exe>
-#   -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DWORK=<scratch folder> -P package_zip_check.cmake
+#   -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DGUIDES=<rendered guides>
+#   -DWORK=<scratch folder> -P package_zip_check.cmake
 # The zip must hold the program folder "VRNCreator" with the current program, the sample
-# configuration and Settings tree as in config/, the readme, the release notes, and the
-# simulator only as demo/PVLXSim.dll: no file named PVLX.dll anywhere.
+# configuration and Settings tree as in config/, the readme, the release notes, the guides
+# as rendered by the build, and the simulator only as demo/PVLXSim.dll: no file named
+# PVLX.dll anywhere. Every link and picture of a guide must be in the zip, and every file
+# a shipped text names (a .md or .html file) too.
+cmake_minimum_required(VERSION 3.20)
 set(failures "")
 macro(fail text)
   string(APPEND failures "  ${text}\n")
@@ -36,6 +40,13 @@ set(pairs "VRNCreator.exe=${PROGRAM}" "demo/PVLXSim.dll=${SIMULATOR}" "CHANGES.m
 foreach(f IN LISTS config_files)
   list(APPEND pairs "${f}=${CONFIG}/${f}")
 endforeach()
+file(GLOB_RECURSE guide_files LIST_DIRECTORIES false RELATIVE "${GUIDES}" "${GUIDES}/*")
+if(NOT "index.html" IN_LIST guide_files OR NOT "user-guide.html" IN_LIST guide_files)
+  fail("the build rendered no guides into ${GUIDES}")
+endif()
+foreach(f IN LISTS guide_files)
+  list(APPEND pairs "Guides/${f}=${GUIDES}/${f}")
+endforeach()
 foreach(pair IN LISTS pairs)
   string(FIND "${pair}" "=" eq)
   string(SUBSTRING "${pair}" 0 ${eq} inzip)
@@ -44,8 +55,10 @@ foreach(pair IN LISTS pairs)
   if(NOT EXISTS "${root}/${inzip}")
     fail("missing: ${inzip}")
   else()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${root}/${inzip}" "${source}" RESULT_VARIABLE differ)
-    if(differ)
+    # In this process: a compare_files process per file costs more than the whole check.
+    file(SHA256 "${root}/${inzip}" packed)
+    file(SHA256 "${source}" built)
+    if(NOT packed STREQUAL built)
       fail("differs from the build: ${inzip}")
     endif()
   endif()
@@ -55,6 +68,56 @@ foreach(readme README.txt demo/README.txt)
     fail("missing: ${readme}")
   endif()
 endforeach()
+# The guides are read offline: each link and picture names a file of the zip (and a
+# heading of it that is there), nothing is loaded from elsewhere.
+file(GLOB pages RELATIVE "${root}/Guides" "${root}/Guides/*.html")
+foreach(page IN LISTS pages)
+  file(READ "${root}/Guides/${page}" html_${page})
+  string(REGEX MATCHALL " id=\"[^\"]*\"" ids_${page} "${html_${page}}")
+endforeach()
+foreach(page IN LISTS pages)
+  set(html "${html_${page}}")
+  string(REGEX MATCHALL "(href|src)=\"[^\"]*\"" refs "${html}")
+  foreach(ref IN LISTS refs)
+    string(REGEX REPLACE "^(href|src)=\"([^\"#]*)#?([^\"]*)\"$" "\\1;\\2;\\3" parts "${ref}")
+    list(GET parts 0 kind)
+    list(GET parts 1 target)
+    list(GET parts 2 anchor)
+    if(target MATCHES "^[a-zA-Z][a-zA-Z0-9+.-]*:")
+      if(kind STREQUAL "src")
+        fail("Guides/${page} loads ${target}")
+      endif()
+      continue()
+    endif()
+    if(target STREQUAL "")
+      set(target "${page}")
+    endif()
+    if(NOT EXISTS "${root}/Guides/${target}")
+      fail("Guides/${page} points to ${target}, which is not in the zip")
+    elseif(NOT anchor STREQUAL "" AND NOT " id=\"${anchor}\"" IN_LIST ids_${target})
+      fail("Guides/${page} points to ${target}#${anchor}, a heading that is not there")
+    endif()
+  endforeach()
+  if(html MATCHES "<(link|script)[ >]")
+    fail("Guides/${page} loads a style or script")
+  endif()
+endforeach()
+
+# What a shipped text tells the reader to open is in the zip.
+foreach(text VRNCreator.ini README.txt demo/README.txt CHANGES.md)
+  if(NOT EXISTS "${root}/${text}")
+    continue()
+  endif()
+  file(READ "${root}/${text}" content)
+  string(REGEX MATCHALL "[A-Za-z0-9_./\\-]+\\.(md|html)" named "${content}")
+  foreach(name IN LISTS named)
+    string(REPLACE "\\" "/" path "${name}")
+    if(NOT EXISTS "${root}/${path}")
+      fail("${text} names ${name}, which is not in the zip")
+    endif()
+  endforeach()
+endforeach()
+
 # Every extra file must be one of the above.
 list(LENGTH pairs expected)
 math(EXPR expected "${expected} + 2")
