@@ -1,7 +1,8 @@
 ; Setup of VRNCreator for one architecture, built by cmake/Package.cmake:
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x64|x86 -DVERSION=a.b.c.d -DPROGRAM_DIR=<folder>
 ;            -DICON=<file.ico> -DOUTFILE=<setup.exe> VRNCreator.nsi
-; PROGRAM_DIR is the packaged program folder: the program, README.txt, the sample
+; PROGRAM_DIR is the packaged program folder: the program, its installation check
+; VRNCheck.exe, README.txt, the sample
 ; VRNCreator.ini, del_debug2.bat, the Settings tree and demo\ (the scanner simulator and
 ; its readme). The scanner library PVLX.dll is never part of it: it comes from the
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
@@ -382,6 +383,8 @@ Section "$(SecMainName)" SecMain
   Call RemoveForeignConfiguration
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/VRNCreator.exe"
+  ; The installation check, beside the program it checks.
+  File "${PROGRAM_DIR}/VRNCheck.exe"
   File "${PROGRAM_DIR}/README.txt"
   File "${PROGRAM_DIR}/CHANGES.md"
   ; The site's configuration, clean-up batch file and setting files survive an upgrade;
@@ -514,6 +517,7 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
   Delete "$INSTDIR\VRNCreator.exe"
+  Delete "$INSTDIR\VRNCheck.exe"
   StrCpy $R2 "VRNCreator.ini"
   Call un.RemoveIfUnchanged
   StrCpy $R2 "del_debug2.bat"

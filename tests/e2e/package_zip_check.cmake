@@ -1,6 +1,8 @@
 # Checks the zip package: cmake -DZIP=... -DCONFIG=<config/> -DPROGRAM=<VRNCreator.exe>
-#   -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DWORK=<scratch folder> -P package_zip_check.cmake
-# The zip must hold the program folder "VRNCreator" with the current program, the sample
+#   -DCHECKER=<VRNCheck.exe> -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DWORK=<scratch folder>
+#   -P package_zip_check.cmake
+# The zip must hold the program folder "VRNCreator" with the current program and its
+# installation check, the sample
 # configuration and Settings tree as in config/, the readme, the release notes, and the
 # simulator only as demo/PVLXSim.dll: no file named PVLX.dll anywhere.
 set(failures "")
@@ -33,6 +35,7 @@ endforeach()
 set(root "${WORK}/VRNCreator")
 file(GLOB_RECURSE config_files LIST_DIRECTORIES false RELATIVE "${CONFIG}" "${CONFIG}/*")
 set(pairs "VRNCreator.exe=${PROGRAM}" "demo/PVLXSim.dll=${SIMULATOR}" "CHANGES.md=${CHANGES}")
+list(APPEND pairs "VRNCheck.exe=${CHECKER}")
 foreach(f IN LISTS config_files)
   list(APPEND pairs "${f}=${CONFIG}/${f}")
 endforeach()
