@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
             Usage();
             return kUsageExit;
         } else {
+            // "C:\Folder\" reaches a program as C:\Folder" (the backslash escapes the
+            // quote); no path holds a quote, so it is the folder meant.
+            if (!arg.empty() && arg.back() == '"') arg.pop_back();
             folder = arg;
         }
     }
