@@ -125,10 +125,16 @@ void CheckLines(const std::string& path, const std::string& bytes, CheckReport& 
         const int number = static_cast<int>(i) + 1;
         const std::string& line = lines[i];
         if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            if (::GetACP() != CP_UTF8 && IsValidUtf8(line))
-                (utf8Line ? ++utf8More : utf8Line = number);
-            else if (!IsAnsiText(line))
-                (foreignLine ? ++foreignMore : foreignLine = number);
+            // Bytes that read as UTF-8 are taken for UTF-8: text of the ANSI code page rarely is.
+            bool utf8 = ::GetACP() != CP_UTF8 && IsValidUtf8(line);
+            int& first = utf8 ? utf8Line : foreignLine;
+            int& more = utf8 ? utf8More : foreignMore;
+            if (utf8 || !IsAnsiText(line)) {
+                if (first)
+                    ++more;
+                else
+                    first = number;
+            }
         }
         std::string text = TrimBlanks(line);
         if (text.empty() || text[0] == ';') continue;
