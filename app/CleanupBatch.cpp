@@ -7,6 +7,7 @@
 #include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
+#include "log/LogLine.h"
 
 std::string CleanupBatchPath(const std::string& folder) {
     char path[MAX_PATH] = {};
@@ -55,4 +56,9 @@ bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD
     // Nothing waits for the batch: both handles go at once.
     fw::Handle thread(pi.hThread), process(pi.hProcess);
     return true;
+}
+
+std::string CleanupBatchFailedLine(DWORD error, const std::string& path) {
+    return TaggedLine("ExitInstance", "Could not launch \"del_debug2.bat\" : LastError=%d Path=%s",
+                      static_cast<int>(error), path.c_str());
 }

@@ -22,3 +22,6 @@ std::string CleanupBatchCommandLine(const std::string& cmdExe, const std::string
 // current folder, without waiting for it; false with the system's error otherwise (a
 // missing batch file included).
 bool StartCleanupBatch(const std::string& path, const std::string& folder, DWORD* error);
+
+// The log line of a batch file that could not be started (`error`, the system's).
+std::string CleanupBatchFailedLine(DWORD error, const std::string& path);

@@ -1,9 +1,10 @@
-// The configuration file "VRNCreator.ini" beside the program. Every access goes
-// through the system's private-profile functions and reads the file anew.
+// The configuration file "VRNCreator.ini". Every access goes through the system's
+// private-profile functions and reads the file anew.
 #include <shlwapi.h>
 
 #include <cstring>
 
+#include "app/Config.h"
 #include "app/SupportList.h"
 #include "app/VRNCreatorApp.h"
 #include "framework/Exceptions.h"
@@ -12,7 +13,9 @@
 #include "log/Folders.h"
 #include "ui/InputRules.h"
 
-int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
+const char kConfigFileName[] = "VRNCreator.ini";
+
+int BuildIniPath(const std::string& folder, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     try {
         std::memset(buffer, 0, static_cast<size_t>(size));
@@ -20,8 +23,8 @@ int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
         // and a path that does not fit (or a folder too long to append to) is no path at
         // all rather than a cut one that names some other file.
         char path[MAX_PATH] = {};
-        fw::CopyTruncated(path, sizeof path, GetModuleFolder().c_str());
-        if (!::PathAppendA(path, "VRNCreator.ini")) return 0;
+        fw::CopyTruncated(path, sizeof path, folder.c_str());
+        if (!::PathAppendA(path, kConfigFileName)) return 0;
         size_t length = std::strlen(path);
         if (length >= static_cast<size_t>(size)) return 0;
         std::memcpy(buffer, path, length);
@@ -31,36 +34,36 @@ int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
     }
 }
 
-int CVRNCreatorApp::GetIniInt(const char* section, const char* key) {
+int CIniFile::GetIniInt(const char* section, const char* key) {
     char path[MAX_PATH];
-    if (GetIniPath(path, sizeof path) == 0) return -1;
+    if (BuildIniPath(m_folder, path, sizeof path) == 0) return -1;
     return static_cast<int>(::GetPrivateProfileIntA(section, key, -1, path));
 }
 
-std::string CVRNCreatorApp::GetIniString(const char* section, const char* key) {
+std::string CIniFile::GetIniString(const char* section, const char* key) {
     char path[MAX_PATH];
-    if (GetIniPath(path, sizeof path) == 0) return std::string();
+    if (BuildIniPath(m_folder, path, sizeof path) == 0) return std::string();
     char value[256] = {};
     ::GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
     return value;
 }
 
-void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const char* value) {
+void CIniFile::WriteIniString(const char* section, const char* key, const char* value) {
     char path[MAX_PATH];
-    if (GetIniPath(path, sizeof path) == 0) return;
+    if (BuildIniPath(m_folder, path, sizeof path) == 0) return;
     fw::ClearReadOnlyHidden(path);
     ::WritePrivateProfileStringA(section, key, value, path);
 }
 
-BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
+BOOL FindSupportPrtIn(IConfig& config, const char* name, int* mode, std::string* found) {
     *mode = MODE_NORMAL;
     found->clear();
     // No bound here: NUM may be anything, as the first missing entry below it ends the
     // lookup (it has no second field).
-    const int num = GetIniInt("SUPPORT_PRT", "NUM");
+    const int num = config.GetIniInt("SUPPORT_PRT", "NUM");
     for (int i = 0; i < num; ++i) {
         *mode = MODE_NORMAL;
-        std::vector<std::string> fields = SplitSupportEntry(GetIniString("SUPPORT_PRT", ListKey(i).c_str()));
+        std::vector<std::string> fields = SplitSupportEntry(config.GetIniString("SUPPORT_PRT", ListKey(i).c_str()));
         if (fields[0] == name) *found = fields[0];
         // Every entry the lookup reaches must name a machine type and its flag.
         if (fields.size() < 2) fw::ThrowInvalidArgException();
@@ -72,4 +75,29 @@ BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* fo
         return FALSE;
     }
     return TRUE;
+}
+
+// The application object's own file: the one beside the running program.
+int CVRNCreatorApp::GetIniPath(char* buffer, int size) {
+    try {
+        return BuildIniPath(GetModuleFolder(), buffer, size);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CVRNCreatorApp::GetIniInt(const char* section, const char* key) {
+    return CIniFile(GetModuleFolder()).GetIniInt(section, key);
+}
+
+std::string CVRNCreatorApp::GetIniString(const char* section, const char* key) {
+    return CIniFile(GetModuleFolder()).GetIniString(section, key);
+}
+
+void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const char* value) {
+    CIniFile(GetModuleFolder()).WriteIniString(section, key, value);
+}
+
+BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
+    return FindSupportPrtIn(*this, name, mode, found);
 }

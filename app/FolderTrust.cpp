@@ -8,6 +8,7 @@
 
 #include "framework/Raii.h"
 #include "framework/Text.h"
+#include "log/LogLine.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ AccessFinding FindForeignAccess(PSECURITY_DESCRIPTOR sd, PSID runningUser) {
     return {};
 }
 
-FolderFinding CheckProgramFolder(const std::string& folder, PSID runningUser, const SecurityReader& read) {
+std::vector<std::string> ProgramFolderTrustPaths(const std::string& folder) {
     std::vector<std::string> paths{folder};
     for (const char* name : {"del_debug2.bat", "PVLX.dll"}) {
         char path[MAX_PATH] = {};
@@ -78,18 +79,34 @@ FolderFinding CheckProgramFolder(const std::string& folder, PSID runningUser, co
         ::PathAppendA(path, name);
         paths.push_back(path);
     }
+    return paths;
+}
+
+FolderFinding JudgeTrustPath(const std::string& path, bool isFile, PSID runningUser, const SecurityReader& read) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    DWORD error = read(path, &sd);
+    if (error != ERROR_SUCCESS) {
+        if (isFile && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) return {};
+        return {path, fw::Format("LastError=%lu", static_cast<unsigned long>(error))};
+    }
+    AccessFinding finding = FindForeignAccess(sd, runningUser);
+    ::LocalFree(sd);
+    if (finding.Open()) return {path, finding.rule};
+    return {};
+}
+
+FolderFinding CheckProgramFolder(const std::string& folder, PSID runningUser, const SecurityReader& read) {
+    std::vector<std::string> paths = ProgramFolderTrustPaths(folder);
     for (size_t i = 0; i < paths.size(); ++i) {
-        PSECURITY_DESCRIPTOR sd = nullptr;
-        DWORD error = read(paths[i], &sd);
-        if (error != ERROR_SUCCESS) {
-            if (i > 0 && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) continue;
-            return {paths[i], fw::Format("LastError=%lu", static_cast<unsigned long>(error))};
-        }
-        AccessFinding finding = FindForeignAccess(sd, runningUser);
-        ::LocalFree(sd);
-        if (finding.Open()) return {paths[i], finding.rule};
+        FolderFinding finding = JudgeTrustPath(paths[i], i > 0, runningUser, read);
+        if (finding.Open()) return finding;
     }
     return {};
+}
+
+std::string ProgramFolderOpenLine(const FolderFinding& open) {
+    return TaggedLine("InitInstance", "@@@ ERROR : The program folder is open to other accounts ( Path=%s %s ) => end @@@",
+                      open.path.c_str(), open.rule.c_str());
 }
 
 FolderFinding CheckProgramFolder(const std::string& folder) {
@@ -103,10 +120,14 @@ FolderFinding CheckProgramFolder(const std::string& folder) {
         if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
     }
     PSID runningUser = user.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-    return CheckProgramFolder(folder, runningUser, [](const std::string& path, PSECURITY_DESCRIPTOR* sd) {
+    return CheckProgramFolder(folder, runningUser, FileSecurityReader());
+}
+
+SecurityReader FileSecurityReader() {
+    return [](const std::string& path, PSECURITY_DESCRIPTOR* sd) {
         // Without opening the file for writing: only its rules are read.
         return static_cast<DWORD>(::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
                                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                                           nullptr, nullptr, nullptr, nullptr, sd));
-    });
+    };
 }

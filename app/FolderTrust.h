@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/Win.h"
 
@@ -35,6 +36,18 @@ struct FolderFinding {
     bool Open() const { return !path.empty(); }
 };
 FolderFinding CheckProgramFolder(const std::string& folder, PSID runningUser, const SecurityReader& read);
+
+// The paths CheckProgramFolder judges, in its order: the folder, "del_debug2.bat", "PVLX.dll".
+std::vector<std::string> ProgramFolderTrustPaths(const std::string& folder);
+// One of them: what makes it open, empty when protected. `isFile`: a file that does not
+// exist is not judged.
+FolderFinding JudgeTrustPath(const std::string& path, bool isFile, PSID runningUser, const SecurityReader& read);
+
+// The log line of a start refused because of `open`.
+std::string ProgramFolderOpenLine(const FolderFinding& open);
+
+// The file system's access lists, read without opening the file for writing.
+SecurityReader FileSecurityReader();
 
 // The same with the file system's access lists and the account of this process.
 FolderFinding CheckProgramFolder(const std::string& folder);

@@ -198,8 +198,7 @@ BOOL CVRNCreatorApp::InitInstance() {
     // ends before a page could load the scanner library, and shutdown skips the batch file.
     FolderFinding open = CheckProgramFolder(GetModuleFolder());
     if (open.Open()) {
-        LogTagged("InitInstance", "@@@ ERROR : The program folder is open to other accounts ( Path=%s %s ) => end @@@",
-                  open.path.c_str(), open.rule.c_str());
+        LogWhole(ProgramFolderOpenLine(open));
         ShowMessage(MSG_PROGRAM_FOLDER_OPEN, MSG_STYLE_ERROR, 0);
         return FALSE;
     }
@@ -248,8 +247,7 @@ int CVRNCreatorApp::ExitInstance() {
                   "\"del_debug2.bat\" is not started : the program folder is open to other accounts ( Path=%s %s )",
                   open.path.c_str(), open.rule.c_str());
     } else if (!StartCleanupBatch(batch, folder, &error)) {
-        LogTagged("ExitInstance", "Could not launch \"del_debug2.bat\" : LastError=%d Path=%s",
-                  static_cast<int>(error), batch.c_str());
+        LogWhole(CleanupBatchFailedLine(error, batch));
     }
 
     ::CoUninitialize();

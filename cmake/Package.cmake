@@ -1,9 +1,10 @@
 # Packages of this architecture's program folder, beside the staged folder (out/):
 #   package_zip       -> VRNCreator-<version>-<arch>.zip
 #   package_installer -> VRNCreator-<version>-<arch>-setup.exe (NSIS, packaging/VRNCreator.nsi)
-# Both hold the program, README.txt, CHANGES.md, the guides (Guides\), the sample
-# configuration, the Settings tree and del_debug2.bat, but never the scanner simulator as "PVLX.dll": the real library comes
-# from the scanner vendor. The simulator goes along as demo\PVLXSim.dll, for training.
+# Both hold the program, its installation check VRNCheck.exe, README.txt, CHANGES.md, the
+# guides (Guides\), the sample configuration, the Settings tree and del_debug2.bat, but
+# never the scanner simulator as "PVLX.dll": the real library comes from the scanner
+# vendor. The simulator goes along as demo\PVLXSim.dll, for training.
 # Each takes a second or so, hence part of `all`.
 #
 # Included by the top CMakeLists.txt and, earlier, by the package tests (which need
@@ -61,11 +62,12 @@ add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/config ${vrn_pkg_tree}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCreator> ${vrn_pkg}/text/README.txt ${CMAKE_SOURCE_DIR}/CHANGES.md
           ${vrn_pkg_tree}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCheck> ${vrn_pkg_tree}/
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
   COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VRN_GUIDES_DIR} ${vrn_pkg_tree}/Guides
   COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
-  DEPENDS VRNCreator PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
+  DEPENDS VRNCreator VRNCheck PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
           ${CMAKE_SOURCE_DIR}/CHANGES.md ${VRN_GUIDES_DIR}/index.html
   COMMENT "Assembling the packaged program folder"
   VERBATIM)

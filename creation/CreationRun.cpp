@@ -96,15 +96,18 @@ std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load) {
                       load.simulator.c_str());
 }
 
+std::string LibraryUnusableLine(const ScannerLoad& load) {
+    if (load.missing.empty())
+        return TaggedLine(kStartTag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
+                          load.path.c_str(), static_cast<int>(load.lastError));
+    return TaggedLine(kStartTag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName, load.missing.c_str(),
+                      load.path.c_str());
+}
+
 int CCreationRun::FunctionStart(int funcType) {
     ScannerLoad load = m_lib.Load();
     if (!load.ok) {
-        if (load.missing.empty())
-            Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
-                           load.path.c_str(), static_cast<int>(load.lastError)));
-        else
-            Log(TaggedLine(kStartTag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName,
-                           load.missing.c_str(), load.path.c_str()));
+        Log(LibraryUnusableLine(load));
         m_page.ShowMessage(PhaseMessageKind(funcType), MSG_STYLE_ERROR, kLibraryUnusableCode);
         return 0;
     }

@@ -106,6 +106,10 @@ std::string RunEndLine(const std::string& result);
 
 // Log line of a library just loaded, with the simulator's identity when it is the simulator.
 std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load);
+// Log line of a phase start that found the library unusable (`load` not ok): it could not
+// be loaded, or it lacks an operation. The engineer sees PhaseMessageKind of the phase
+// with kLibraryUnusableCode.
+std::string LibraryUnusableLine(const ScannerLoad& load);
 
 class CCreationRun {
 public:

@@ -18,9 +18,11 @@
 #include "ui/InputRules.h"
 #include "ui/MessageBox.h"
 
+const char kCreatorSetupTag[] = "CVRNCreatorDlg::InitialDspSetup";
+
 namespace {
 
-const char kTagSetup[] = "CVRNCreatorDlg::InitialDspSetup";
+const char* const kTagSetup = kCreatorSetupTag;
 const char kTagCreate[] = "CVRNCreatorDlg::OnButton2";
 const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
 
@@ -87,6 +89,10 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
 }
 
 int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
+
+std::string InvalidMakeTypeLine(int makeType) {
+    return TaggedLine(kTagCreate, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", makeType);
+}
 
 const char* StatusIndicator(int counter) {
     static const char* const kMarks[6] = {"[I   ] ", "[ I  ] ", "[  I ] ", "[   I] ", "[  I ] ", "[ I  ] "};
@@ -358,7 +364,7 @@ void CVRNCreatorDlg::OnButton2() {
     int first = FirstPhaseFor(m_nMakeType);
     if (first < 0) {
         ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
-        Log(TaggedLine(kTagCreate, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", m_nMakeType));
+        Log(InvalidMakeTypeLine(m_nMakeType));
         return;
     }
 

@@ -146,6 +146,12 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
 
 // MakeType from the configuration's value: a missing key or file (-1) counts as 0.
 int EffectiveMakeType(int configValue);
+// Log line of a Create refused for a MakeType that names no run (FirstPhaseFor gives -1);
+// the engineer sees MSG_UNEXPECTED_ERROR.
+std::string InvalidMakeTypeLine(int makeType);
+
+// Log tag of the page's set-up, which loads the library and logs it (ScannerLoadedLine).
+extern const char kCreatorSetupTag[];
 
 // The moving mark of the status line for a counter value 0 to 5: it goes to the right and
 // back, and each ends with a blank.

@@ -70,6 +70,7 @@ ScannerLoad CPvlxLibrary::Load() {
         FARPROC p = FindExport(module, name, argBytes);
         if (!p) {
             if (complete) result.missing = name;
+            result.absent.push_back(name);
             complete = false;
             return;
         }

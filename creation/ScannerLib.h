@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "creation/PvlxRecords.h"
 #include "framework/Raii.h"
@@ -28,6 +29,7 @@ struct ScannerLoad {
     std::string path;        // full path of the library file
     std::string simulator;   // the simulator's identity text (also once loaded); empty for any other library
     std::string missing;     // the first operation the library lacks
+    std::vector<std::string> absent;  // every operation it lacks, in the order of the nine
     DWORD lastError = 0;     // system error of a failed load
 };
 

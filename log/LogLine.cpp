@@ -40,3 +40,7 @@ void LogTagged(const char* tag, const char* format, ...) {
     // format that begins "[%-30s] ".
     log->Print(1, "XXXXXXXXXX FORMAT ERROR XXXXXXXXXX << %s%s >>", kTagFormat, format);
 }
+
+void LogWhole(const std::string& line) {
+    if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", line.c_str());
+}

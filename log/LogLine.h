@@ -13,3 +13,5 @@ std::string LogTag(const char* tag);
 std::string TaggedLine(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes TaggedLine(tag, format, ...) at level 1, when the log manager exists.
 void LogTagged(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes a line made by TaggedLine at level 1, when the log manager exists.
+void LogWhole(const std::string& line);

@@ -1,9 +1,10 @@
 ; Setup of VRNCreator for one architecture, built by cmake/Package.cmake:
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x64|x86 -DVERSION=a.b.c.d -DPROGRAM_DIR=<folder>
 ;            -DICON=<file.ico> -DOUTFILE=<setup.exe> VRNCreator.nsi
-; PROGRAM_DIR is the packaged program folder: the program, README.txt, CHANGES.md, the
-; guides (Guides\), the sample VRNCreator.ini, del_debug2.bat, the Settings tree and demo\
-; (the scanner simulator and its readme). The scanner library PVLX.dll is never part of it: it comes from the
+; PROGRAM_DIR is the packaged program folder: the program, its installation check
+; VRNCheck.exe, README.txt, CHANGES.md, the guides (Guides\), the sample VRNCreator.ini,
+; del_debug2.bat, the Settings tree and demo\ (the scanner simulator and its readme). The
+; scanner library PVLX.dll is never part of it: it comes from the
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
@@ -384,6 +385,8 @@ Section "$(SecMainName)" SecMain
   Call RemoveForeignConfiguration
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/VRNCreator.exe"
+  ; The installation check, beside the program it checks.
+  File "${PROGRAM_DIR}/VRNCheck.exe"
   File "${PROGRAM_DIR}/README.txt"
   File "${PROGRAM_DIR}/CHANGES.md"
   ; The site's configuration, clean-up batch file and setting files survive an upgrade;
@@ -550,6 +553,7 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
   Delete "$INSTDIR\VRNCreator.exe"
+  Delete "$INSTDIR\VRNCheck.exe"
   StrCpy $R2 "VRNCreator.ini"
   Call un.RemoveIfUnchanged
   StrCpy $R2 "del_debug2.bat"

@@ -1,21 +1,21 @@
 #!/bin/sh
 # Checks that the program's folders depend on each other one way only: no chain of
-# #include lines may lead from one of app/, ui/, settings/, creation/ back to itself.
+# #include lines may lead from one of app/, ui/, settings/, creation/, checker/ back to itself.
 # On a cycle it prints every include that takes part in it and exits with 1.
 #
 #   scripts/check-includes.sh [source folder]     (default: the folder above this script)
 #
-# The layers it keeps: framework/ and log/ <- ui/ <- settings/, creation/ <- app/
+# The layers it keeps: framework/ and log/ <- ui/ <- settings/, creation/ <- app/ <- checker/
 # (see docs/architecture.md).
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
-folders="app ui settings creation"
+folders="app ui settings creation checker"
 
 # One line per include between two different folders: "<from> <to> <file>:<line>: <include>".
 edges=$(for dir in $folders; do
     find "$dir" -name '*.h' -o -name '*.cpp' 2>/dev/null
-done | sort | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(app|ui|settings|creation)/' 2>/dev/null |
+done | sort | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(app|ui|settings|creation|checker)/' 2>/dev/null |
     awk -F: '{
         file = $1; line = $2; text = substr($0, length(file) + length(line) + 3)
         from = file; sub(/\/.*/, "", from)

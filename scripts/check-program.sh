@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks a built VRNCreator.exe without running it:
+# Checks a built VRNCreator.exe (or VRNCheck.exe) without running it:
 #   check-program.sh OBJDUMP PROGRAM.exe TESTHOOKS.cpp
 # - it imports only DLLs of the allow-list below: system DLLs that Windows loads from the
 #   system folder whatever lies beside the program (known DLLs). Any other DLL would be

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char kTagSetup[] = "CVRNSelectDlg::InitialDspSetup";
-const char kTagOk[] = "CVRNSelectDlg::OnButtonOk";
+const char* const kTagSetup = kSelectSetupTag;
+const char* const kTagOk = kSelectNextTag;
 const char kTagEnd[] = "CVRNSelectDlg::OnButtonEnd";
 
 // Items of the language list, in the order the template gives them.
@@ -77,21 +77,19 @@ void CVRNSelectDlg::AbortSetup() {
     Host().CloseProgram();
 }
 
-bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
-                             const char* entryError) {
+bool CVRNSelectDlg::FillList(fw::ComboBox& combo, const ListSection& list, bool skipSecond) {
+    const char* section = list.section;
     int num = Config().GetIniInt(section, "NUM");
     if (num == -1) {
-        LogTagged(kTagSetup, "%s", numError);
+        LogTagged(kTagSetup, "%s", list.numMissing);
         AbortSetup();
         return false;
     }
-    if (num > kMaxListEntries)
-        LogTagged(kTagSetup, "@@@ ERROR : Too many entries in [%s], only the first %d are read ( NUM=%d ) @@@", section,
-                  kMaxListEntries, num);
+    if (num > kMaxListEntries) LogTagged(kTagSetup, kTooManyEntriesFormat, section, kMaxListEntries, num);
     ListEntries entries = ReadListEntries(
         num, skipSecond, [&](const std::string& key) { return Config().GetIniString(section, key.c_str()); });
     // Empty entries are logged and left out; the others keep the order of their keys.
-    for (const std::string& key : entries.emptyKeys) LogTagged(kTagSetup, entryError, key.c_str());
+    for (const std::string& key : entries.emptyKeys) LogTagged(kTagSetup, list.entryEmpty, key.c_str());
     for (const std::string& item : entries.items) {
         combo.AppendString(item);
         if (combo.GetCount() == 1) combo.SetCurSel(0);
@@ -107,12 +105,8 @@ void CVRNSelectDlg::InitialDspSetup() {
         EnableItem(IDC_SEL_SERIALNO, false);
     }
 
-    if (!FillList(m_cmbScanner, "SCANNER", false, "@@@ ERROR : Can't get scanner num data @@@",
-                  "@@@ ERROR : Can't get scanner type data ( Key=%s ) @@@"))
-        return;
-    if (!FillList(m_cmbWidth, "WIDTH", false, "@@@ ERROR : Can't get chart width num data @@@",
-                  "@@@ ERROR : Can't get chart width type data ( Key=%s ) @@@"))
-        return;
+    if (!FillList(m_cmbScanner, kScannerSection, false)) return;
+    if (!FillList(m_cmbWidth, kWidthSection, false)) return;
 
     if (values.m_nMode == MODE_2) {
         // Mode 2 has no print mode: the language row takes its place.
@@ -123,9 +117,7 @@ void CVRNSelectDlg::InitialDspSetup() {
     }
 
     if (values.m_bInteractive) {
-        if (!FillList(m_cmbPrtMode, "PRT_MODE", true, "@@@ ERROR : Can't get prt mode width num data @@@",
-                      "@@@ ERROR : Can't get prt mode width type data ( Key=%s ) @@@"))
-            return;
+        if (!FillList(m_cmbPrtMode, kPrtModeSection, true)) return;
     } else {
         if (values.m_nPrtKey < PRT_KEY_T1 || values.m_nPrtKey > PRT_KEY_T3) {
             LogTagged(kTagSetup, "@@@ ERROR : Arguments is invalid... ( nPrtKey=%d )", values.m_nPrtKey);
@@ -183,7 +175,7 @@ void CVRNSelectDlg::OnButtonOk() {
         int key = PrtKeyFromText(text);
         if (key < 0) {
             ShowSelectionRefusal();
-            LogTagged(kTagOk, "Print Mode was not selected ( PrtMode=%s ) => interupt display change", text.c_str());
+            LogTagged(kTagOk, kPrtModeNotChosenFormat, text.c_str());
             return;
         }
         values.m_nPrtKey = key;
@@ -202,8 +194,7 @@ void CVRNSelectDlg::OnButtonOk() {
     // Each names one folder below the print mode's: a path in the configuration is refused.
     if (!IsSettingsFolderName(scanner) || !IsSettingsFolderName(width)) {
         ShowSelectionRefusal();
-        LogTagged(kTagOk, "Scanner/Width is not a folder name ( Scanner=%s Width=%s ) => interupt display change",
-                  LogSafeText(scanner).c_str(), LogSafeText(width).c_str());
+        LogTagged(kTagOk, kNotFolderNameFormat, LogSafeText(scanner).c_str(), LogSafeText(width).c_str());
         return;
     }
 
@@ -227,13 +218,7 @@ void CVRNSelectDlg::OnButtonOk() {
 void CVRNSelectDlg::OnButtonEnd() { QuitProgram(kTagEnd); }
 
 bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::string& width) {
-    const std::string folder = GetModuleFolder();
-    SettingsPattern search = BuildSettingsPattern(folder, PrtKeyName(Values()), scanner, width);
-    // A pattern that had to be cut could match the wrong files: treat it as not found.
-    SettingsCopy copy = search.complete ? CopySettingsFolder(folder, search.pattern, SystemSettingsFiles())
-                                        : SettingsCopy{false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting "
-                                                                         "files ( SettingPath=%s ) @@@",
-                                                                         search.pattern.c_str())};
+    SettingsCopy copy = CopySettingsFor(GetModuleFolder(), PrtKeyName(Values()), scanner, width, SystemSettingsFiles());
     if (copy.ok) return true;
     LogTagged(kTagOk, "%s", copy.line.c_str());
     ShowSelectionRefusal();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/Window.h"
+#include "settings/SelectRules.h"
 #include "ui/Page.h"
 
 class CVRNSelectDlg : public CPageDlg {
@@ -31,8 +32,7 @@ protected:
 
 private:
     // Fills `combo` from a list section; false (program ending) when its NUM is missing.
-    bool FillList(fw::ComboBox& combo, const char* section, bool skipSecond, const char* numError,
-                  const char* entryError);
+    bool FillList(fw::ComboBox& combo, const ListSection& list, bool skipSecond);
     // Shows the selection kind (SelectionKind) as a notice.
     void ShowSelectionRefusal();
     // Ends the program after an unusable configuration: MSG_UNEXPECTED_ERROR, then the frame closes.

@@ -12,6 +12,20 @@
 #include "ui/Catalogue.h"
 #include "ui/InputRules.h"
 
+const char kSelectSetupTag[] = "CVRNSelectDlg::InitialDspSetup";
+const char kSelectNextTag[] = "CVRNSelectDlg::OnButtonOk";
+
+const ListSection kScannerSection = {"SCANNER", "@@@ ERROR : Can't get scanner num data @@@",
+                                     "@@@ ERROR : Can't get scanner type data ( Key=%s ) @@@"};
+const ListSection kWidthSection = {"WIDTH", "@@@ ERROR : Can't get chart width num data @@@",
+                                   "@@@ ERROR : Can't get chart width type data ( Key=%s ) @@@"};
+const ListSection kPrtModeSection = {"PRT_MODE", "@@@ ERROR : Can't get prt mode width num data @@@",
+                                     "@@@ ERROR : Can't get prt mode width type data ( Key=%s ) @@@"};
+const char kTooManyEntriesFormat[] = "@@@ ERROR : Too many entries in [%s], only the first %d are read ( NUM=%d ) @@@";
+const char kNotFolderNameFormat[] =
+    "Scanner/Width is not a folder name ( Scanner=%s Width=%s ) => interupt display change";
+const char kPrtModeNotChosenFormat[] = "Print Mode was not selected ( PrtMode=%s ) => interupt display change";
+
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read) {
     ListEntries out;
     const int count = BoundedListCount(num);
@@ -201,4 +215,14 @@ SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::str
                                       static_cast<int>(error), source.c_str(), destination.c_str(), cleared)};
     }
     return {true, std::string()};
+}
+
+SettingsCopy CopySettingsFor(const std::string& programFolder, const std::string& prt, const std::string& scanner,
+                             const std::string& width, ISettingsFiles& fs) {
+    SettingsPattern search = BuildSettingsPattern(programFolder, prt, scanner, width);
+    // A pattern that had to be cut could match the wrong files: treat it as not found.
+    if (!search.complete)
+        return {false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
+                                  search.pattern.c_str())};
+    return CopySettingsFolder(programFolder, search.pattern, fs);
 }

@@ -10,6 +10,28 @@
 #include "ui/RunValues.h"
 #include "ui/TextId.h"
 
+// Log tags of the settings page's set-up and of its Next.
+extern const char kSelectSetupTag[];  // "CVRNSelectDlg::InitialDspSetup"
+extern const char kSelectNextTag[];   // "CVRNSelectDlg::OnButtonOk"
+
+// A list section of the settings page and its log lines: the text written when its NUM
+// is missing (the program then ends with MSG_UNEXPECTED_ERROR), and the format of an
+// empty entry (its key for "%s"; the entry is left out).
+struct ListSection {
+    const char* section;
+    const char* numMissing;
+    const char* entryEmpty;
+};
+extern const ListSection kScannerSection;  // "SCANNER"
+extern const ListSection kWidthSection;    // "WIDTH"
+extern const ListSection kPrtModeSection;  // "PRT_MODE": read so only when the machine type was typed in
+// Log format of a NUM above kMaxListEntries: the section, kMaxListEntries and NUM.
+extern const char kTooManyEntriesFormat[];
+// Log formats of a Next refused for its selection: the scanner's and the width's texts
+// that name no folder; the chosen print mode's text that names no print mode.
+extern const char kNotFolderNameFormat[];
+extern const char kPrtModeNotChosenFormat[];
+
 // A list section read from the configuration file: the texts offered, in key order,
 // and the keys whose text was empty (logged and left out).
 struct ListEntries {
@@ -98,6 +120,12 @@ struct SettingsCopy {
 // is copied, as is a settings folder reached through a junction or a symbolic link; and
 // each file is refused when, read just before its copy, it is a reparse point.
 SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs);
+
+// The copy of Next for print mode folder `prt` ("T1".."T3"), `scanner` and `width` into
+// `programFolder`: the search pattern built, a pattern that had to be cut refused as not
+// found, then CopySettingsFolder.
+SettingsCopy CopySettingsFor(const std::string& programFolder, const std::string& prt, const std::string& scanner,
+                             const std::string& width, ISettingsFiles& fs);
 
 // The file system's ISettingsFiles.
 ISettingsFiles& SystemSettingsFiles();

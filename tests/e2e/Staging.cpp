@@ -121,6 +121,35 @@ bool RunHost(const std::string& commandLine, const std::function<bool()>& done) 
     return ui::WaitUntil(done);
 }
 
+ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder) {
+    ConsoleRun run;
+    wchar_t cwd[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::wstring outPath = std::wstring(cwd) + L"\\console-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi = {};
+    std::wstring line = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+    if (::CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        ::CloseHandle(pi.hThread);
+        if (::WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        ::CloseHandle(pi.hProcess);
+    }
+    ::CloseHandle(out);
+    run.output = ReadFile(outPath);
+    ::DeleteFileW(outPath.c_str());
+    return run;
+}
+
 std::string UnixPath(const std::wstring& path) {
     typedef char*(CDECL * Fn)(LPCWSTR);
     auto fn = reinterpret_cast<Fn>(

@@ -50,6 +50,13 @@ bool RunHost(const std::string& commandLine, const std::function<bool()>& done);
 // The host's path of a Windows path; empty outside Wine.
 std::string UnixPath(const std::wstring& path);
 
+// A console program run to its end, its standard output and error caught in one text.
+struct ConsoleRun {
+    DWORD exitCode = 77;  // 77 also when it could not be started or did not end
+    std::string output;
+};
+ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder);
+
 // Today's log file of the data root on drive C: or D:.
 std::wstring TodaysLogPath(char drive = 'C');
 

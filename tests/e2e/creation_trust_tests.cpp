@@ -202,8 +202,12 @@ TEST(FieldTrust, CreateRefusesATableOrBackupThatCannotBeReplaced) {
         // Nothing scanned: the library, loaded with the page, is only closed with it.
         EXPECT_EQ(r.Calls(), Calls{"PVLX_Close"});
         if (locked != INVALID_HANDLE_VALUE) ::CloseHandle(locked);
-        if (c.what != FolderTable) EXPECT_EQ(ReadFile(table), "old table");
-        if (c.what == ReadOnlyBackup || c.what == LockedBackup) EXPECT_EQ(ReadFile(backup), "older table");
+        if (c.what != FolderTable) {
+            EXPECT_EQ(ReadFile(table), "old table");
+        }
+        if (c.what == ReadOnlyBackup || c.what == LockedBackup) {
+            EXPECT_EQ(ReadFile(backup), "older table");
+        }
         ::SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }

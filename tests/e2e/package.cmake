@@ -10,12 +10,14 @@ if(TARGET package_installer)
   add_executable(e2e_icacls_standin icacls_standin.cpp)
   target_link_options(e2e_icacls_standin PRIVATE -municode)
   target_link_libraries(e2e_icacls_standin PRIVATE shell32)
-  add_dependencies(e2e_package e2e_icacls_standin)
+  add_dependencies(e2e_package e2e_icacls_standin e2e_plain_pvlx)
   target_compile_definitions(e2e_package PRIVATE
     VRN_ICACLS_STANDIN="$<TARGET_FILE:e2e_icacls_standin>"
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
+    VRN_CHECK_EXE="$<TARGET_FILE:VRNCheck>"
+    VRN_PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>"
     VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
     VRN_GUIDES_DIR="${VRN_GUIDES_DIR}")
   # The shortcuts are read through the shell's COM objects.
@@ -24,7 +26,7 @@ endif()
 
 add_test(NAME ${VRN_ARCH}.package_zip
   COMMAND ${CMAKE_COMMAND} -DZIP=${VRN_PACKAGE_ZIP} -DCONFIG=${CMAKE_SOURCE_DIR}/config
-          -DPROGRAM=$<TARGET_FILE:VRNCreator> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
+          -DPROGRAM=$<TARGET_FILE:VRNCreator> -DCHECKER=$<TARGET_FILE:VRNCheck> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
           -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md -DGUIDES=${VRN_GUIDES_DIR}
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
           -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)

@@ -1,10 +1,10 @@
 // The setup program under Wine: a silent installation into a given folder and into the
 // default one, what the installed folder holds (never a PVLX.dll; the guides), the Start
-// menu shortcuts, the program running from there, the refusal while it runs (and what a
-// silent uninstallation's caller learns of it), an upgrade over a site's changed files, the
-// simulator's demo component, the program folder's own access list, a folder that
-// another account prepared, and an uninstallation that leaves nothing of the program but
-// the site's changed configuration.
+// menu shortcuts, its installation check and the program running from there, the refusal
+// while it runs (and what a silent uninstallation's caller learns of it), an upgrade over a
+// site's changed files, the simulator's demo component, the program folder's own access
+// list, a folder that another account prepared, and an uninstallation that leaves nothing
+// of the program but the site's changed configuration.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -345,11 +345,11 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     std::wstring dir = Cwd() + L"\\pkg\\Service Tools\\VRN Creator";
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
 
-    // The program, the sample configuration and the guides as the build rendered them; no
-    // scanner library, no simulator.
+    // The program, its installation check, the sample configuration and the guides as the
+    // build rendered them; no scanner library, no simulator.
     std::vector<std::wstring> expected = {L"CHANGES.md",    L"Guides\\",       L"README.txt",     L"Settings\\",
-                                          L"Setup.log",     L"Uninstall.dat",  L"Uninstall.exe",  L"VRNCreator.exe",
-                                          L"VRNCreator.ini", L"del_debug2.bat"};
+                                          L"Setup.log",     L"Uninstall.dat",  L"Uninstall.exe",  L"VRNCheck.exe",
+                                          L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat"};
     std::vector<std::wstring> settings = Tree(Config(L"Settings"));
     ASSERT_FALSE(settings.empty());
     for (auto& f : settings) expected.push_back(L"Settings\\" + f);
@@ -360,6 +360,7 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     EXPECT_EQ(Listing(Tree(dir)), Listing(expected));
     EXPECT_FALSE(Exists(dir + L"\\PVLX.dll"));
     EXPECT_TRUE(SameBytes(dir + L"\\VRNCreator.exe", Built(VRN_PROGRAM_EXE)));
+    EXPECT_TRUE(SameBytes(dir + L"\\VRNCheck.exe", Built(VRN_CHECK_EXE)));
     for (auto& f : std::vector<std::wstring>{L"VRNCreator.ini", L"del_debug2.bat"})
         EXPECT_EQ(ReadFile(dir + L"\\" + f), ReadFile(Config(f))) << Narrow(f);
     for (auto& f : settings) {
@@ -388,6 +389,20 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     // The user guide and the guides' folder, one click away.
     EXPECT_EQ(ShortcutTarget(GuideShortcut()), dir + L"\\Guides\\user-guide.html");
     EXPECT_EQ(ShortcutTarget(GuidesShortcut()), dir + L"\\Guides");
+
+    // The installation check finds only the scanner library missing; with a vendor's
+    // library in place, the shipped configuration checks clean.
+    {
+        e2e::ConsoleRun check = e2e::RunConsole(dir + L"\\VRNCheck.exe", L"--quiet", Cwd());
+        EXPECT_EQ(check.exitCode, 2u) << check.output;
+        EXPECT_EQ(check.output.rfind("ERROR   " + Narrow(dir) + "\\PVLX.dll: missing: ", 0), 0u) << check.output;
+        EXPECT_NE(check.output.find("\r\n1 errors, 0 warnings\r\n"), std::string::npos) << check.output;
+        ASSERT_TRUE(::CopyFileW(Built(VRN_PLAIN_DLL).c_str(), (dir + L"\\PVLX.dll").c_str(), FALSE));
+        check = e2e::RunConsole(dir + L"\\VRNCheck.exe", L"--quiet", Cwd());
+        EXPECT_EQ(check.exitCode, 0u) << check.output;
+        EXPECT_EQ(check.output, "0 errors, 0 warnings\r\n");
+        ::DeleteFileW((dir + L"\\PVLX.dll").c_str());
+    }
 
     // The program starts from there: a serial number alone ends at once and runs the
     // clean-up batch file.

@@ -1,11 +1,11 @@
 # Checks the zip package: cmake -DZIP=... -DCONFIG=<config/> -DPROGRAM=<VRNCreator.exe>
-#   -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DGUIDES=<rendered guides>
+#   -DCHECKER=<VRNCheck.exe> -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DGUIDES=<rendered guides>
 #   -DWORK=<scratch folder> -P package_zip_check.cmake
-# The zip must hold the program folder "VRNCreator" with the current program, the sample
-# configuration and Settings tree as in config/, the readme, the release notes, the guides
-# as rendered by the build, and the simulator only as demo/PVLXSim.dll: no file named
-# PVLX.dll anywhere. Every link and picture of a guide must be in the zip, and every file
-# a shipped text names (a .md or .html file) too.
+# The zip must hold the program folder "VRNCreator" with the current program and its
+# installation check, the sample configuration and Settings tree as in config/, the readme,
+# the release notes, the guides as rendered by the build, and the simulator only as
+# demo/PVLXSim.dll: no file named PVLX.dll anywhere. Every link and picture of a guide must
+# be in the zip, and every file a shipped text names (a .md or .html file) too.
 cmake_minimum_required(VERSION 3.20)
 set(failures "")
 macro(fail text)
@@ -37,6 +37,7 @@ endforeach()
 set(root "${WORK}/VRNCreator")
 file(GLOB_RECURSE config_files LIST_DIRECTORIES false RELATIVE "${CONFIG}" "${CONFIG}/*")
 set(pairs "VRNCreator.exe=${PROGRAM}" "demo/PVLXSim.dll=${SIMULATOR}" "CHANGES.md=${CHANGES}")
+list(APPEND pairs "VRNCheck.exe=${CHECKER}")
 foreach(f IN LISTS config_files)
   list(APPEND pairs "${f}=${CONFIG}/${f}")
 endforeach()

@@ -1,0 +1,230 @@
+// The program, its scanner library, its clean-up batch file, who may change its folder,
+// and the data roots: each judged by the program's own code (app/, creation/, log/).
+#include "checker/InstallCheck.h"
+
+#include "app/CleanupBatch.h"
+#include "app/Config.h"
+#include "app/VRNCreatorApp.h"  // ChooseLogFile
+#include "creation/CreationRun.h"
+#include "creation/CreatorDlg.h"
+#include "creation/ScannerLib.h"
+#include "framework/Raii.h"
+#include "framework/Text.h"
+#include "log/Folders.h"
+#include "ui/Catalogue.h"
+
+namespace {
+
+const char kProgramName[] = "VRNCreator.exe";
+
+#ifdef _WIN64
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+const WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
+std::string Bits(WORD machine) {
+    if (machine == IMAGE_FILE_MACHINE_I386) return "32-bit (x86)";
+    if (machine == IMAGE_FILE_MACHINE_AMD64) return "64-bit (x64)";
+    return fw::Format("machine 0x%04X", machine);
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+bool IsElevated() {
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        fw::Handle owned(token);
+        TOKEN_ELEVATION elevation = {};
+        DWORD size = 0;
+        if (::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size))
+            return elevation.TokenIsElevated != 0;
+    }
+    // Without the elevation query: a member of the administrators counts as one.
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    BOOL member = FALSE;
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size)) return false;
+    return ::CheckTokenMembership(nullptr, sid, &member) && member;
+}
+
+}  // namespace
+
+WORD PeMachine(const std::string& path) {
+    fw::Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    BYTE head[4096] = {};
+    DWORD n = 0;
+    if (!::ReadFile(file, head, sizeof head, &n, nullptr) || n < sizeof(IMAGE_DOS_HEADER)) return 0;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(head);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return 0;
+    const size_t pe = static_cast<size_t>(dos->e_lfanew);
+    if (pe + 4 + sizeof(IMAGE_FILE_HEADER) > n) return 0;
+    if (head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0) return 0;
+    return reinterpret_cast<const IMAGE_FILE_HEADER*>(head + pe + 4)->Machine;
+}
+
+Checker CurrentChecker(std::vector<BYTE>* sid) {
+    Checker who;
+    who.elevated = IsElevated();
+    *sid = CurrentAccountSid();
+    who.runningUser = who.elevated && !sid->empty() ? sid->data() : nullptr;
+    return who;
+}
+
+void CheckProgram(const std::string& folder, CheckReport& report) {
+    const std::string path = folder + "\\" + kProgramName;
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        report.Error(path, "missing: this folder holds no program.");
+        return;
+    }
+    const std::string version = GetVersionText(path.c_str());
+    report.Ok(path, version.empty() ? std::string("present, without a version.") : "version " + version + ".");
+}
+
+void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report) {
+    const std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + kScannerLibName;
+    // The engineer meets an unusable library at the first phase of every Create.
+    int phase = FirstPhaseFor(EffectiveMakeType(config.GetIniInt("BANDCORRECT", "MAKETYPE")));
+    if (phase < 0) phase = FUNC_SCAN_ID;
+    const std::string unusable =
+        "every Create ends at once with " + MessageQuote(PhaseMessageKind(phase), kLibraryUnusableCode) + ".";
+
+    const bool present = ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const WORD machine = present ? PeMachine(path) : 0;
+    const WORD programMachine = PeMachine(folder + "\\" + kProgramName);
+    if (machine && programMachine && machine != programMachine) {
+        // The program's load fails so: a library of the other architecture is no image for it.
+        ScannerLoad load;
+        load.path = path;
+        load.lastError = ERROR_BAD_EXE_FORMAT;
+        report.Error(path, "a " + Bits(machine) + " library beside a " + Bits(programMachine) + " " + kProgramName +
+                               ": the program cannot load it; " + unusable + LogQuote(LibraryUnusableLine(load)));
+        return;
+    }
+    if (machine && machine != kOwnMachine) {
+        report.Warning(path, "a " + Bits(machine) + " library, and this VRNCheck.exe is " + Bits(kOwnMachine) +
+                                 ": run the VRNCheck.exe of the library's architecture to check its operations.");
+        return;
+    }
+
+    // Loaded as the program loads it: by full path, its own dependencies from its folder
+    // and the system folder; no operation is called, only the simulator's own identity.
+    CPvlxLibrary library(folder);
+    ScannerLoad load = library.Load();
+    if (!load.ok) {
+        if (!load.absent.empty())
+            report.Error(path, "lacks " + Join(load.absent) + ": " + unusable + LogQuote(LibraryUnusableLine(load)));
+        else if (!present)
+            report.Error(path, "missing: the scanner vendor's library belongs here; " + unusable +
+                                   LogQuote(LibraryUnusableLine(load)));
+        else
+            report.Error(path, fw::Format("cannot be loaded (LastError=%lu): ", static_cast<unsigned long>(load.lastError)) +
+                                   unusable + LogQuote(LibraryUnusableLine(load)));
+        return;
+    }
+    const std::string loaded = LogQuote(ScannerLoadedLine(kCreatorSetupTag, load));
+    if (!load.simulator.empty()) {
+        const std::string mark = fw::Narrow(FormatCatalogueText(LBL_STATUS, false, 0) + L"  " +
+                                            FormatCatalogueText(STS_SIMULATOR_MARK, false, 0));
+        report.Error(path, "is the scanner simulator (" + load.simulator +
+                               "), not the vendor's library: it makes up a correction table without reading a chart. "
+                               "Never leave it on a service PC: put the scanner vendor's PVLX.dll in its place. The "
+                               "creation page shows \"" +
+                               mark + "\"." + loaded);
+        return;
+    }
+    report.Ok(path, "loads with the nine operations; not the simulator." + loaded);
+}
+
+void CheckCleanupBatch(const std::string& folder, CheckReport& report) {
+    const std::string path = CleanupBatchPath(folder);
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = ::GetLastError();
+        report.Warning(path, "missing: nothing runs at the program's exit, and every exit logs it." +
+                                 LogQuote(CleanupBatchFailedLine(error, path)));
+        return;
+    }
+    report.Ok(path, "present: started, hidden, at every exit.");
+}
+
+void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
+                      CheckReport& report) {
+    const std::vector<std::string> paths = ProgramFolderTrustPaths(folder);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const bool isFile = i > 0;
+        // A file that is not there is not judged (its absence is a finding of its own).
+        if (isFile && ::GetFileAttributesA(paths[i].c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        FolderFinding open = JudgeTrustPath(paths[i], isFile, who.runningUser, read);
+        if (!open.Open()) {
+            report.Ok(paths[i], "only the administrators, SYSTEM and the account running the program may change it.");
+        } else if (!who.elevated && open.rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED))) {
+            report.Warning(paths[i], "this account may not read its access list: run VRNCheck.exe as an "
+                                     "administrator to judge it.");
+        } else {
+            report.Error(paths[i], "other accounts may change it (" + open.rule +
+                                       "): the program refuses to start with " +
+                                       MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." +
+                                       LogQuote(ProgramFolderOpenLine(open)));
+        }
+    }
+}
+
+void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std::vector<std::string>& mode2Names,
+                   CheckReport& report) {
+    const std::string root = DataRootPath(drive);
+    const bool mode2 = drive == DataDrive(MODE_2);
+    const std::string users = mode2 ? " in mode 2" : "";
+    WalkResult walk = WalkFolderPath(fs, root, false);
+    if (walk.Ok()) {
+        report.Ok(root, "present; no junction or symbolic link on its way, and no folder of another account.");
+        return;
+    }
+    const bool noDrive = walk.refusal == WalkRefusal::CannotOpen && walk.path.size() <= 3;
+    if (noDrive && mode2 && mode2Names.empty()) {
+        report.Ok(root, fw::Format("no drive %c:, which only mode 2 uses; no machine type of the list runs in mode 2.",
+                                   drive));
+        return;
+    }
+    if (!noDrive && walk.refusal == WalkRefusal::CannotOpen && IsMissing(walk.error)) {
+        report.Ok(root, "missing (from " + walk.path + " down): the program makes it, with its access rule, at its first "
+                                                      "start" + users + ".");
+        return;
+    }
+    if (walk.refusal == WalkRefusal::CannotOpen && walk.error == ERROR_ACCESS_DENIED && !who.elevated) {
+        report.Warning(walk.path, "this account may not open it: run VRNCheck.exe as an administrator to judge the "
+                                  "data root.");
+        return;
+    }
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    LogFileChoice choice = ChooseLogFile(drive, LogFolderPath(root, now), walk);
+    const std::string what = "the program runs without a log file" + users +
+                             (mode2Names.empty() || !mode2 ? std::string() : " (" + Join(mode2Names) + ")") +
+                             ", and at level 3 without its destination folder. Event log: " + choice.noFile;
+    if (noDrive && mode2)
+        report.Warning(root, fw::Format("no drive %c:: ", drive) + what);
+    else
+        report.Error(root, what);
+}
+
+void CheckInstallation(const std::string& folder, const Checker& who, CheckReport& report) {
+    CheckProgram(folder, report);
+    std::vector<std::string> mode2;
+    CheckConfiguration(folder, who, report, &mode2);
+    CIniFile config(folder);
+    CheckScannerLibrary(folder, config, report);
+    CheckCleanupBatch(folder, report);
+    CheckFolderTrust(folder, who, FileSecurityReader(), report);
+    for (char drive : {DataDrive(MODE_NORMAL), DataDrive(MODE_2)}) {
+        CHeldFolders held;
+        CheckDataRoot(drive, held, who, mode2, report);
+    }
+}
