@@ -155,6 +155,10 @@ TEST(CheckerConfiguration, TheSampleChecksClean) {
 
 TEST(CheckerConfiguration, EachFaultGivesItsFindingsAndExitCode) {
     const std::string T1 = "Settings\\T1\\VS-600\\520mm";
+    // Lines counted from the sample's [SCANNER] line, so that comments above it may change.
+    const std::string sample = ReadAll(testfiles::FromUnixPathA(VRN_CONFIG_DIR) + "\\VRNCreator.ini");
+    const long scanner = std::count(sample.begin(), sample.begin() + sample.find("[SCANNER]"), '\n') + 1;
+    auto line = [&](long below) { return std::to_string(scanner + below); };
     struct Case {
         const char* name;
         std::function<void(const Stage&)> fault;
@@ -172,13 +176,13 @@ TEST(CheckerConfiguration, EachFaultGivesItsFindingsAndExitCode) {
          },
          {{Severity::Warning, "VRNCreator.ini", "UTF-16 text"}}},
         {"utf-8 text", [](const Stage& s) { s.EditIni("[SCANNER]", "; \xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\x8A\r\n[SCANNER]"); },
-         {{Severity::Warning, "line 19", "UTF-8 text: the program reads the file in the ANSI code page"}}},
+         {{Severity::Warning, "line " + line(0), "UTF-8 text: the program reads the file in the ANSI code page"}}},
         {"no key=value", [](const Stage& s) { s.EditIni("00=VS-600", "00=VS-600\r\nVS-900"); },
-         {{Severity::Warning, "line 22", "\"VS-900\" is not key=value: the program reads nothing from it."}}},
+         {{Severity::Warning, "line " + line(3), "\"VS-900\" is not key=value: the program reads nothing from it."}}},
         {"before a section", [](const Stage& s) { s.WriteIni("NUM=3\r\n" + s.Ini()); },
          {{Severity::Warning, "line 1", "\"NUM=3\" stands before the first section: never read."}}},
         {"key twice", [](const Stage& s) { s.EditIni("01=VS-1200", "01=VS-1200\r\n00=VS-900"); },
-         {{Severity::Warning, "line 23", "[SCANNER] 00 is given a second time (first on line 21): the program reads \"VS-600\"."}}},
+         {{Severity::Warning, "line " + line(4), "[SCANNER] 00 is given a second time (first on line " + line(2) + "): the program reads \"VS-600\"."}}},
         // [SUPPORT_PRT]
         {"support NUM", [](const Stage& s) { s.EditIni("NUM=4\r\n", ""); },
          {{Severity::Error, "[SUPPORT_PRT] NUM", "missing: no machine type is supported: every name typed in gets " + kMsg11}}},
