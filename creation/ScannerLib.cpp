@@ -61,8 +61,12 @@ ScannerLoad CPvlxLibrary::Load() {
     fw::Module module(fw::LoadLibraryFromFolder(result.path.c_str()));
     if (!module) {
         result.lastError = ::GetLastError();
+        // Says what kind of file it is, e.g. a library of the other bitness (error 193).
+        result.image = ReadPeImage(result.path, &result.fileError);
         return result;
     }
+    result.image = ReadPeImage(result.path, &result.fileError);
+    result.version = ReadFileVersionText(result.path);
 
     auto procs = std::make_unique<Procs>();
     bool complete = true;

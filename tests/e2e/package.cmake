@@ -16,7 +16,8 @@ if(TARGET package_installer)
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
-    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>")
+    VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
+    VRN_ZIP_README="${vrn_pkg}/text/README.txt")
 endif()
 
 add_test(NAME ${VRN_ARCH}.package_zip
