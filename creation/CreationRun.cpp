@@ -91,18 +91,45 @@ std::string RunEndLine(const std::string& result) {
 }
 
 std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load) {
-    if (load.simulator.empty()) return TaggedLine(tag, "Loaded scanner library ( Path=%s )", load.path.c_str());
-    return TaggedLine(tag, "Loaded scanner library ( Path=%s ) : SIMULATOR %s", load.path.c_str(),
-                      load.simulator.c_str());
+    std::string details = fw::Format("Path=%s FileVersion=%s Machine=%s Bits=%d", load.path.c_str(),
+                                     load.version.empty() ? "none" : load.version.c_str(),
+                                     MachineName(load.image.machine).c_str(), load.image.bits);
+    if (load.simulator.empty()) return TaggedLine(tag, "Loaded scanner library ( %s )", details.c_str());
+    return TaggedLine(tag, "Loaded scanner library ( %s ) : SIMULATOR %s", details.c_str(), load.simulator.c_str());
 }
 
-std::string LibraryUnusableLine(const ScannerLoad& load) {
-    if (load.missing.empty())
-        return TaggedLine(kStartTag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
-                          load.path.c_str(), static_cast<int>(load.lastError));
-    return TaggedLine(kStartTag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName, load.missing.c_str(),
-                      load.path.c_str());
+std::string LibraryFileProblem(const ScannerLoad& load) {
+    switch (load.image.kind) {
+    case PeKind::Unread:
+        if (load.fileError == ERROR_FILE_NOT_FOUND || load.fileError == ERROR_PATH_NOT_FOUND)
+            return fw::Format("%s is missing", kScannerLibName);
+        return std::string();
+    case PeKind::NotPe: return fw::Format("%s is not a Windows DLL", kScannerLibName);
+    case PeKind::Pe: break;
+    }
+    if (load.image.bits != 0 && load.image.bits != ProgramBits())
+        return fw::Format("%s is a %d-bit library ( Machine=%s ), VRNCreator is a %d-bit program and needs the %d-bit %s",
+                          kScannerLibName, load.image.bits, MachineName(load.image.machine).c_str(), ProgramBits(),
+                          ProgramBits(), kScannerLibName);
+    if (load.image.machine != ProgramMachine())
+        return fw::Format("%s is built for %s, VRNCreator for %s", kScannerLibName,
+                          MachineName(load.image.machine).c_str(), MachineName(ProgramMachine()).c_str());
+    return std::string();
 }
+
+std::string ScannerFailureLine(const char* tag, const ScannerLoad& load) {
+    if (!load.missing.empty())
+        return TaggedLine(tag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName, load.missing.c_str(),
+                          load.path.c_str());
+    std::string problem = LibraryFileProblem(load);
+    if (problem.empty())
+        return TaggedLine(tag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
+                          load.path.c_str(), static_cast<int>(load.lastError));
+    return TaggedLine(tag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) : %s @@@", kScannerLibName,
+                      load.path.c_str(), static_cast<int>(load.lastError), problem.c_str());
+}
+
+std::string LibraryUnusableLine(const ScannerLoad& load) { return ScannerFailureLine(kStartTag, load); }
 
 int CCreationRun::FunctionStart(int funcType) {
     ScannerLoad load = m_lib.Load();

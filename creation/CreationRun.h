@@ -104,11 +104,17 @@ int FirstPhaseFor(int makeType);
 // End line of a run with its result text (e.g. "OK : Create Data").
 std::string RunEndLine(const std::string& result);
 
-// Log line of a library just loaded, with the simulator's identity when it is the simulator.
+// Log line of a library just loaded: its path, file version, machine and bitness, and the
+// simulator's identity when it is the simulator.
 std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load);
-// Log line of a phase start that found the library unusable (`load` not ok): it could not
-// be loaded, or it lacks an operation. The engineer sees PhaseMessageKind of the phase
-// with kLibraryUnusableCode.
+// What is wrong with the file of a library that could not be loaded, in plain words (the
+// file is missing, is no Windows DLL, or is built for another machine or bitness than
+// this program); empty when the file does not tell.
+std::string LibraryFileProblem(const ScannerLoad& load);
+// Error line of a library that cannot be used: not loaded, or lacking an operation.
+std::string ScannerFailureLine(const char* tag, const ScannerLoad& load);
+// That line as a phase start writes it (`load` not ok). The engineer sees
+// PhaseMessageKind of the phase with kLibraryUnusableCode.
 std::string LibraryUnusableLine(const ScannerLoad& load);
 
 class CCreationRun {

@@ -88,6 +88,12 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
     return moduleFolder();
 }
 
+TextId LibraryMark(const ScannerLoad& load) {
+    if (!load.ok) return STS_NO_LIBRARY_MARK;
+    if (!load.simulator.empty()) return STS_SIMULATOR_MARK;
+    return 0;
+}
+
 int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
 
 std::string InvalidMakeTypeLine(int makeType) {
@@ -224,13 +230,13 @@ void CVRNCreatorDlg::InitialDspSetup() {
     };
     SetLabels(labels);
 
-    // Loaded now, so that the simulator is marked before Create; a library that cannot be
-    // loaded is reported by the first phase's start, as before.
+    // Loaded now, so that the engineer sees before Create when the library is the
+    // simulator or cannot be used; Create tries again and reports a failure itself.
     ScannerLoad load = m_pScanner->Load();
     if (load.ok && load.fresh) Log(ScannerLoadedLine(kTagSetup, load));
-    if (load.ok && !load.simulator.empty())
-        SetItemText(IDC_CRE_LBL_STATUS,
-                    Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(STS_SIMULATOR_MARK, 0));
+    if (!load.ok) Log(ScannerFailureLine(kTagSetup, load));
+    if (TextId mark = LibraryMark(load))
+        SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
 }

@@ -144,6 +144,11 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
                              const std::function<std::string(char)>& tempFolder,
                              const std::function<std::string()>& moduleFolder);
 
+// Mark after "Status" on the page for the library found when the page is set up:
+// STS_NO_LIBRARY_MARK for one that cannot be used (missing, not loadable, an operation
+// lacking), STS_SIMULATOR_MARK for the simulator, 0 (no mark) for any other.
+TextId LibraryMark(const ScannerLoad& load);
+
 // MakeType from the configuration's value: a missing key or file (-1) counts as 0.
 int EffectiveMakeType(int configValue);
 // Log line of a Create refused for a MakeType that names no run (FirstPhaseFor gives -1);

@@ -59,10 +59,15 @@ ScannerLoad CPvlxLibrary::Load() {
     // An absolute path: the library is never taken from the current folder or PATH, and
     // its own dependencies come from its folder and the system folder only.
     fw::Module module(fw::LoadLibraryFromFolder(result.path.c_str()));
+    DWORD loadError = module ? 0 : ::GetLastError();
+    // What the file says about itself, also when it did not load: a library of the other
+    // bitness (error 193) is then named as such.
+    result.image = ReadPeImage(result.path, &result.fileError);
     if (!module) {
-        result.lastError = ::GetLastError();
+        result.lastError = loadError;
         return result;
     }
+    result.version = ReadFileVersionText(result.path);
 
     auto procs = std::make_unique<Procs>();
     bool complete = true;

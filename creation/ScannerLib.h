@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "creation/LibraryFile.h"
 #include "creation/PvlxRecords.h"
 #include "framework/Raii.h"
 #include "framework/Win.h"
@@ -31,6 +32,10 @@ struct ScannerLoad {
     std::string missing;     // the first operation the library lacks
     std::vector<std::string> absent;  // every operation it lacks, in the order of the nine
     DWORD lastError = 0;     // system error of a failed load
+    // What the file says about itself, read at a fresh load and at a failed one.
+    std::string version;     // file version "a.b.c.d"; empty: the file has no version resource
+    PeImage image;           // its PE header: machine and bitness, or why there is none
+    DWORD fileError = 0;     // system error of reading the file (image.kind Unread)
 };
 
 // The nine operations, as the program calls them. Each returns the library's code, 0 = success.

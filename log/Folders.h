@@ -58,6 +58,8 @@ std::string TempFolderPath(const std::string& root);
 
 // "%d.%03d.%02d", or "%d.%03d%c.%02d" when the third part is not 0.
 std::string FormatVersionText(DWORD fileVersionMS, DWORD fileVersionLS);
+// The file version of a file's version resource (high and low value); false without one.
+bool ReadFileVersion(const char* path, DWORD* fileVersionMS, DWORD* fileVersionLS);
 // Version text of a file (the program's own when null); empty without a version resource.
 std::string GetVersionText(const char* path = nullptr);
 

@@ -467,6 +467,30 @@ Section "-Register"
   WriteRegDWORD HKLM "${UNINST_KEY}" "EstimatedSize" $0
 SectionEnd
 
+;; ---- Event log source --------------------------------------------------------------
+; The program reports to the Application log under the source "K519 EventLog" (event id
+; 100, categories 1 to 4) when it cannot write its own log. Its message table names the
+; texts, so Event Viewer shows them instead of "The description for Event ID 100 ... cannot
+; be found". HKLM\SYSTEM is the same key for 32-bit and 64-bit programs: the source
+; belongs to the latest installation, and only its uninstaller removes it.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\K519 EventLog"
+
+Section "-EventSource"
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\VRNCreator.exe"
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "CategoryMessageFile" "$INSTDIR\VRNCreator.exe"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "CategoryCount" 4
+  ; Error, warning and information events.
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
+SectionEnd
+
+Section "-un.EventSource"
+  ReadRegStr $0 HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile"
+  ${If} $0 == "$INSTDIR\VRNCreator.exe"
+    DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
+  ${EndIf}
+SectionEnd
+;; ---- end of the event log source ----------------------------------------------------
+
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecMain} $(SecMainDesc)
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDemo} $(SecDemoDesc)

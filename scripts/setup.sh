@@ -13,6 +13,8 @@ programs=(
   i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix
   x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64
   i686-w64-mingw32-windres:binutils-mingw-w64-i686
+  x86_64-w64-mingw32-windmc:binutils-mingw-w64-x86-64
+  i686-w64-mingw32-windmc:binutils-mingw-w64-i686
   wine:wine
   /usr/lib/wine/wine64:wine64
   /usr/lib/wine/wine:wine32:i386

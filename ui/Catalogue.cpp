@@ -99,6 +99,8 @@ const Entry kCatalogue[] = {
      L"個体ID識別中... "},
     {STS_SIMULATOR_MARK, L"[SIMULATOR]",
      L"［シミュレーター］"},
+    {STS_NO_LIBRARY_MARK, L"[NO SCANNER LIBRARY]",
+     L"［スキャナーライブラリなし］"},
     {BOX_CAPTION_ATTENTION, L"<Attention>",
      L"＜お知らせ＞"},
     {BOX_CAPTION_ERROR, L"<Error>",

@@ -19,14 +19,16 @@ add_dependencies(e2e_creation_limits PVLXSimDecorated)
 target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")
 
 # What the engineer can rely on at the edges: getting out of a stalled scan, the simulator
-# marked, the destination proved at Create, the overwrite and its backup, the table
-# recorded before its message, and a pause that keeps the window painted.
+# and a library that cannot be used marked, the destination proved at Create, the
+# overwrite and its backup, the table recorded before its message, and a pause that keeps
+# the window painted.
 add_library(e2e_plain_pvlx SHARED plain_pvlx.cpp)
 set_target_properties(e2e_plain_pvlx PROPERTIES PREFIX "" OUTPUT_NAME plain_pvlx)
 target_link_options(e2e_plain_pvlx PRIVATE -Wl,--kill-at)
 vrn_e2e(NAME e2e_creation_trust SOURCES creation_trust_tests.cpp TEST_BUILD)
-add_dependencies(e2e_creation_trust e2e_plain_pvlx)
-target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>")
+add_dependencies(e2e_creation_trust e2e_plain_pvlx other_bits_pvlx)
+target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>"
+                           OTHER_BITS_DLL="${VRN_OTHER_BITS_DLL}")
 
 # Mode 2 at level 3 without drive D:, in a Wine prefix of its own so that no other test
 # loses its D: meanwhile; creation_nodrive.sh takes D: away for the run and puts it back.

@@ -34,7 +34,8 @@ TEST(CreationLimits, ALibraryWithOnlyDecoratedNamesIsFoundAndCompletesTheRun) {
     std::string text = log.NewText();
     // No identity export: it is named as a vendor's library is.
     EXPECT_TRUE(InOrder(text, {Tagged("CVRNCreatorDlg::InitialDspSetup",
-                                      "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) + " )\r\n"),
+                                      "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) + " " +
+                                          LibraryDetails(kSimulatorVersion) + " )\r\n"),
                                EndLine("OK : Create Data")}));
 }
 

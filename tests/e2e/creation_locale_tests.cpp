@@ -1,6 +1,6 @@
 // The creation page in Japanese, under a Japanese locale (ANSI code page 932): its labels
 // with the simulator's mark, the status line of a run, the overwrite and stop questions
-// and the success message.
+// and the success message; the mark of a missing library and its error message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,4 +40,14 @@ TEST(CreationPageJapanese, ARunSpeaksJapaneseFromSetUpToSuccess) {
     EXPECT_TRUE(r.WaitIdle());
     EXPECT_EQ(ReadFile(r.TablePath()).size(), 16384u);
     EXPECT_EQ(r.Close(), 1u);
+}
+
+TEST(CreationPageJapanese, AMissingLibraryIsMarkedInJapaneseBeforeCreate) {
+    CreationSession r("page-ja-nolib");
+    ASSERT_TRUE(::DeleteFileW(r.s.Path(L"PVLX.dll").c_str()));
+    ASSERT_TRUE(r.ToCreationPage(L"/SN=12345678 /LANG=JAPANESE /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0"));
+    EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"ステータス  ［スキャナーライブラリなし］");
+    r.Create(r.s.Path(L"out"));
+    ExpectEndMessage(r, L"＜エラー＞", L"個体IDの読み込みに失敗しました\nエラーコード: 9006");
+    EXPECT_EQ(r.Close(), 0u);
 }

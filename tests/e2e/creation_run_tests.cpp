@@ -45,7 +45,8 @@ TEST(CreationRun, AFullRunWritesExactlyTheDeliveredTableAndRecordsItsPath) {
     std::string text = log.NewText();
     std::string folder = A(r.s.Folder());
     EXPECT_TRUE(InOrder(text, {"[CVRNCreatorDlg::InitialDspSetup] Loaded scanner library ( Path=" + folder +
-                                   "\\PVLX.dll ) : SIMULATOR PVLXSim 1.0 ( Scenario=" + folder + "\\PVLXSim.ini )",
+                                   "\\PVLX.dll " + LibraryDetails(kSimulatorVersion) +
+                                   " ) : SIMULATOR PVLXSim 1.0 ( Scenario=" + folder + "\\PVLXSim.ini )",
                                "[FunctionStart                 ]    +++++ Scaning Linear Scale Start +++++",
                                " -> 3 ) [ Progress=100 ErrKind=0 ] -----",
                                "[FunctionEnd                   ]    +++++ FuncType(2) End +++++",
@@ -170,7 +171,7 @@ TEST(CreationRun, WithoutItsLibraryTheRunFailsWithCode9006AndTheProgramGoesOn) {
     EXPECT_EQ(r.Close(), 0u);
     std::string text = log.NewText();
     EXPECT_NE(text.find("[FunctionStart                 ] @@@ ERROR : Failed to load PVLX.dll ( Path=" +
-                        A(r.s.Folder()) + "\\PVLX.dll LastError=126 ) @@@"),
+                        A(r.s.Folder()) + "\\PVLX.dll LastError=126 ) : PVLX.dll is missing @@@"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(EndLine("NG [ Failed to First FunctionStart ]")), std::string::npos);

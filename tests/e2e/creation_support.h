@@ -45,6 +45,15 @@ inline std::string Tagged(const char* tag, const std::string& text) {
     return buf + text;
 }
 
+// What the "Loaded scanner library" line says of a library of this program's bitness
+// after its path: its file version (`version`, "none" without a version resource), its
+// machine and bitness.
+inline std::string LibraryDetails(const std::string& version) {
+    return "FileVersion=" + version + (sizeof(void*) == 8 ? " Machine=x64 Bits=64" : " Machine=x86 Bits=32");
+}
+// The simulator's file version.
+const char kSimulatorVersion[] = "1.0.2.5";
+
 // Whether `lines` appear in `text` in this order.
 inline ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
     size_t at = 0;

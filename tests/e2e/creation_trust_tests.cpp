@@ -2,11 +2,13 @@
 // simulator: Quit gets out of a phase that never ends (only after Yes), the simulator is
 // marked before Create, Create proves the destination before anything is scanned, only
 // Yes overwrites, a written table is recorded before its message, and the pause between
-// two phases keeps the page painted while a click waits for its end.
+// two phases keeps the page painted while a click waits for its end; a library that
+// cannot be used is marked before Create too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "creation_support.h"
@@ -85,14 +87,15 @@ TEST(FieldTrust, QuitGetsOutOfAPhaseThatNeverEndsButOnlyAfterYes) {
 }
 
 TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
+    // The simulator has a version resource, the plain library none.
     {
         CreationSession r("mark-simulator");
         LogWatch log;
         ASSERT_TRUE(r.ToCreationPage());
         EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status  [SIMULATOR]");
-        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup", "Loaded scanner library ( Path=" +
-                                                                                   A(r.s.Path(L"PVLX.dll")) +
-                                                                                   " ) : SIMULATOR PVLXSim 1.0 ( ")),
+        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup",
+                                            "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) + " " +
+                                                LibraryDetails(kSimulatorVersion) + " ) : SIMULATOR PVLXSim 1.0 ( ")),
                   std::string::npos);
         EXPECT_EQ(r.Close(), 0u);
     }
@@ -102,9 +105,55 @@ TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
         LogWatch log;
         ASSERT_TRUE(r.ToCreationPage());
         EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status");
-        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup", "Loaded scanner library ( Path=" +
-                                                                                   A(r.s.Path(L"PVLX.dll")) + " )\r\n")),
+        EXPECT_NE(log.NewText().find(Tagged("CVRNCreatorDlg::InitialDspSetup",
+                                            "Loaded scanner library ( Path=" + A(r.s.Path(L"PVLX.dll")) + " " +
+                                                LibraryDetails("none") + " )\r\n")),
                   std::string::npos);
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
+// A PVLX.dll that is missing or cannot be loaded is marked as soon as the page shows, the
+// log says why in plain words, and Create still ends with error code 9006.
+TEST(FieldTrust, AnUnusableLibraryIsMarkedBeforeCreateAndCreateStillGives9006) {
+    const bool x64 = sizeof(void*) == 8;
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring& dll)> place;
+        std::string why;  // the end of the failure line
+    } cases[] = {
+        {"nolib-missing", [](const std::wstring& dll) { ASSERT_TRUE(::DeleteFileW(dll.c_str())); },
+         "LastError=126 ) : PVLX.dll is missing @@@"},
+        // The plain library built by the other architecture's compiler.
+        {"nolib-bits",
+         [](const std::wstring& dll) {
+             ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(OTHER_BITS_DLL).c_str(), dll.c_str(), FALSE));
+         },
+         x64 ? "LastError=193 ) : PVLX.dll is a 32-bit library ( Machine=x86 ), VRNCreator is a 64-bit program "
+               "and needs the 64-bit PVLX.dll @@@"
+             : "LastError=193 ) : PVLX.dll is a 64-bit library ( Machine=x64 ), VRNCreator is a 32-bit program "
+               "and needs the 32-bit PVLX.dll @@@"},
+        {"nolib-text", [](const std::wstring& dll) { WriteFile(dll, "not a library\r\n"); },
+         " ) : PVLX.dll is not a Windows DLL @@@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(c.name);
+        c.place(r.s.Path(L"PVLX.dll"));
+        LogWatch log;
+        ASSERT_TRUE(r.ToCreationPage());
+        EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status  [NO SCANNER LIBRARY]");
+        const std::string failure = "@@@ ERROR : Failed to load PVLX.dll ( Path=" + A(r.s.Path(L"PVLX.dll"));
+        std::string text = log.NewText();
+        EXPECT_TRUE(InOrder(text, {Tagged("CVRNCreatorDlg::InitialDspSetup", failure), c.why})) << text;
+
+        r.Create(r.s.Path(L"out"));
+        ExpectEndMessage(r, L"<Error>", L"Failed to recognize ID.\nErrorcode: 9006");
+        EXPECT_EQ(ui::Text(r[IDC_CRE_LBL_STATUS]), L"Status  [NO SCANNER LIBRARY]");
+        text = log.NewText();
+        EXPECT_TRUE(InOrder(text, {Tagged("FunctionStart", failure), c.why,
+                                   EndLine("NG [ Failed to First FunctionStart ]")}))
+            << text;
         EXPECT_EQ(r.Close(), 0u);
     }
 }

@@ -19,6 +19,7 @@ if(TARGET package_installer)
     VRN_CHECK_EXE="$<TARGET_FILE:VRNCheck>"
     VRN_PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>"
     VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
+    VRN_ZIP_README="${vrn_pkg}/text/README.txt"
     VRN_GUIDES_DIR="${VRN_GUIDES_DIR}")
   # The shortcuts are read through the shell's COM objects.
   target_link_libraries(e2e_package PRIVATE ole32 uuid)

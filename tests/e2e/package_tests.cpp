@@ -4,7 +4,8 @@
 // while it runs (and what a silent uninstallation's caller learns of it), an upgrade over a
 // site's changed files, the simulator's demo component, the program folder's own access
 // list, a folder that another account prepared, and an uninstallation that leaves nothing
-// of the program but the site's changed configuration.
+// of the program but the site's changed configuration; the event log source registered
+// and removed again.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -310,9 +311,13 @@ std::wstring UninstallValue(const wchar_t* name) {
     return buf;
 }
 
+// The program's event log source: the same key for 32-bit and 64-bit programs.
+const wchar_t kEventSourceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\K519 EventLog";
+
 // Whatever an earlier, failed run may have left.
 void RemoveInstallations() {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey);
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kEventSourceKey);
     RemoveTree(DefaultFolder());
     RemoveTree(MenuFolder());
     RemoveTree(Cwd() + L"\\pkg");
@@ -609,6 +614,81 @@ TEST_F(Setup, UninstallKeepsWhatItCannotReadAndDoesNotFollowLinksUnderSettings) 
         EXPECT_FALSE(Exists(dir + L"\\Settings\\T2"));
     }
     EXPECT_EQ(Listing(Tree(elsewhere)), Listing(siteTree));
+}
+
+bool EventSourceExists() {
+    HKEY key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+// A value of the source's key as stored: "<type>:<text or number>", empty when missing.
+std::wstring EventSourceValue(const wchar_t* name) {
+    BYTE buf[2048] = {};
+    DWORD type = 0, size = sizeof buf - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kEventSourceKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, buf, &size) !=
+        ERROR_SUCCESS)
+        return L"";
+    if (type == REG_DWORD) return L"REG_DWORD:" + std::to_wstring(*reinterpret_cast<DWORD*>(buf));
+    return (type == REG_EXPAND_SZ ? L"REG_EXPAND_SZ:" : type == REG_SZ ? L"REG_SZ:" : L"other:") +
+           std::wstring(reinterpret_cast<wchar_t*>(buf));
+}
+
+// What Event Viewer shows for an event of the source: the text of `id` in the message file
+// `file` with the insertion strings `inserts`.
+std::wstring EventText(const std::wstring& file, DWORD id, std::vector<DWORD_PTR> inserts) {
+    HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return L"(cannot load " + file + L")";
+    wchar_t buf[1024] = L"";
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module, id, 0, buf, 1024,
+                               reinterpret_cast<va_list*>(inserts.data()));
+    std::wstring text = n ? std::wstring(buf, n) : L"(no text for " + std::to_wstring(id) + L")";
+    ::FreeLibrary(module);
+    return text;
+}
+
+TEST_F(Setup, RegistersTheEventLogSourceAndOnlyTheLatestInstallationsUninstallRemovesIt) {
+    std::wstring first = Cwd() + L"\\pkg\\First Site\\VRNCreator";
+    ASSERT_EQ(RunSetup(L"/S /D=" + first), 0u);
+    std::wstring exe = first + L"\\VRNCreator.exe";
+    EXPECT_EQ(EventSourceValue(L"EventMessageFile"), L"REG_EXPAND_SZ:" + exe);
+    EXPECT_EQ(EventSourceValue(L"CategoryMessageFile"), L"REG_EXPAND_SZ:" + exe);
+    EXPECT_EQ(EventSourceValue(L"CategoryCount"), L"REG_DWORD:4");
+    EXPECT_EQ(EventSourceValue(L"TypesSupported"), L"REG_DWORD:7");
+    // What Event Viewer reads there: the message itself, and the category's name.
+    const wchar_t* message = L"VRNCreator runs without a log file : the data root cannot be made ( DataRoot=C:\\x )";
+    EXPECT_EQ(EventText(exe, 100, {reinterpret_cast<DWORD_PTR>(message)}), message);
+    EXPECT_EQ(EventText(exe, 1, {}), L"VRNCreator");
+
+    // A second installation elsewhere takes the source over; uninstalling the first one
+    // leaves it to the second.
+    std::wstring second = Cwd() + L"\\pkg\\Second\\VRNCreator";
+    ASSERT_EQ(RunSetup(L"/S /D=" + second), 0u);
+    EXPECT_EQ(EventSourceValue(L"EventMessageFile"), L"REG_EXPAND_SZ:" + second + L"\\VRNCreator.exe");
+    EXPECT_EQ(RunToEnd(first + L"\\Uninstall.exe", L"/S _?=" + first), 0u);
+    EXPECT_FALSE(Exists(exe));
+    EXPECT_EQ(EventSourceValue(L"EventMessageFile"), L"REG_EXPAND_SZ:" + second + L"\\VRNCreator.exe");
+    EXPECT_EQ(RunToEnd(second + L"\\Uninstall.exe", L"/S _?=" + second), 0u);
+    EXPECT_FALSE(EventSourceExists());
+
+    // The zip's README gives the same entry to add by hand, and the command to remove it.
+    std::string readme = ReadFile(Built(VRN_ZIP_README));
+    std::vector<std::wstring> commands;
+    for (size_t at = readme.find("  reg "); at != std::string::npos; at = readme.find("  reg ", at + 1)) {
+        std::string line = readme.substr(at + 6, readme.find("\r\n", at) - at - 6);
+        size_t folder = line.find("<folder>");
+        if (folder != std::string::npos) line.replace(folder, 8, Narrow(first));
+        commands.push_back(std::wstring(line.begin(), line.end()));
+    }
+    ASSERT_EQ(commands.size(), 5u) << readme;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(RunToEnd(SystemFolder() + L"\\reg.exe", commands[i]), 0u);
+    EXPECT_EQ(EventSourceValue(L"EventMessageFile"), L"REG_EXPAND_SZ:" + exe);
+    EXPECT_EQ(EventSourceValue(L"CategoryMessageFile"), L"REG_EXPAND_SZ:" + exe);
+    EXPECT_EQ(EventSourceValue(L"CategoryCount"), L"REG_DWORD:4");
+    EXPECT_EQ(EventSourceValue(L"TypesSupported"), L"REG_DWORD:7");
+    EXPECT_EQ(RunToEnd(SystemFolder() + L"\\reg.exe", commands[4]), 0u);
+    EXPECT_FALSE(EventSourceExists());
 }
 
 }  // namespace

@@ -8,10 +8,11 @@ set_target_properties(creation_partial_pvlx PROPERTIES PREFIX "")
 target_link_options(creation_partial_pvlx PRIVATE -Wl,--kill-at)
 
 vrn_test(NAME creation_library_tests SOURCES creation_library_tests.cpp main.cpp)
-add_dependencies(creation_library_tests PVLXSim PVLXSimDecorated creation_partial_pvlx)
+add_dependencies(creation_library_tests PVLXSim PVLXSimDecorated creation_partial_pvlx other_bits_pvlx)
 target_compile_definitions(creation_library_tests PRIVATE
   PVLXSIM_DLL="$<TARGET_FILE:PVLXSim>" PARTIAL_DLL="$<TARGET_FILE:creation_partial_pvlx>"
-  DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")
+  DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>" OTHER_BITS_DLL="${VRN_OTHER_BITS_DLL}"
+  OTHER_BITS=${VRN_OTHER_BITS})
 
 # The creation page: its decisions as tables, and its real window in the test process.
 vrn_test(NAME creation_page_tests SOURCES creation_page_rules_tests.cpp main.cpp)

@@ -28,6 +28,10 @@ public:
         load.ok = true;
         load.fresh = true;
         load.path = "C:\\Program\\PVLX.dll";
+        load.version = "2.0.1.7";
+        load.image.kind = PeKind::Pe;
+        load.image.machine = 0x8664;
+        load.image.bits = 64;
     }
 
     void Then(int status, int progress = 0, int dataSize = 0, int errKind = 0) {

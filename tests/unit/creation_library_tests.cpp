@@ -1,10 +1,12 @@
 // The real library loader against the scanner simulator DLL (undecorated exports on both
-// architectures), where the library is taken from, and the simulator's scripting.
+// architectures), where the library is taken from, what the library's file says about
+// itself (PE header, file version), and the simulator's scripting.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "creation/LibraryFile.h"
 #include "creation/ScannerLib.h"
 #include "framework/Text.h"
 #include "support/Files.h"
@@ -280,6 +282,125 @@ TEST_F(Library, TheSimulatorRefusesWorkWhileNotOpen) {
     s.Status = 99;
     EXPECT_EQ(lib.ScanSts(&s), 0);
     EXPECT_EQ(s.Status, 0);
+}
+
+// ---------------------------------------------------------------- the library's file
+
+// The first bytes of a file: a DOS header whose e_lfanew is `peAt`, then "PE\0\0", the
+// file header with `machine` and an optional header of `optionalSize` bytes starting
+// with `magic`.
+std::vector<unsigned char> Head(uint16_t machine, uint16_t magic, uint16_t optionalSize = 240, uint32_t peAt = 0x80) {
+    std::vector<unsigned char> b(peAt + 24 + optionalSize, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    for (int i = 0; i < 4; ++i) b[0x3C + i] = static_cast<unsigned char>(peAt >> (8 * i));
+    b[peAt] = 'P';
+    b[peAt + 1] = 'E';
+    b[peAt + 4] = static_cast<unsigned char>(machine);
+    b[peAt + 5] = static_cast<unsigned char>(machine >> 8);
+    b[peAt + 20] = static_cast<unsigned char>(optionalSize);
+    b[peAt + 21] = static_cast<unsigned char>(optionalSize >> 8);
+    if (optionalSize >= 2) {
+        b[peAt + 24] = static_cast<unsigned char>(magic);
+        b[peAt + 25] = static_cast<unsigned char>(magic >> 8);
+    }
+    return b;
+}
+
+TEST(LibraryFile, ThePeHeaderTellsMachineAndBitness) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        PeKind kind;
+        uint16_t machine;
+        int bits;
+    };
+    std::vector<unsigned char> noMz = Head(0x14C, 0x10B);
+    noMz[0] = 'X';
+    std::vector<unsigned char> noSignature = Head(0x14C, 0x10B);
+    noSignature[0x81] = 'X';
+    std::vector<unsigned char> cut = Head(0x8664, 0x20B);
+    cut.resize(0x80 + 10);
+    std::vector<unsigned char> beyond = Head(0x8664, 0x20B);
+    beyond[0x3C] = beyond[0x3D] = beyond[0x3E] = beyond[0x3F] = 0xFF;
+    const Case cases[] = {
+        {"x86", Head(0x14C, 0x10B), PeKind::Pe, 0x14C, 32},
+        {"x64", Head(0x8664, 0x20B), PeKind::Pe, 0x8664, 64},
+        {"ARM64", Head(0xAA64, 0x20B), PeKind::Pe, 0xAA64, 64},
+        // The optional header's magic decides, the machine only when there is none.
+        {"x86 machine, PE32+", Head(0x14C, 0x20B), PeKind::Pe, 0x14C, 64},
+        {"no optional header", Head(0x8664, 0, 0), PeKind::Pe, 0x8664, 64},
+        {"unknown machine, no optional header", Head(0x1234, 0, 0), PeKind::Pe, 0x1234, 0},
+        {"header late in the file", Head(0x8664, 0x20B, 240, 0x400), PeKind::Pe, 0x8664, 64},
+        {"no MZ", noMz, PeKind::NotPe, 0, 0},
+        {"no PE signature", noSignature, PeKind::NotPe, 0, 0},
+        {"header cut short", cut, PeKind::NotPe, 0, 0},
+        {"e_lfanew beyond the bytes", beyond, PeKind::NotPe, 0, 0},
+        {"shorter than a DOS header", std::vector<unsigned char>{'M', 'Z', 0, 0}, PeKind::NotPe, 0, 0},
+        {"empty", std::vector<unsigned char>(), PeKind::NotPe, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PeImage image = ParsePeHeader(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(image.kind, c.kind) << c.name;
+        EXPECT_EQ(image.machine, c.machine) << c.name;
+        EXPECT_EQ(image.bits, c.bits) << c.name;
+    }
+}
+
+TEST(LibraryFile, MachineNamesAndFileVersions) {
+    EXPECT_EQ(MachineName(0x14C), "x86");
+    EXPECT_EQ(MachineName(0x8664), "x64");
+    EXPECT_EQ(MachineName(0xAA64), "ARM64");
+    EXPECT_EQ(MachineName(0x1C4), "ARM");
+    EXPECT_EQ(MachineName(0x200), "IA64");
+    EXPECT_EQ(MachineName(0x1234), "0x1234");
+    EXPECT_EQ(MachineName(0), "0x0000");
+    EXPECT_EQ(MachineName(ProgramMachine()), sizeof(void*) == 8 ? "x64" : "x86");
+    EXPECT_EQ(ProgramBits(), sizeof(void*) == 8 ? 64 : 32);
+
+    // High value: major and minor; low value: the third and fourth part; no padding.
+    EXPECT_EQ(FormatFileVersion(0x00010002, 0x00030004), "1.2.3.4");
+    EXPECT_EQ(FormatFileVersion(0x000A0001, 0x00000000), "10.1.0.0");
+    EXPECT_EQ(FormatFileVersion(0xFFFF0000, 0x0000FFFF), "65535.0.0.65535");
+}
+
+// The loader reads the file of the library it loaded, and of one it could not load.
+TEST_F(Library, TheLoadSaysWhatKindOfFileTheLibraryIs) {
+    {
+        CPvlxLibrary lib(program);
+        ScannerLoad load = lib.Load();
+        ASSERT_TRUE(load.ok);
+        EXPECT_EQ(load.version, "1.0.2.5");  // the simulator's version resource
+        EXPECT_EQ(load.image.kind, PeKind::Pe);
+        EXPECT_EQ(load.image.machine, ProgramMachine());
+        EXPECT_EQ(load.image.bits, ProgramBits());
+    }
+    // Built by the other architecture's compiler: Windows refuses it with error 193.
+    {
+        ASSERT_TRUE(CopyFileA(FromUnix(OTHER_BITS_DLL).c_str(), (program + "\\PVLX.dll").c_str(), FALSE));
+        CPvlxLibrary lib(program);
+        ScannerLoad load = lib.Load();
+        EXPECT_FALSE(load.ok);
+        EXPECT_EQ(load.lastError, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+        EXPECT_EQ(load.image.kind, PeKind::Pe);
+        EXPECT_EQ(load.image.bits, OTHER_BITS);
+        EXPECT_EQ(load.image.machine, OTHER_BITS == 32 ? 0x14C : 0x8664);
+    }
+    {
+        WriteAll(program + "\\PVLX.dll", "not a library\r\n");
+        CPvlxLibrary lib(program);
+        ScannerLoad load = lib.Load();
+        EXPECT_FALSE(load.ok);
+        EXPECT_EQ(load.image.kind, PeKind::NotPe);
+    }
+    {
+        ASSERT_TRUE(DeleteFileA((program + "\\PVLX.dll").c_str()));
+        CPvlxLibrary lib(program);
+        ScannerLoad load = lib.Load();
+        EXPECT_FALSE(load.ok);
+        EXPECT_EQ(load.image.kind, PeKind::Unread);
+        EXPECT_EQ(load.fileError, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
 }
 
 }  // namespace

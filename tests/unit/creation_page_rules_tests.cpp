@@ -83,6 +83,28 @@ TEST(CreationPageRules, DestinationFolderAtSetUp) {
     for (int level : {-1, 0, 1, 2, 4, 33}) EXPECT_FALSE(IsFixedFolderLevel(level));
 }
 
+TEST(CreationPageRules, TheStatusLabelMarksTheSimulatorAndAnUnusableLibrary) {
+    struct Case {
+        const char* name;
+        bool ok;
+        const char* simulator;
+        const char* missing;
+        TextId mark;
+    } cases[] = {
+        {"a vendor's library", true, "", "", 0},
+        {"the simulator", true, "PVLXSim 1.0 ( Scenario=built-in )", "", STS_SIMULATOR_MARK},
+        {"not loaded", false, "", "", STS_NO_LIBRARY_MARK},
+        {"an operation lacking", false, "", "PVLX_Get", STS_NO_LIBRARY_MARK},
+    };
+    for (const Case& c : cases) {
+        ScannerLoad load;
+        load.ok = c.ok;
+        load.simulator = c.simulator;
+        load.missing = c.missing;
+        EXPECT_EQ(LibraryMark(load), c.mark) << c.name;
+    }
+}
+
 TEST(CreationPageRules, MissingMakeTypeCountsAsZeroAndOthersStayForTheCheck) {
     EXPECT_EQ(EffectiveMakeType(-1), 0);
     for (int value : {0, 1, 2, 3, 4, 5, -2, 99}) EXPECT_EQ(EffectiveMakeType(value), value);

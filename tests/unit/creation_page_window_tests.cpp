@@ -116,7 +116,8 @@ TEST_F(Page, SetUpReplacesEveryTemplateCaption) {
     page.InitialDspSetup();
     EXPECT_EQ(Text(IDC_CRE_LBL_SERIALNO), L"Serial Number");
     EXPECT_EQ(Text(IDC_CRE_LBL_FOLDER), L"Destination Folder");
-    EXPECT_EQ(Text(IDC_CRE_LBL_STATUS), L"Status");
+    // No PVLX.dll lies beside the test program: the label says so.
+    EXPECT_EQ(Text(IDC_CRE_LBL_STATUS), L"Status  [NO SCANNER LIBRARY]");
     EXPECT_EQ(Text(IDC_CRE_BROWSE), L"Browse");
     EXPECT_EQ(Text(IDC_CRE_CREATE), L"Create");
     EXPECT_EQ(Text(IDC_CRE_QUIT), L"Quit");

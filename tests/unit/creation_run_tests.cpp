@@ -48,7 +48,8 @@ TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
         Rig t;
         EXPECT_EQ(t.run.FunctionStart(c.funcType), 1);
         EXPECT_EQ(t.lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", c.startCall}));
-        EXPECT_EQ(t.page.events, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll )"),
+        EXPECT_EQ(t.page.events, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll "
+                                                                        "FileVersion=2.0.1.7 Machine=x64 Bits=64 )"),
                                        Line("FunctionStart", c.startLine), "timer start"}));
         EXPECT_EQ(t.state.m_nTimerID, 1u);
         EXPECT_EQ(t.state.m_nFuncType, c.funcType);
@@ -115,11 +116,12 @@ TEST_F(Run, AnUnusableLibraryFailsThePhaseWithCode9006AndCallsNothing) {
     lib.load.ok = false;
     lib.load.fresh = false;
     lib.load.lastError = 126;
+    lib.load.image = PeImage{};
+    lib.load.fileError = ERROR_FILE_NOT_FOUND;
     EXPECT_EQ(run.FunctionStart(0), 0);
     EXPECT_TRUE(lib.calls.empty());
-    EXPECT_EQ(page.events,
-              (Events{Line("FunctionStart",
-                           "@@@ ERROR : Failed to load PVLX.dll ( Path=C:\\Program\\PVLX.dll LastError=126 ) @@@"),
+    EXPECT_EQ(page.events, (Events{Line("FunctionStart", "@@@ ERROR : Failed to load PVLX.dll ( Path=C:\\Program\\PVLX.dll "
+                                                         "LastError=126 ) : PVLX.dll is missing @@@"),
                       "msg 5/1/9006"}));
 
     page.events.clear();
@@ -139,8 +141,72 @@ TEST_F(Run, TheLibraryIsNamedOnceAndTheSimulatorSaysSo) {
     Events loaded;
     for (const std::string& e : page.Only("log"))
         if (e.find("Loaded") != std::string::npos) loaded.push_back(e);
-    EXPECT_EQ(loaded, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll ) : "
+    EXPECT_EQ(loaded, (Events{Line("FunctionStart", "Loaded scanner library ( Path=C:\\Program\\PVLX.dll "
+                                                    "FileVersion=2.0.1.7 Machine=x64 Bits=64 ) : "
                                                     "SIMULATOR PVLXSim 1.0 ( Scenario=built-in )")}));
+}
+
+TEST(ScannerLines, TheLoadedLineNamesVersionMachineAndBitness) {
+    ScannerLoad load;
+    load.ok = true;
+    load.path = "C:\\Program\\PVLX.dll";
+    load.image = {PeKind::Pe, 0x14C, 32};
+    EXPECT_EQ(ScannerLoadedLine("Tag", load),
+              fw::Format("[%-30s] ", "Tag") +
+                  "Loaded scanner library ( Path=C:\\Program\\PVLX.dll FileVersion=none Machine=x86 Bits=32 )");
+    load.version = "10.0.3.22";
+    load.image = {PeKind::Pe, 0xAA64, 64};
+    EXPECT_EQ(ScannerLoadedLine("Tag", load),
+              fw::Format("[%-30s] ", "Tag") +
+                  "Loaded scanner library ( Path=C:\\Program\\PVLX.dll FileVersion=10.0.3.22 Machine=ARM64 Bits=64 )");
+}
+
+// A library that cannot be used: the system's error, and what the file tells in plain words.
+TEST(ScannerLines, AFailedLoadSaysInPlainWordsWhatIsWrongWithTheFile) {
+    const bool x64 = ProgramBits() == 64;
+    // A library of the other bitness, and one of this bitness for another processor.
+    const PeImage otherBits = x64 ? PeImage{PeKind::Pe, 0x14C, 32} : PeImage{PeKind::Pe, 0x8664, 64};
+    const PeImage otherMachine = x64 ? PeImage{PeKind::Pe, 0xAA64, 64} : PeImage{PeKind::Pe, 0x1C4, 32};
+    const PeImage right{PeKind::Pe, ProgramMachine(), ProgramBits()};
+    const std::string head = "@@@ ERROR : Failed to load PVLX.dll ( Path=C:\\P\\PVLX.dll ";
+    struct Case {
+        const char* name;
+        PeImage image;
+        DWORD fileError;
+        DWORD lastError;
+        std::string line;
+    } cases[] = {
+        {"missing", PeImage{}, ERROR_FILE_NOT_FOUND, 126, head + "LastError=126 ) : PVLX.dll is missing @@@"},
+        {"folder missing", PeImage{}, ERROR_PATH_NOT_FOUND, 3, head + "LastError=3 ) : PVLX.dll is missing @@@"},
+        {"unreadable", PeImage{}, ERROR_ACCESS_DENIED, 5, head + "LastError=5 ) @@@"},
+        {"no DLL", PeImage{PeKind::NotPe, 0, 0}, 0, 193, head + "LastError=193 ) : PVLX.dll is not a Windows DLL @@@"},
+        {"other bitness", otherBits, 0, 193,
+         head + (x64 ? "LastError=193 ) : PVLX.dll is a 32-bit library ( Machine=x86 ), VRNCreator is a 64-bit "
+                       "program and needs the 64-bit PVLX.dll @@@"
+                     : "LastError=193 ) : PVLX.dll is a 64-bit library ( Machine=x64 ), VRNCreator is a 32-bit "
+                       "program and needs the 32-bit PVLX.dll @@@")},
+        {"other processor", otherMachine, 0, 193,
+         head + (x64 ? "LastError=193 ) : PVLX.dll is built for ARM64, VRNCreator for x64 @@@"
+                     : "LastError=193 ) : PVLX.dll is built for ARM, VRNCreator for x86 @@@")},
+        // The file is right; the system's error is all there is (here: its start failed).
+        {"right file", right, 0, 1114, head + "LastError=1114 ) @@@"},
+    };
+    for (const Case& c : cases) {
+        ScannerLoad load;
+        load.path = "C:\\P\\PVLX.dll";
+        load.image = c.image;
+        load.fileError = c.fileError;
+        load.lastError = c.lastError;
+        EXPECT_EQ(ScannerFailureLine("FunctionStart", load), fw::Format("[%-30s] ", "FunctionStart") + c.line)
+            << c.name;
+    }
+    // A library that loads but lacks an operation is named by that operation.
+    ScannerLoad partial;
+    partial.path = "C:\\P\\PVLX.dll";
+    partial.missing = "PVLX_Scan";
+    partial.image = right;
+    EXPECT_EQ(ScannerFailureLine("Tag", partial),
+              fw::Format("[%-30s] ", "Tag") + "@@@ ERROR : PVLX.dll has no PVLX_Scan ( Path=C:\\P\\PVLX.dll ) @@@");
 }
 
 TEST_F(Run, FunctionEndClosesStopsTheTimerAndKeepsThePhase) {

@@ -95,6 +95,8 @@ const Expected kTexts[] = {
      L"\u500B\u4F53ID\u8B58\u5225\u4E2D... "},
     {1105, L"[SIMULATOR]",
      L"\uFF3B\u30B7\u30DF\u30E5\u30EC\u30FC\u30BF\u30FC\uFF3D"},
+    {1106, L"[NO SCANNER LIBRARY]",
+     L"\uFF3B\u30B9\u30AD\u30E3\u30CA\u30FC\u30E9\u30A4\u30D6\u30E9\u30EA\u306A\u3057\uFF3D"},
     {2000, L"<Attention>",
      L"\uFF1C\u304A\u77E5\u3089\u305B\uFF1E"},
     {2001, L"<Error>",
@@ -135,7 +137,7 @@ std::wstring WithCode(const wchar_t* text, const std::wstring& code) {
 }  // namespace
 
 TEST_F(CatalogueTest, EveryTextInBothLanguages) {
-    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 45u);
+    ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 46u);
     for (const Expected& e : kTexts) {
         bool code = std::wstring(e.english).find(L"%d") != std::wstring::npos;
         app->SetLang("ENGLISH");
@@ -167,14 +169,14 @@ TEST_F(CatalogueTest, OnlyTheFourFailureTextsCarryACode) {
 }
 
 TEST_F(CatalogueTest, NumbersOutsideTheGroupsAreUnknownInBothLanguages) {
-    const TextId outside[] = {17, 999, 1015, 1099, 1106, 1999, 2006, 9998, 10000,
+    const TextId outside[] = {17, 999, 1015, 1099, 1107, 1999, 2006, 9998, 10000,
                               static_cast<TextId>(-1), static_cast<TextId>(-5), 0x80000000u};
     for (const char* lang : {"ENGLISH", "JAPANESE"}) {
         app->SetLang(lang);
         for (TextId id : outside) EXPECT_EQ(app->GetMessageText(id, 7), L"Unknown ID") << lang << " " << id;
     }
     // The first and last number of each group are inside.
-    for (TextId id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1105u, 2000u, 2005u}) {
+    for (TextId id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1106u, 2000u, 2005u}) {
         EXPECT_NE(app->GetMessageText(id, 0), L"Unknown ID") << id;
     }
 }
