@@ -106,6 +106,29 @@ std::wstring ClassOf(HWND hwnd) {
     return buf;
 }
 
+namespace {
+std::string Narrow(const std::wstring& w) {
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+}  // namespace
+
+std::string DescribeWindows(DWORD pid) {
+    std::string out;
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    bool running = process && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    if (process) ::CloseHandle(process);
+    out += running ? "process running" : "process ended";
+    for (HWND h : TopWindows(pid)) {
+        out += "; window " + Narrow(ClassOf(h)) + " \"" + Narrow(Text(h)) + "\"";
+        for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+            if (ClassOf(c) == L"Static" && !Text(c).empty()) out += " [" + Narrow(Text(c)) + "]";
+    }
+    return out;
+}
+
 HWND WaitWindow(DWORD pid, const wchar_t* title, const wchar_t* cls, DWORD timeoutMs) {
     HWND found = nullptr;
     WaitUntil([&] {

@@ -61,6 +61,9 @@ bool WaitUntil(Pred pred, DWORD timeoutMs = kWait) {
 
 std::wstring Text(HWND hwnd);
 std::wstring ClassOf(HWND hwnd);
+// What a process shows now, for a failure message: whether it still runs, and each visible
+// top-level window's class and title with its static texts (a message box's text).
+std::string DescribeWindows(DWORD pid);
 HWND Item(HWND dlg, int id);
 // First descendant (any depth) with this control id.
 HWND FindDescendant(HWND root, int id);

@@ -107,7 +107,7 @@ struct CreationSession {
                 }
                 return false;
             }))
-            return Fail("no settings page");
+            return Fail(("no settings page: " + ui::DescribeWindows(Pid())).c_str());
         return true;
     }
     // Presses Next and waits for the creation page.
@@ -117,7 +117,7 @@ struct CreationSession {
                 page = ::GetParent(ui::FindDescendant(frame, IDC_CRE_CREATE));
                 return page && ui::Visible(page);
             }))
-            return Fail("no creation page");
+            return Fail(("no creation page: " + ui::DescribeWindows(Pid())).c_str());
         return true;
     }
     bool ToCreationPage(const std::wstring& args = kCreationArgs, const std::vector<std::wstring>& env = {}) {

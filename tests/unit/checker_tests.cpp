@@ -402,6 +402,7 @@ TEST(CheckerLibrary, TheSimulatorFindingSaysWhatTheEngineerSees) {
     EXPECT_NE(what.find("put the scanner vendor's PVLX.dll in its place"), std::string::npos) << what;
     EXPECT_NE(what.find("The creation page shows \"Status  [SIMULATOR]\"."), std::string::npos) << what;
     EXPECT_NE(what.find("Log: [CVRNCreatorDlg::InitialDspSetup] Loaded scanner library ( Path=" + s.Path("PVLX.dll") +
+                        " FileVersion=1.0.2.5 Machine=" + (sizeof(void*) == 8 ? "x64 Bits=64" : "x86 Bits=32") +
                         " ) : SIMULATOR PVLXSim"),
               std::string::npos)
         << what;
