@@ -57,9 +57,10 @@ if vrn_enable_x86; then
   if vrn_x86_emulated; then
     echo "test: x86 programs run emulated: unit tests and the smoke test only"
     # Under qemu, Wine's client crashes in the log's thread and process stress tests
-    # ("wine client error: partial write", then a segmentation fault): the log's tests
-    # run natively only.
-    x86_filter=(-L 'unit|smoke' -E 'log_tests')
+    # ("wine client error: partial write", then a segmentation fault), and in the creation
+    # page's window tests ("wine client error: read: Bad address", or the whole process
+    # blocked in a read from Wine's server, no CPU used, no end): these run natively only.
+    x86_filter=(-L 'unit|smoke' -E 'log_tests|creation_page_window_tests')
     # Likewise the framework's exception cases, whose box-answering thread sometimes
     # leaves the whole process blocked under qemu (no CPU used, no end); they run natively.
     export GTEST_FILTER='-FrameworkExceptions.*'
