@@ -4,7 +4,7 @@
 portability), over the program's, the framework's, the checker's and the simulator's
 sources, as the MinGW build compiles them.
 
-    scripts/analyze.py BUILD              the sources; every finding fails (exit 1)
+    scripts/analyze.py BUILD [SOURCE...]  the sources (or those given); every finding fails
     scripts/analyze.py --planted BUILD    proves that it finds faults: plants one of each
                                           kind into a scratch copy of a source and fails
                                           unless each is found where it was planted
@@ -205,6 +205,7 @@ def main():
     parser.add_argument("--planted", action="store_true", help="plant one fault of each kind; fail unless all are found")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("build")
+    parser.add_argument("sources", nargs="*", help="only these sources (paths from the checkout's top)")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     arch = "x64"
@@ -213,6 +214,11 @@ def main():
             if line.startswith("VRN_ARCH:"):
                 arch = line.split("=", 1)[1].strip()
     entries = shipped_entries(build)
+    if options.sources:
+        wanted = {os.path.normpath(os.path.join(ROOT, s)) for s in options.sources}
+        entries = [e for e in entries if e["file"] in wanted]
+        if len(entries) != len(wanted):
+            sys.exit("analyze: not a shipped source of this build: " + " ".join(options.sources))
     work = os.path.join(build, "analysis")
     shutil.rmtree(work, ignore_errors=True)
 
