@@ -219,7 +219,8 @@ def main():
         entries = [e for e in entries if e["file"] in wanted]
         if len(entries) != len(wanted):
             sys.exit("analyze: not a shipped source of this build: " + " ".join(options.sources))
-    work = os.path.join(build, "analysis")
+    # Its own scratch folder for each mode: the two may run at the same time.
+    work = os.path.join(build, "analysis-planted" if options.planted else "analysis")
     shutil.rmtree(work, ignore_errors=True)
 
     if not options.planted:
