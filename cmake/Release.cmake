@@ -4,8 +4,9 @@
 # Reproducible: the same sources give the same bytes in any folder at any time.
 #   - VRN_SOURCE_DATE_EPOCH: the one time of a build, the environment's SOURCE_DATE_EPOCH
 #     or else the commit time of the checked-out commit (when this folder was configured;
-#     the scripts configure anew every time). The linker writes it as the programs' PE
-#     time stamp (ld reads SOURCE_DATE_EPOCH), and the packages give it to every file.
+#     the scripts configure anew every time). The linker writes it as the shipped
+#     programs' PE time stamp (ld reads SOURCE_DATE_EPOCH; vrn_shipped below), and the
+#     packages give it to every file.
 #   - no build folder or checkout path in an object: -ffile-prefix-map.
 # Signed (Authenticode, SHA-256, osslsigncode): when VRN_SIGN_PFX (a PKCS#12 file) and
 # VRN_SIGN_PASSWORD_FILE (a file holding its password) are given, in the environment or
@@ -40,11 +41,6 @@ if(NOT vrn_epoch MATCHES "^[0-9]+$" OR vrn_epoch LESS 315532800)
 endif()
 set(VRN_SOURCE_DATE_EPOCH ${vrn_epoch} CACHE INTERNAL "The build's time: the programs' PE time stamp and the packages' file times")
 
-# The linker takes the time stamp from the environment; every link gets it, whatever the
-# environment of the build command.
-foreach(lang C CXX)
-  set(CMAKE_${lang}_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VRN_SOURCE_DATE_EPOCH})
-endforeach()
 # __FILE__ and any path the compiler keeps name the file from the top of the checkout (or
 # of the build folder), never the folder a build ran in. The build folder, often inside
 # the checkout, comes last: the last matching map wins.
@@ -110,12 +106,19 @@ if(NOT VRN_SIGNER AND EXISTS ${CMAKE_BINARY_DIR}/sign-file)
   file(REMOVE ${CMAKE_BINARY_DIR}/sign-file)
 endif()
 
-# vrn_sign_target(target description): signs the target's file once it is linked (call it
-# in the folder that made the target). Nothing without a certificate.
-function(vrn_sign_target target description)
-  if(VRN_SIGNER)
+# vrn_shipped(target [SIGNED description]): a program or DLL the packages carry. Its PE
+# time stamp is the build's time: the linker takes it from the environment, which the
+# link is given whatever the build command's (only these links: the tests' programs are
+# not relinked for every new commit). SIGNED: it is signed once it is linked, with that
+# description, when a certificate is given. Call it in the folder that made the target.
+function(vrn_shipped target)
+  cmake_parse_arguments(S "" "SIGNED" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VRN_SOURCE_DATE_EPOCH}"
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VRN_SOURCE_DATE_EPOCH}")
+  if(S_SIGNED AND VRN_SIGNER)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${VRN_SIGNER} $<TARGET_FILE:${target}> "${description}"
+      COMMAND ${VRN_SIGNER} $<TARGET_FILE:${target}> "${S_SIGNED}"
       COMMENT "Signing $<TARGET_FILE_NAME:${target}>"
       VERBATIM)
   endif()
