@@ -63,10 +63,20 @@ function(vrn_shell_quote var text)
   set(${var} "'${text}'" PARENT_SCOPE)
 endfunction()
 
+# vrn_say_once(text...): says the text when this folder's signing is new or changed, not
+# again at every later configure of it.
+function(vrn_say_once)
+  string(CONCAT text ${ARGV})
+  if(NOT "${text}" STREQUAL "${VRN_SIGNING_SAID}")
+    message(NOTICE "${text}")
+  endif()
+  set(VRN_SIGNING_SAID "${text}" CACHE INTERNAL "What the configure step said about signing")
+endfunction()
+
 set(VRN_SIGNER "")
 if(VRN_SIGN_PFX STREQUAL "" AND VRN_SIGN_PASSWORD_FILE STREQUAL "")
-  message(NOTICE "No code-signing certificate given (VRN_SIGN_PFX, VRN_SIGN_PASSWORD_FILE): "
-                 "VRNCreator.exe, VRNCheck.exe and the packages of this build are UNSIGNED")
+  vrn_say_once("No code-signing certificate given (VRN_SIGN_PFX, VRN_SIGN_PASSWORD_FILE): "
+               "VRNCreator.exe, VRNCheck.exe and the packages of this build are UNSIGNED")
 else()
   if(VRN_SIGN_PFX STREQUAL "" OR VRN_SIGN_PASSWORD_FILE STREQUAL "")
     message(FATAL_ERROR "Signing needs both VRN_SIGN_PFX (the PKCS#12 file) and VRN_SIGN_PASSWORD_FILE "
@@ -96,10 +106,10 @@ else()
     "  exec ${q_script} \"$@\"\n")
   file(CHMOD ${VRN_SIGNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   if(VRN_SIGN_TIMESTAMP_URL STREQUAL "")
-    message(NOTICE "Signing with ${VRN_SIGN_PFX}, without a time stamp (VRN_SIGN_TIMESTAMP_URL): "
-                   "the signatures are valid only while the certificate is")
+    vrn_say_once("Signing with ${VRN_SIGN_PFX}, without a time stamp (VRN_SIGN_TIMESTAMP_URL): "
+                 "the signatures are valid only while the certificate is")
   else()
-    message(NOTICE "Signing with ${VRN_SIGN_PFX}, time-stamped by ${VRN_SIGN_TIMESTAMP_URL}")
+    vrn_say_once("Signing with ${VRN_SIGN_PFX}, time-stamped by ${VRN_SIGN_TIMESTAMP_URL}")
   endif()
 endif()
 if(NOT VRN_SIGNER AND EXISTS ${CMAKE_BINARY_DIR}/sign-file)
