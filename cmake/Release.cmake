@@ -100,11 +100,15 @@ else()
   vrn_shell_quote(q_pfx "${VRN_SIGN_PFX}")
   vrn_shell_quote(q_pass "${VRN_SIGN_PASSWORD_FILE}")
   vrn_shell_quote(q_url "${VRN_SIGN_TIMESTAMP_URL}")
-  file(WRITE ${VRN_SIGNER}
+  # Rewritten only when it changes: the signed files depend on it (and on the certificate),
+  # so another certificate signs them anew.
+  file(WRITE ${VRN_SIGNER}.in
     "#!/bin/sh\n# Made by cmake/Release.cmake: signs FILE in place (sign-file FILE DESCRIPTION).\n"
     "VRN_OSSLSIGNCODE=${q_tool} VRN_SIGN_PFX=${q_pfx} VRN_SIGN_PASSWORD_FILE=${q_pass} VRN_SIGN_TIMESTAMP_URL=${q_url} \\\n"
     "  exec ${q_script} \"$@\"\n")
-  file(CHMOD ${VRN_SIGNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  file(CHMOD ${VRN_SIGNER}.in PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  configure_file(${VRN_SIGNER}.in ${VRN_SIGNER} COPYONLY)
+  set(VRN_SIGN_INPUTS ${VRN_SIGNER} ${VRN_SIGN_PFX})
   if(VRN_SIGN_TIMESTAMP_URL STREQUAL "")
     vrn_say_once("Signing with ${VRN_SIGN_PFX}, without a time stamp (VRN_SIGN_TIMESTAMP_URL): "
                  "the signatures are valid only while the certificate is")
@@ -112,8 +116,9 @@ else()
     vrn_say_once("Signing with ${VRN_SIGN_PFX}, time-stamped by ${VRN_SIGN_TIMESTAMP_URL}")
   endif()
 endif()
-if(NOT VRN_SIGNER AND EXISTS ${CMAKE_BINARY_DIR}/sign-file)
-  file(REMOVE ${CMAKE_BINARY_DIR}/sign-file)
+if(NOT VRN_SIGNER)
+  set(VRN_SIGN_INPUTS "")
+  file(REMOVE ${CMAKE_BINARY_DIR}/sign-file ${CMAKE_BINARY_DIR}/sign-file.in)
 endif()
 
 # vrn_shipped(target [SIGNED description]): a program or DLL the packages carry. Its PE
@@ -127,6 +132,7 @@ function(vrn_shipped target)
     C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VRN_SOURCE_DATE_EPOCH}"
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VRN_SOURCE_DATE_EPOCH}")
   if(S_SIGNED AND VRN_SIGNER)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VRN_SIGN_INPUTS})
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${VRN_SIGNER} $<TARGET_FILE:${target}> "${S_SIGNED}"
       COMMENT "Signing $<TARGET_FILE_NAME:${target}>"
