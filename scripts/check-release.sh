@@ -30,6 +30,10 @@ keep=0
 if [ "${1:-}" = --keep ]; then keep=1; shift; fi
 [ $# -eq 1 ] || { sed -n '2,3p' "$0" >&2; exit 2; }
 ref=$(cd "$1" && pwd)
+[ -f "$ref/CMakeCache.txt" ] || { echo "release-check: $ref is not a configured build folder" >&2; exit 2; }
+# BUILD's packages are made first if they are missing or out of date (nothing to do after
+# a build); that may configure it anew, with a new time, which is read below.
+cmake --build "$ref" --target package_sums >/dev/null
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$ref/CMakeCache.txt"; }
 arch=$(cache VRN_ARCH)
 epoch=$(cache VRN_SOURCE_DATE_EPOCH)
@@ -64,8 +68,6 @@ cleanup() {
 trap cleanup EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 
-# BUILD's packages are made if they are missing or out of date (nothing to do after a build).
-cmake --build "$ref" --target package_sums >/dev/null
 
 # ---- 1. Reproducible -----------------------------------------------------------------
 copy="$scratch/src"
