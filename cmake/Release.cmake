@@ -74,13 +74,12 @@ function(vrn_say_once)
 endfunction()
 
 set(VRN_SIGNER "")
-if(VRN_SIGN_PFX STREQUAL "" AND VRN_SIGN_PASSWORD_FILE STREQUAL "")
+if(VRN_SIGN_PFX STREQUAL "")
   vrn_say_once("No code-signing certificate given (VRN_SIGN_PFX, VRN_SIGN_PASSWORD_FILE): "
                "VRNCreator.exe, VRNCheck.exe and the packages of this build are UNSIGNED")
 else()
-  if(VRN_SIGN_PFX STREQUAL "" OR VRN_SIGN_PASSWORD_FILE STREQUAL "")
-    message(FATAL_ERROR "Signing needs both VRN_SIGN_PFX (the PKCS#12 file) and VRN_SIGN_PASSWORD_FILE "
-                        "(the file holding its password)")
+  if(VRN_SIGN_PASSWORD_FILE STREQUAL "")
+    message(FATAL_ERROR "Signing with VRN_SIGN_PFX needs VRN_SIGN_PASSWORD_FILE too (the file holding its password)")
   endif()
   foreach(v VRN_SIGN_PFX VRN_SIGN_PASSWORD_FILE)
     if(NOT IS_ABSOLUTE "${${v}}" OR NOT EXISTS "${${v}}" OR IS_DIRECTORY "${${v}}")

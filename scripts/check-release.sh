@@ -32,8 +32,10 @@ if [ "${1:-}" = --keep ]; then keep=1; shift; fi
 ref=$(cd "$1" && pwd)
 [ -f "$ref/CMakeCache.txt" ] || { echo "release-check: $ref is not a configured build folder" >&2; exit 2; }
 # BUILD's packages are made first if they are missing or out of date (nothing to do after
-# a build); that may configure it anew, with a new time, which is read below.
-cmake --build "$ref" --target package_sums >/dev/null
+# a build); that may configure it anew, with a new time, which is read below. A certificate
+# in this shell's environment must not reach it.
+env -u VRN_SIGN_PFX -u VRN_SIGN_PASSWORD_FILE -u VRN_SIGN_TIMESTAMP_URL \
+  cmake --build "$ref" --target package_sums >/dev/null
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$ref/CMakeCache.txt"; }
 arch=$(cache VRN_ARCH)
 epoch=$(cache VRN_SOURCE_DATE_EPOCH)
@@ -67,7 +69,6 @@ cleanup() {
 }
 trap cleanup EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-
 
 # ---- 1. Reproducible -----------------------------------------------------------------
 copy="$scratch/src"
