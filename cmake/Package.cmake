@@ -9,7 +9,9 @@
 # Each takes a second or so, hence part of `all`.
 # Reproducible (cmake/Release.cmake): every file of the packaged folder carries the build's
 # time VRN_SOURCE_DATE_EPOCH, which the setup stores and installs with it; the zip is packed
-# in a fixed order (scripts/pack.py). With a certificate, the programs are signed when they
+# in a fixed order (scripts/pack.py). makensis adds nothing of its own run: the setup's PE
+# header is that of NSIS's stub (its time stamp the nsis package's), the uninstaller is
+# written only when the setup runs. With a certificate, the programs are signed when they
 # are linked, the uninstaller and the setup by makensis (packaging/VRNCreator.nsi, SIGN).
 #
 # Included by the top CMakeLists.txt and, earlier, by the package tests (which need
