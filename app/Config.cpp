@@ -27,7 +27,7 @@ int BuildIniPath(const std::string& folder, char* buffer, int size) {
         if (!::PathAppendA(path, kConfigFileName)) return 0;
         size_t length = std::strlen(path);
         if (length >= static_cast<size_t>(size)) return 0;
-        std::memcpy(buffer, path, length);
+        std::memcpy(buffer, path, length + 1);
         return static_cast<int>(length);
     } catch (...) {
         return 0;

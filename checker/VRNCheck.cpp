@@ -19,9 +19,11 @@ namespace {
 
 const int kUsageExit = 3;
 
+// A console that takes no output leaves nothing to tell it with: the exit code still
+// gives the result.
 void Print(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    (void)std::fwrite(line.data(), 1, line.size(), stdout);
+    (void)std::fputc('\n', stdout);
 }
 
 void Usage() {
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
             Usage();
             return 0;
         } else if ((arg.size() > 1 && arg[0] == '-') || !folder.empty()) {
-            std::fprintf(stderr, "VRNCheck: unknown argument: %s\n", arg.c_str());
+            (void)std::fprintf(stderr, "VRNCheck: unknown argument: %s\n", arg.c_str());
             Usage();
             return kUsageExit;
         } else {
@@ -85,6 +87,6 @@ int main(int argc, char** argv) {
     for (const Finding& finding : report.Findings())
         if (!quiet || finding.severity != Severity::Ok) Print(FindingLine(finding));
     Print(SummaryLine(report));
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
     return report.ExitCode();
 }

@@ -1,11 +1,18 @@
 # Packages of this architecture's program folder, beside the staged folder (out/):
 #   package_zip       -> VRNCreator-<version>-<arch>.zip
 #   package_installer -> VRNCreator-<version>-<arch>-setup.exe (NSIS, packaging/VRNCreator.nsi)
+#   package_sums      -> SHA256SUMS, the checksums of the packages beside them
 # Both hold the program, its installation check VRNCheck.exe, README.txt, CHANGES.md, the
 # guides (Guides\), the sample configuration, the Settings tree and del_debug2.bat, but
 # never the scanner simulator as "PVLX.dll": the real library comes from the scanner
 # vendor. The simulator goes along as demo\PVLXSim.dll, for training.
 # Each takes a second or so, hence part of `all`.
+# Reproducible (cmake/Release.cmake): every file of the packaged folder carries the build's
+# time VRN_SOURCE_DATE_EPOCH, which the setup stores and installs with it; the zip is packed
+# in a fixed order (scripts/pack.py). makensis adds nothing of its own run: the setup's PE
+# header is that of NSIS's stub (its time stamp the nsis package's), the uninstaller is
+# written only when the setup runs. With a certificate, the programs are signed when they
+# are linked, the uninstaller and the setup by makensis (packaging/VRNCreator.nsi, SIGN).
 #
 # Included by the top CMakeLists.txt and, earlier, by the package tests (which need
 # the paths below); the guard keeps it to one inclusion.
@@ -66,33 +73,50 @@ add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
   COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VRN_GUIDES_DIR} ${vrn_pkg_tree}/Guides
+  # The setup stores each file's time and installs it so: the build's, not the copy's.
+  COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/pack.py times ${VRN_SOURCE_DATE_EPOCH} ${vrn_pkg_tree}
   COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
   DEPENDS VRNCreator VRNCheck PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
-          ${CMAKE_SOURCE_DIR}/CHANGES.md ${VRN_GUIDES_DIR}/index.html
+          ${CMAKE_SOURCE_DIR}/CHANGES.md ${VRN_GUIDES_DIR}/index.html ${CMAKE_SOURCE_DIR}/scripts/pack.py
   COMMENT "Assembling the packaged program folder"
   VERBATIM)
 
 add_custom_command(OUTPUT ${VRN_PACKAGE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VRN_PACKAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${VRN_PACKAGE_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${vrn_pkg} ${CMAKE_COMMAND} -E tar cf ${VRN_PACKAGE_ZIP} --format=zip VRNCreator
-  DEPENDS ${vrn_pkg}/tree.stamp
+  COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/pack.py zip ${VRN_SOURCE_DATE_EPOCH} ${VRN_PACKAGE_ZIP} ${vrn_pkg} VRNCreator
+  DEPENDS ${vrn_pkg}/tree.stamp ${CMAKE_SOURCE_DIR}/scripts/pack.py
   COMMENT "Packing ${VRN_PACKAGE_NAME}.zip"
   VERBATIM)
 add_custom_target(package_zip ALL DEPENDS ${VRN_PACKAGE_ZIP})
 
+set(vrn_packages ${VRN_PACKAGE_ZIP})
 find_program(VRN_MAKENSIS makensis)
 if(VRN_MAKENSIS)
   set(vrn_nsi ${CMAKE_SOURCE_DIR}/packaging/VRNCreator.nsi)
+  set(vrn_nsis_sign "")
+  if(VRN_SIGNER)
+    set(vrn_nsis_sign -DSIGN=${VRN_SIGNER})
+  endif()
   add_custom_command(OUTPUT ${VRN_PACKAGE_SETUP}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VRN_PACKAGE_DIR}
     COMMAND ${VRN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DARCH=${VRN_ARCH} -DVERSION=${PROJECT_VERSION}
             -DPROGRAM_DIR=${vrn_pkg_tree} -DICON=${CMAKE_SOURCE_DIR}/res/VRNCreator.ico
-            -DOUTFILE=${VRN_PACKAGE_SETUP} ${vrn_nsi}
-    DEPENDS ${vrn_pkg}/tree.stamp ${vrn_nsi} ${CMAKE_SOURCE_DIR}/res/VRNCreator.ico
+            -DOUTFILE=${VRN_PACKAGE_SETUP} ${vrn_nsis_sign} ${vrn_nsi}
+    DEPENDS ${vrn_pkg}/tree.stamp ${vrn_nsi} ${CMAKE_SOURCE_DIR}/res/VRNCreator.ico ${VRN_SIGN_INPUTS}
     COMMENT "Building ${VRN_PACKAGE_NAME}-setup.exe"
     VERBATIM)
   add_custom_target(package_installer ALL DEPENDS ${VRN_PACKAGE_SETUP})
+  list(APPEND vrn_packages ${VRN_PACKAGE_SETUP})
 else()
   message(WARNING "makensis not found (Debian package nsis): no installer, no installer test")
 endif()
+
+# SHA256SUMS beside the packages: this architecture's lines, renewed whenever one of its
+# packages is newer (the other architecture's build keeps them).
+set(VRN_PACKAGE_SUMS ${VRN_PACKAGE_DIR}/SHA256SUMS)
+add_custom_command(OUTPUT ${VRN_PACKAGE_SUMS}
+  COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/pack.py sums ${VRN_PACKAGE_SUMS} ${vrn_packages}
+  DEPENDS ${vrn_packages} ${CMAKE_SOURCE_DIR}/scripts/pack.py
+  COMMENT "Listing the packages' checksums in SHA256SUMS"
+  VERBATIM)
+add_custom_target(package_sums ALL DEPENDS ${VRN_PACKAGE_SUMS})

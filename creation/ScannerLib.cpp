@@ -23,7 +23,8 @@ FARPROC FindExport(HMODULE module, const char* name, int argBytes) {
     // functions decorated: "_Name@<bytes of arguments>" (or "Name@<bytes>").
     for (const char* format : {"_%s@%d", "%s@%d"}) {
         char decorated[128];
-        std::snprintf(decorated, sizeof decorated, format, name, argBytes);
+        int n = std::snprintf(decorated, sizeof decorated, format, name, argBytes);
+        if (n < 0 || n >= static_cast<int>(sizeof decorated)) continue;
         if (FARPROC p = ::GetProcAddress(module, decorated)) return p;
     }
     return nullptr;

@@ -30,10 +30,11 @@ std::string FormatV(const char* format, va_list args) {
     va_end(copy);
     if (n <= 0) return std::string();
     std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
+    if (std::vsnprintf(buf.data(), buf.size(), format, args) != n) return std::string();
     return std::string(buf.data(), static_cast<size_t>(n));
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -17,6 +17,7 @@ std::string TaggedLineV(const char* tag, const char* format, va_list args) {
 }
 }  // namespace
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 std::string TaggedLine(const char* tag, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -25,6 +26,7 @@ std::string TaggedLine(const char* tag, const char* format, ...) {
     return line;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 void LogTagged(const char* tag, const char* format, ...) {
     CLogMgr* log = GetLogMgr();
     if (!log) return;

@@ -67,9 +67,12 @@ CLogMem2::~CLogMem2() { Close(); }
 
 bool CLogMem2::OpenMutex(const char* name) {
     if (!name) return false;
-    std::snprintf(m_szMappingName, sizeof m_szMappingName, "Global\\%s", name);
+    // A cut name would be another program's buffer or mutex.
+    int n = std::snprintf(m_szMappingName, sizeof m_szMappingName, "Global\\%s", name);
+    if (n < 0 || n >= static_cast<int>(sizeof m_szMappingName)) return false;
     char mutexName[MAX_PATH];
-    std::snprintf(mutexName, sizeof mutexName, "%sMutex", m_szMappingName);
+    n = std::snprintf(mutexName, sizeof mutexName, "%sMutex", m_szMappingName);
+    if (n < 0 || n >= static_cast<int>(sizeof mutexName)) return false;
     CSddlAttributes security;
     if (!security.Build(kLogMutexSddl)) return false;
     m_hMutex = ::CreateMutexExA(security.Get(), mutexName, 0, kMutexAccess);
@@ -230,23 +233,21 @@ void CLogMem2::AppendHeld(const void* bytes, DWORD count) {
     }
 }
 
-void CLogMem2::NumberedName(int number, char (&name)[MAX_PATH]) const {
-    std::snprintf(name, sizeof name, m_szFilePattern, number);
+bool CLogMem2::NumberedName(int number, char (&name)[MAX_PATH]) const {
+    // A cut name would name another file, which the rotation would replace.
+    int n = std::snprintf(name, sizeof name, m_szFilePattern, number);
+    return n > 0 && n < static_cast<int>(sizeof name);
 }
 
 void CLogMem2::Rotate() {
     if (m_nGenerations <= 0 || !m_szFilePattern[0]) return;
     char from[MAX_PATH], to[MAX_PATH];
-    NumberedName(m_nGenerations, to);
-    ::DeleteFileA(to);
+    if (NumberedName(m_nGenerations, to)) ::DeleteFileA(to);
     // A gap in the row is no error: that move simply fails.
     for (int i = m_nGenerations - 1; i >= 1; --i) {
-        NumberedName(i, from);
-        NumberedName(i + 1, to);
-        ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+        if (NumberedName(i, from) && NumberedName(i + 1, to)) ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
     }
-    NumberedName(1, to);
-    SaveTo(to);
+    if (NumberedName(1, to)) SaveTo(to);
 }
 
 BOOL CLogMem2::SaveTo(const char* path) {

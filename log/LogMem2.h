@@ -78,7 +78,7 @@ private:
     Attach AttachMapping(DWORD size);
     // Append with the mutex already held.
     void AppendHeld(const void* bytes, DWORD count);
-    void NumberedName(int number, char (&name)[MAX_PATH]) const;
+    bool NumberedName(int number, char (&name)[MAX_PATH]) const;
     LogMemHeader* Header() const { return reinterpret_cast<LogMemHeader*>(m_pRegion); }
 
     HANDLE m_hMutex = nullptr;

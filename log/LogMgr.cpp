@@ -29,6 +29,7 @@ EventReporterFn SetEventReporter(EventReporterFn fn) {
     return previous;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 void ReportErrorEvent(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -99,6 +100,7 @@ int CLogMgr::Start(const LogConfig& config, HANDLE file) {
     return 1;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 void CLogMgr::Print(int level, const char* format, ...) {
     if (!m_bStarted) return;
     StCriticalSection lock(&m_cs);
@@ -125,13 +127,15 @@ void CLogMgr::PrintV(int level, const char* format, va_list args) {
     va_end(formatArgs);
     if (n < 0 || n >= kMessageSize) {
         // The format itself goes into the line, so that the faulty call can be found.
+        // A long format is cut: its start is enough to find the call.
         std::memset(message, 0, sizeof message);
-        std::snprintf(message, sizeof message, "XXXXXXXXXX FORMAT ERROR XXXXXXXXXX << %s >>", format);
+        (void)std::snprintf(message, sizeof message, "XXXXXXXXXX FORMAT ERROR XXXXXXXXXX << %s >>", format);
     }
 
+    // A longer line is cut at the line size, as every output of the log cuts it.
     char line[kLineSize];
     std::memset(line, 0, sizeof line);
-    std::snprintf(line, kLineSize - 1, "%04d/%02d/%02d %02d:%02d:%02d'%03d %s", t.wYear, t.wMonth, t.wDay, t.wHour,
+    (void)std::snprintf(line, kLineSize - 1, "%04d/%02d/%02d %02d:%02d:%02d'%03d %s", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond, t.wMilliseconds, message);
 
     // Negative levels compare as large unsigned numbers and go nowhere.

@@ -1,6 +1,6 @@
 ; Setup of VRNCreator for one architecture, built by cmake/Package.cmake:
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x64|x86 -DVERSION=a.b.c.d -DPROGRAM_DIR=<folder>
-;            -DICON=<file.ico> -DOUTFILE=<setup.exe> VRNCreator.nsi
+;            -DICON=<file.ico> -DOUTFILE=<setup.exe> [-DSIGN=<signer>] VRNCreator.nsi
 ; PROGRAM_DIR is the packaged program folder: the program, its installation check
 ; VRNCheck.exe, README.txt, CHANGES.md, the guides (Guides\), the sample VRNCreator.ini,
 ; del_debug2.bat, the Settings tree and demo\ (the scanner simulator and its readme). The
@@ -55,6 +55,17 @@ SetCompressor /SOLID lzma
 
 Name "VRNCreator ${VERSION} (${BITS})"
 OutFile "${OUTFILE}"
+; With a certificate, -DSIGN=<build>/sign-file (cmake/Release.cmake): the uninstaller is
+; signed before it is packed into the setup, and the setup once it is made. Either failing
+; fails the build.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1" "VRNCreator ${VERSION} uninstaller (${BITS})"' = 0
+  !finalize '"${SIGN}" "%1" "VRNCreator ${VERSION} setup (${BITS})"' = 0
+!endif
+; Every file keeps the time it has in the packaged folder, which is the build's time
+; (scripts/pack.py times): the same sources give the same setup, and an installation shows
+; when its files were built.
+SetDateSave on
 BrandingText "Velmarintek VRNCreator ${VERSION}"
 ; No InstallDir: an empty $INSTDIR in .onInit tells that no /D= was given.
 ShowInstDetails show

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build, the demo, the tests, the benchmarks and the packaging need on
-# a Debian 12 machine. Safe to run again: it only calls apt-get when something is missing.
+# Installs what the build, the demo, the tests, the benchmarks, the packaging (and its
+# signing) and the static analysis need on a Debian 12 machine. Safe to run again: it only
+# calls apt-get when something is missing.
 set -euo pipefail
 
 # Every program the scripts and the build call, with the package that brings it. Programs
@@ -27,6 +28,11 @@ programs=(
   makensis:nsis
   free:procps
   /usr/bin/python3:python3
+  git:git
+  osslsigncode:osslsigncode
+  openssl:openssl
+  clang-tidy-14:clang-tidy-14
+  cppcheck:cppcheck
 )
 # Packages that bring no program the scripts call by name: fonts, test sources, locales,
 # and the Markdown reader that renders the guides (scripts/render-guides.py).

@@ -80,6 +80,7 @@ struct Simulator {
     DWORD startTick = 0;
 };
 
+// NOLINTNEXTLINE(cert-err58-cpp): the DLL's state from load to unload; only the default chart ID's string may allocate, and it fits in the string itself.
 Simulator g_sim;
 
 struct Lock {
@@ -266,7 +267,8 @@ void LoadScenario() {
     if (!scale.empty() && ParseDouble(scale, &d) && d >= 0) g_sim.timeScale = d;
 }
 
-void Trace(const char* format, ...) {
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
+__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
     if (g_sim.trace.empty()) return;
     char line[512];
     va_list args;
@@ -325,7 +327,7 @@ unsigned long LastStepTick() {
 void FillTable(char* dest, int32_t size) {
     if (g_sim.haveTable) {
         size_t n = static_cast<size_t>(size) < g_sim.table.size() ? static_cast<size_t>(size) : g_sim.table.size();
-        std::memcpy(dest, g_sim.table.data(), n);
+        std::memcpy(dest, g_sim.table.data(), n);  // NOLINT(bugprone-not-null-terminated-result): table bytes, not a string
         return;
     }
     uint32_t x = static_cast<uint32_t>(g_sim.dataSize);
@@ -454,7 +456,8 @@ const char* WINAPI PVLXSim_Identify() {
     static char text[MAX_PATH + 64];
     Lock lock;
     LoadScenario();
-    std::snprintf(text, sizeof text, "%s ( Scenario=%s )", kIdentity,
+    // A longer scenario path is cut: the text only names it.
+    (void)std::snprintf(text, sizeof text, "%s ( Scenario=%s )", kIdentity,
                   g_sim.scenario.empty() ? "built-in" : g_sim.scenario.c_str());
     return text;
 }

@@ -152,19 +152,17 @@ std::wstring FormatDlgTitle(int dlgId, bool japanese, int level) {
     else if (level == LEVEL_SP_MARKED) mark = L"[SP] ***";
 
     TextId textId;
-    int screen;
+    const wchar_t* screen;
     if (dlgId == DLG_SETTINGS) {
         textId = LBL_TITLE_SETTINGS;
-        screen = 5592;
+        screen = L"5592";
     } else if (dlgId == DLG_CREATION) {
         textId = LBL_TITLE_CREATION;
-        screen = 5593;
+        screen = L"5593";
     } else {
         return std::wstring();
     }
-    wchar_t number[16];
-    std::swprintf(number, sizeof number / sizeof number[0], L"%04d", screen);
-    return FormatCatalogueText(textId, japanese, 0) + L" [ M" + number + L" ] " + mark;
+    return FormatCatalogueText(textId, japanese, 0) + L" [ M" + screen + L" ] " + mark;
 }
 
 bool CLanguageTexts::Japanese() const { return IsJapaneseLang(m_values.m_szLang); }
