@@ -125,6 +125,16 @@ TEST_F(LogMem, CapacityZeroFailsAndAMutexThatCannotBeMadeLeavesABufferWithoutReg
     EXPECT_EQ(mem.Load(image.c_str(), unmakable, 5), 1);
 }
 
+// A name too long for the objects' names is refused: cut, it would name another
+// program's buffer and mutex.
+TEST_F(LogMem, ANameTooLongForTheObjectsIsRefusedNotCut) {
+    CLogMem2 mem;
+    const std::string tooLong = name + std::string(MAX_PATH, 'n');
+    EXPECT_EQ(mem.Create(64, image.c_str(), tooLong.c_str(), 5), 0);
+    EXPECT_EQ(mem.GetRegion(), nullptr);
+    EXPECT_EQ(mem.WriteLine("dropped"), 0);
+}
+
 // The mutex and the mapping carry the access rules they were made with.
 TEST_F(LogMem, MutexAndMappingAreMadeWithTheirAccessRules) {
     CLogMem2 mem;
