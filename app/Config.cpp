@@ -10,7 +10,7 @@
 #include "framework/Exceptions.h"
 #include "framework/FileAttributes.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
+#include "folders/ProgramFolder.h"
 #include "ui/InputRules.h"
 
 const char kConfigFileName[] = "VRNCreator.ini";

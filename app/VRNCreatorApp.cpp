@@ -9,10 +9,14 @@
 #include "app/FolderTrust.h"
 #include "app/InputDlg.h"
 #include "creation/CreatorDlg.h"
+#include "folders/DataRoot.h"
+#include "folders/FileVersion.h"
+#include "folders/FolderWalk.h"
+#include "folders/ProgramFolder.h"
 #include "framework/Exceptions.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
+#include "log/LogFolder.h"
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"
@@ -25,7 +29,8 @@
 CVRNCreatorApp* GetVRNApp() { return static_cast<CVRNCreatorApp*>(fw::GetApp()); }
 
 // m_arrPrtKeyName starts with "T1", "T2", "T3" (RunValues).
-CVRNCreatorApp::CVRNCreatorApp() = default;
+// The product's name is the caption of the framework's error box.
+CVRNCreatorApp::CVRNCreatorApp() : fw::App(L"VRNCreator") {}
 
 CVRNCreatorApp::~CVRNCreatorApp() = default;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/InstanceLock.h"
+#include "folders/FolderWalk.h"
 #include "framework/App.h"
 #include "framework/Raii.h"
-#include "log/FolderWalk.h"
 #include "ui/MainFrame.h"
 #include "ui/Page.h"
 #include "ui/RunValues.h"

@@ -9,7 +9,7 @@
 
 #include "app/FolderTrust.h"  // SecurityReader
 #include "framework/Win.h"
-#include "log/FolderWalk.h"   // IFolderSystem
+#include "folders/FolderWalk.h"   // IFolderSystem
 #include "ui/Page.h"          // IConfig
 #include "ui/TextId.h"
 

@@ -8,9 +8,12 @@
 #include "creation/CreationRun.h"
 #include "creation/CreatorDlg.h"
 #include "creation/ScannerLib.h"
+#include "folders/DataRoot.h"
+#include "folders/FileVersion.h"
+#include "folders/FolderWalk.h"
 #include "framework/Raii.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
+#include "log/LogFolder.h"
 #include "ui/Catalogue.h"
 
 namespace {

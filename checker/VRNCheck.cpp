@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "checker/InstallCheck.h"
+#include "folders/FileVersion.h"
+#include "folders/ProgramFolder.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 
 namespace {
 

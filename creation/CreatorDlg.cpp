@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "creation/TableFile.h"
+#include "folders/DataRoot.h"
+#include "folders/FolderWalk.h"
+#include "folders/ProgramFolder.h"
 #include "framework/FileAttributes.h"
 #include "framework/SystemDll.h"
 #include "framework/TestHooks.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "res/resource.h"

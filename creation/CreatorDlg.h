@@ -9,8 +9,8 @@
 
 #include "creation/CreationRun.h"
 #include "creation/TableFile.h"
+#include "folders/FolderWalk.h"
 #include "framework/Window.h"
-#include "log/FolderWalk.h"
 #include "ui/Page.h"
 
 class CVRNCreatorDlg : public CPageDlg, public CreationRunState, private ICreationPage {

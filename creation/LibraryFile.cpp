@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "folders/FileVersion.h"
 #include "framework/Raii.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "folders/ProgramFolder.h"
 #include "framework/SystemDll.h"
-#include "log/Folders.h"
 
 const char kScannerLibName[] = "PVLX.dll";
 

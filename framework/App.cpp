@@ -35,7 +35,7 @@ void ParseArguments(const std::vector<std::string>& args, CommandLineInfo& info)
     }
 }
 
-App::App() { g_app = this; }
+App::App(const wchar_t* errorBoxCaption) : m_errorBoxCaption(errorBoxCaption) { g_app = this; }
 
 App::~App() {
     if (g_app == this) g_app = nullptr;

@@ -23,7 +23,9 @@ void ParseArguments(const std::vector<std::string>& args, CommandLineInfo& info)
 
 class App {
 public:
-    App();
+    // `errorBoxCaption`: the caption of the standard error box (fw::ReportException), the
+    // product's name; the framework names none.
+    explicit App(const wchar_t* errorBoxCaption);
     virtual ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -42,11 +44,14 @@ public:
     // to each framework window's PreTranslateMessage; TRUE when one consumed it.
     static BOOL PreTranslate(MSG* msg);
 
+    const wchar_t* ErrorBoxCaption() const { return m_errorBoxCaption.c_str(); }
+
     Wnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;
 
 private:
     int m_nQuitCode = 0;
+    std::wstring m_errorBoxCaption;
 };
 
 // The current application object (the one constructed last), or null.

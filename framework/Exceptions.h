@@ -22,10 +22,8 @@ public:
 
 [[noreturn]] void ThrowInvalidArgException();
 
-// Caption of the standard error box.
-extern const wchar_t* const kErrorBoxCaption;
-
-// Shows the standard error box for an exception caught at a dispatch, owned by `owner`.
+// Shows the standard error box for an exception caught at a dispatch, owned by `owner`,
+// with the application object's caption (App::ErrorBoxCaption).
 void ReportException(const std::exception* e, void* owner);
 
 }  // namespace fw

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "folders/FolderWalk.h"
 #include "framework/FileByHandle.h"
 #include "framework/Raii.h"
-#include "log/FolderWalk.h"
 
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "framework/Text.h"
-#include "log/Folders.h"
+#include "log/EventLog.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ struct LogConfig {
     unsigned int nRingLines;  // slots of the ring of level-2 lines; 0: no ring
 };
 
-// Where level-0 lines are reported: ReportEventLog (log/Folders.h) unless replaced.
+// Where level-0 lines are reported: ReportEventLog (log/EventLog.h) unless replaced.
 using EventReporterFn = void (*)(WORD type, int categoryIndex, const char* format, va_list args);
 // Sets the reporter (null restores ReportEventLog); returns the previous one.
 EventReporterFn SetEventReporter(EventReporterFn fn);

@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "folders/ProgramFolder.h"
 #include "framework/FileAttributes.h"
 #include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 #include "log/LogLine.h"
 #include "res/resource.h"
 #include "settings/SelectRules.h"

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "folders/DataRoot.h"
 #include "framework/FileAttributes.h"
 #include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 #include "ui/Catalogue.h"
 #include "ui/InputRules.h"
 

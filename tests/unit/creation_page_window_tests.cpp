@@ -8,7 +8,7 @@
 
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
-#include "log/Folders.h"
+#include "folders/DataRoot.h"
 #include "page_fakes.h"
 #include "res/resource.h"
 

@@ -18,8 +18,12 @@
 
 namespace {
 
-// The application object of this program: the framework's loop and exit code, nothing more.
-class TestApp : public fw::App {};
+// The application object of this program: the framework's loop and exit code and the
+// error box's caption, nothing more.
+class TestApp : public fw::App {
+public:
+    TestApp() : fw::App(L"VRNCreator") {}
+};
 
 constexpr UINT kRunStart = WM_APP + 1;    // the outer loop is running: do the case's step
 constexpr UINT kDestroySelf = WM_APP + 2;  // destroy this window

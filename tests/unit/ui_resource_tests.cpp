@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/VRNCreatorApp.h"
+#include "folders/ProgramFolder.h"
 #include "framework/Raii.h"
-#include "log/Folders.h"
 #include "res/resource.h"
 #include "support/Files.h"
 #include "ui/MainFrame.h"

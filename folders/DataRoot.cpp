@@ -1,7 +1,5 @@
-#include "log/Folders.h"
+#include "folders/DataRoot.h"
 
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "framework/FileByHandle.h"
@@ -10,19 +8,6 @@
 #include "framework/Text.h"
 
 const char kDataFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;WD)";
-const char kEventSourceName[] = "K519 EventLog";
-
-std::string GetModuleFolder() {
-    char path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
-    if (n == 0) return std::string();
-    std::string folder(path, n);
-    size_t slash = folder.find_last_of("\\/");
-    if (slash == std::string::npos) return std::string();
-    // "C:\x.exe" keeps its backslash: "C:\".
-    if (slash == 2 && folder[1] == ':') return folder.substr(0, 3);
-    return folder.substr(0, slash);
-}
 
 std::string MakeFolder(const std::string& path) {
     std::string out = path;
@@ -41,28 +26,14 @@ std::string DataRootPath(char drive) {
     return fw::Format("%c:\\Velmarintek\\Printer\\IJCommon", drive == 'D' || drive == 'd' ? 'D' : 'C');
 }
 
-std::string LogFolderPath(const std::string& root, const SYSTEMTIME& day) {
-    return root + fw::Format("\\Log\\%04d%02d%02d", day.wYear, day.wMonth, day.wDay);
-}
-
 std::string TempFolderPath(const std::string& root) { return root + "\\Temp"; }
 
 std::string GetDataRoot(char drive) { return MakeFolder(DataRootPath(drive)); }
-
-// Without a root, no folder is made at the top of the current drive.
-std::string LogFolderUnder(const std::string& root) {
-    if (root.empty()) return std::string();
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    return MakeFolder(LogFolderPath(root, now));
-}
 
 std::string TempFolderUnder(const std::string& root) {
     if (root.empty()) return std::string();
     return MakeFolder(TempFolderPath(root));
 }
-
-std::string GetLogFolder(char drive) { return LogFolderUnder(GetDataRoot(drive)); }
 
 std::string GetTempFolder(char drive) { return TempFolderUnder(GetDataRoot(drive)); }
 
@@ -168,59 +139,4 @@ WalkResult OpenDestinationFolder(const std::string& folder, CHeldFolders* held, 
         result.error = error;
     }
     return result;
-}
-
-std::string FormatVersionText(DWORD ms, DWORD ls) {
-    unsigned major = HIWORD(ms), minor = LOWORD(ms), letter = HIWORD(ls), build = LOWORD(ls);
-    if (letter == 0) return fw::Format("%u.%03u.%02u", major, minor, build);
-    return fw::Format("%u.%03u%c.%02u", major, minor, static_cast<char>(64 + letter), build);
-}
-
-bool ReadFileVersion(const char* path, DWORD* fileVersionMS, DWORD* fileVersionLS) {
-    DWORD handle = 0;
-    DWORD size = fw::GetFileVersionInfoSizeA(path, &handle);
-    if (size == 0) return false;
-    std::vector<BYTE> info(size);
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT len = 0;
-    if (!fw::GetFileVersionInfoA(path, 0, size, info.data()) ||
-        !fw::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len) || !fixed)
-        return false;
-    *fileVersionMS = fixed->dwFileVersionMS;
-    *fileVersionLS = fixed->dwFileVersionLS;
-    return true;
-}
-
-std::string GetVersionText(const char* path) {
-    char own[MAX_PATH] = {};
-    if (!path) {
-        ::GetModuleFileNameA(nullptr, own, MAX_PATH - 1);
-        path = own;
-    }
-    DWORD ms = 0, ls = 0;
-    if (!ReadFileVersion(path, &ms, &ls)) return std::string();
-    return FormatVersionText(ms, ls);
-}
-
-WORD EventCategoryFor(int categoryIndex) {
-    if (categoryIndex < 0 || categoryIndex >= 4) return 0;
-    return static_cast<WORD>(categoryIndex + 1);
-}
-
-void FormatEventMessage(char (&buf)[1024], const char* format, va_list args) {
-    std::memset(buf, 0, sizeof buf);
-    int n = std::vsnprintf(buf, sizeof buf, format, args);
-    if (n < 0) buf[0] = '\0';
-}
-
-void ReportEventLog(WORD type, int categoryIndex, const char* format, va_list args) {
-    WORD category = EventCategoryFor(categoryIndex);
-    if (category == 0) return;
-    char message[1024];
-    FormatEventMessage(message, format, args);
-    HANDLE source = ::RegisterEventSourceA(nullptr, kEventSourceName);
-    if (!source) return;
-    const char* strings[1] = {message};
-    ::ReportEventA(source, type, category, kEventId, nullptr, 1, 0, strings, nullptr);
-    ::DeregisterEventSource(source);
 }

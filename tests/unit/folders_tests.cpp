@@ -1,18 +1,21 @@
-// Folders of the data root, the version text and the event-log report.
+// The data root and its folders (the log's among them), the folder walk and its access
+// rules, the program's folder and the version text.
 #include <gtest/gtest.h>
 
 #include "framework/Win.h"
 #include <sddl.h>
 #include <aclapi.h>
 
-#include <cstdarg>
 #include <map>
 #include <vector>
 
+#include "folders/DataRoot.h"
+#include "folders/FileVersion.h"
+#include "folders/FolderWalk.h"
+#include "folders/ProgramFolder.h"
 #include "framework/Text.h"
-#include "log/Folders.h"
 #include "log/LogFile.h"
-#include "support/Files.h"
+#include "log/LogFolder.h"
 
 TEST(VersionText, FormatsMajorMinorLetterBuild) {
     struct Case { WORD a, b, c, d; const char* text; } cases[] = {
@@ -126,48 +129,6 @@ TEST(FolderAccess, EveryoneMayAddButNotDeleteOrReRule) {
     EXPECT_EQ(everyoneOnFiles & (FILE_WRITE_DATA | FILE_APPEND_DATA), 0u);
     EXPECT_EQ(creatorOwner & (FILE_WRITE_DATA | DELETE), static_cast<DWORD>(FILE_WRITE_DATA | DELETE));
     LocalFree(sd);
-}
-
-namespace {
-std::string Formatted(const char* format, ...) {
-    char buf[1024];
-    va_list args;
-    va_start(args, format);
-    FormatEventMessage(buf, format, args);
-    va_end(args);
-    return buf;
-}
-}  // namespace
-
-TEST(EventLog, CategoriesAndMessage) {
-    EXPECT_EQ(EventCategoryFor(0), 1);
-    EXPECT_EQ(EventCategoryFor(3), 4);
-    EXPECT_EQ(EventCategoryFor(4), 0);
-    EXPECT_EQ(EventCategoryFor(-1), 0);
-    EXPECT_EQ(Formatted("[%-5s] %d", "ab", 7), "[ab   ] 7");
-    EXPECT_EQ(Formatted("%s", std::string(2000, 'y').c_str()), std::string(1023, 'y'));
-}
-
-// The program's message table, which the setup registers for the event source: Event
-// Viewer formats every report the program makes (kEventId, the categories of indexes 0 to
-// 3) from it, with the message as the one insertion string.
-TEST(EventLog, TheProgramsMessageTableHasATextForEveryReport) {
-    HMODULE program = ::LoadLibraryExA(testfiles::FromUnixPathA(VRN_PROGRAM_EXE).c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_TRUE(program);
-    auto text = [&](DWORD id, const char* insert) {
-        char buf[1024] = "";
-        DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(insert)};
-        DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, program, id, 0, buf,
-                                   sizeof buf, reinterpret_cast<va_list*>(inserts));
-        return n ? std::string(buf, n) : "(none for " + std::to_string(id) + ")";
-    };
-    EXPECT_EQ(text(kEventId, "[InitInstance] 100% done, %1 stays"), "[InitInstance] 100% done, %1 stays");
-    EXPECT_EQ(text(EventCategoryFor(0), ""), "VRNCreator");
-    EXPECT_EQ(text(EventCategoryFor(1), ""), "VRNCreator 2");
-    EXPECT_EQ(text(EventCategoryFor(2), ""), "VRNCreator 3");
-    EXPECT_EQ(text(EventCategoryFor(3), ""), "VRNCreator 4");
-    ::FreeLibrary(program);
 }
 
 TEST(Folders, PathSpellingsOfOneFolder) {

@@ -1,4 +1,4 @@
-#include "log/FolderWalk.h"
+#include "folders/FolderWalk.h"
 
 #include <aclapi.h>
 #include <sddl.h>

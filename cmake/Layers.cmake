@@ -1,0 +1,39 @@
+# The program's layers, each a static library linked only against the layers below it:
+#
+#   fw (framework/) < vrn_folders (folders/) < vrn_log (log/) < vrn_ui (ui/)
+#     < vrn_settings (settings/), vrn_creation (creation/) < vrn_app (app/)
+#
+# A program links every layer, so a call from a layer into a higher one would still link
+# there. Each layer therefore has a check, <layer>_check: a DLL made of the layer's whole
+# archive and only the layers below it. MinGW resolves every symbol of a DLL when it
+# links it, so an upward call fails that link, in `all`.
+
+# The check DLLs export nothing; this file is their only source of their own.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_check/layer_check.cpp
+     CONTENT "// The layer's whole archive is linked into this DLL; nothing of its own.\n")
+
+# vrn_layer_check(check LAYER library [BELOW library...] [EXCLUDE_FROM_ALL]): the DLL `check`
+# made of the whole archive of `LAYER` and the libraries `BELOW`.
+function(vrn_layer_check check)
+  cmake_parse_arguments(C "EXCLUDE_FROM_ALL" "LAYER" "BELOW" ${ARGN})
+  set(exclude)
+  if(C_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_library(${check} MODULE ${exclude} ${CMAKE_BINARY_DIR}/layer_check/layer_check.cpp)
+  set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_check)
+  add_dependencies(${check} ${C_LAYER})
+  # The test hooks are the framework's, answered at link time by every program.
+  target_link_libraries(${check} PRIVATE -Wl,--exclude-all-symbols
+                        -Wl,--whole-archive $<TARGET_FILE:${C_LAYER}> -Wl,--no-whole-archive
+                        ${C_BELOW} fw_hooks_shipped ${VRN_SYSTEM_LIBS})
+endfunction()
+
+# vrn_layer(library [BELOW library...] SOURCES source...): the layer of the current folder
+# and its check.
+function(vrn_layer name)
+  cmake_parse_arguments(L "" "" "BELOW;SOURCES" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_link_libraries(${name} PUBLIC ${L_BELOW} ${VRN_SYSTEM_LIBS})
+  vrn_layer_check(${name}_check LAYER ${name} BELOW ${L_BELOW})
+endfunction()
