@@ -22,7 +22,9 @@ function(vrn_layer_check check)
   endif()
   add_library(${check} MODULE ${exclude} ${CMAKE_BINARY_DIR}/layer_check/layer_check.cpp)
   set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_check)
+  # Relinked whenever the layer's archive changes.
   add_dependencies(${check} ${C_LAYER})
+  set_property(TARGET ${check} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${C_LAYER}>)
   # The test hooks are the framework's, answered at link time by every program.
   target_link_libraries(${check} PRIVATE -Wl,--exclude-all-symbols
                         -Wl,--whole-archive $<TARGET_FILE:${C_LAYER}> -Wl,--no-whole-archive

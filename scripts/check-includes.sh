@@ -1,45 +1,62 @@
 #!/bin/sh
-# Checks that the program's folders depend on each other one way only: no chain of
-# #include lines may lead from one of app/, ui/, settings/, creation/, checker/ back to itself.
-# On a cycle it prints every include that takes part in it and exits with 1.
+# Checks that the program's folders depend on each other one way only, downward. Every
+# top-level folder that holds sources (.h, .cpp, .c, .rc) has a rank below; an
+# `#include "<folder>/..."` from one folder into another of an equal or higher rank fails
+# the check (page to page, log/ or framework/ upward, app/ into ui/ ...), and so does a
+# folder with sources and no rank. It prints every offence and exits with 1.
 #
 #   scripts/check-includes.sh [source folder]     (default: the folder above this script)
 #
-# The layers it keeps: framework/ and log/ <- ui/ <- settings/, creation/ <- app/ <- checker/
-# (see docs/architecture.md).
+# The ranks are the layers of docs/architecture.md; a new folder gets its rank here.
 set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
-folders="app ui settings creation checker"
 
-# One line per include between two different folders: "<from> <to> <file>:<line>: <include>".
-edges=$(for dir in $folders; do
-    find "$dir" -name '*.h' -o -name '*.cpp' 2>/dev/null
-done | sort | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(app|ui|settings|creation|checker)/' 2>/dev/null |
-    awk -F: '{
-        file = $1; line = $2; text = substr($0, length(file) + length(line) + 3)
-        from = file; sub(/\/.*/, "", from)
-        to = text; sub(/^[^"]*"/, "", to); sub(/\/.*/, "", to)
-        if (from != to) print from, to, file ":" line ": " text
-    }') || true
+ranks="framework:1 folders:2 log:3 res:4 ui:5 settings:6 creation:6 app:7 simulator:7 checker:8 tests:9 bench:9"
 
-printf '%s\n' "$edges" | awk -v folders="$folders" '
-    NF >= 3 { reach[$1, $2] = 1; from[NR] = $1; to[NR] = $2; line[NR] = $0; n = NR }
-    END {
+# The top-level folders with sources; build outputs and hidden folders are none of them.
+folders=$(for dir in */; do
+    dir=${dir%/}
+    case $dir in build | build-* | out) continue ;; esac
+    [ -f "$dir/CMakeCache.txt" ] && continue
+    if [ -n "$(find "$dir" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.rc' \) -print | head -n 1)" ]; then
+        echo "$dir"
+    fi
+done)
+
+# One line per include of a top-level folder: "<file>:<line>:<include>".
+includes=$(for dir in $folders; do
+    find "$dir" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.rc' \) -print
+done | sort | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][A-Za-z0-9_]+/' /dev/null 2>/dev/null) || true
+
+printf '%s\n' "$includes" | awk -v ranks="$ranks" -v folders="$(echo $folders)" '
+    BEGIN {
+        n = split(ranks, r, " ")
+        for (i = 1; i <= n; i++) { split(r[i], kv, ":"); rank[kv[1]] = kv[2] + 0 }
         k = split(folders, f, " ")
-        # Which folder reaches which, through any chain of includes.
-        for (m = 1; m <= k; m++) for (i = 1; i <= k; i++) for (j = 1; j <= k; j++)
-            if (reach[f[i], f[m]] && reach[f[m], f[j]]) reach[f[i], f[j]] = 1
         bad = 0
-        for (e = 1; e <= n; e++) {
-            if (!(e in line)) continue
-            if (reach[to[e], from[e]]) {
-                if (!bad) print "Include cycle between the folders " folders ":"
+        for (i = 1; i <= k; i++) {
+            present[f[i]] = 1
+            if (!(f[i] in rank)) {
+                print "The folder " f[i] "/ holds sources but has no rank: give it one in scripts/check-includes.sh."
                 bad = 1
-                rest = line[e]; sub(/^[^ ]+ [^ ]+ /, "", rest)
-                print "  " from[e] "/ -> " to[e] "/  " rest
             }
         }
+    }
+    NF > 0 {
+        file = $0; sub(/:.*/, "", file)
+        rest = substr($0, length(file) + 2)
+        line = rest; sub(/:.*/, "", line)
+        text = substr(rest, length(line) + 2)
+        from = file; sub(/\/.*/, "", from)
+        to = text; sub(/^[^"<]*["<]/, "", to); sub(/\/.*/, "", to)
+        if (from == to || !(to in present) || !(from in rank) || !(to in rank)) next
+        if (rank[to] >= rank[from]) {
+            print "Include into an equal or higher layer: " from "/ (" rank[from] ") -> " to "/ (" rank[to] ")  " file ":" line ": " text
+            bad = 1
+        }
+    }
+    END {
         if (bad) exit 1
-        print "No include cycle between " folders "."
+        print "Every include goes down the layers (" ranks ")."
     }'
