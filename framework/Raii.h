@@ -1,6 +1,7 @@
-// Single owners of handles, GDI objects and device contexts. Copying is deleted; moving
-// hands the object on. A class that keeps such a resource holds one of these, so every
-// way out of a function and every destructor frees it once.
+// Single owners of handles, mapped views, process heap blocks, GDI objects and device
+// contexts. Copying is deleted; moving hands the object on. A class that keeps such a
+// resource holds one of these, so every way out of a function and every destructor frees
+// it once.
 #pragma once
 #include "framework/Win.h"
 #include <memory>
