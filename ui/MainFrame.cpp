@@ -21,6 +21,9 @@ const FramePage kFramePages[] = {
     {DLG_CREATION, &CVRNBaseDlg::m_pCreatorDlg},
 };
 
+// The page of `frame` that `page` names; null when it was not made.
+CPageDlg* PageIn(const CVRNBaseDlg& frame, const FramePage& page) { return (frame.*page.member).get(); }
+
 }  // namespace
 
 bool IsRefusedSysCommand(UINT command, int mode) {
@@ -37,7 +40,7 @@ CVRNBaseDlg::CVRNBaseDlg(fw::Wnd* pParent, const FrameContext& context)
 
 CVRNBaseDlg::~CVRNBaseDlg() {
     // In this order: the pages, then the title bar.
-    for (const FramePage& page : kFramePages) (this->*page.member).reset();
+    for (const FramePage& each : kFramePages) (this->*each.member).reset();
     m_pTitleBar.reset();
 }
 
@@ -61,23 +64,23 @@ void CreatePage(std::unique_ptr<CPageDlg>& page, CVRNBaseDlg* frame) {
 
 void CVRNBaseDlg::CreatePages() {
     if (!m_context.makePage) return;
-    for (const FramePage& page : kFramePages) {
-        std::unique_ptr<CPageDlg>& member = this->*page.member;
-        member = m_context.makePage(page.id, *this, this);
-        CreatePage(member, this);
+    for (const FramePage& each : kFramePages) {
+        std::unique_ptr<CPageDlg>& page = this->*each.member;
+        page = m_context.makePage(each.id, *this, this);
+        CreatePage(page, this);
     }
 }
 
 CPageDlg* CVRNBaseDlg::PageOf(PageId dlgId) const {
-    for (const FramePage& page : kFramePages)
-        if (page.id == dlgId) return (this->*page.member).get();
+    for (const FramePage& each : kFramePages)
+        if (each.id == dlgId) return PageIn(*this, each);
     return nullptr;
 }
 
 bool CVRNBaseDlg::HasPages() const {
-    for (const FramePage& page : kFramePages) {
-        const CPageDlg* dlg = PageOf(page.id);
-        if (!dlg || !::IsWindow(dlg->m_hWnd)) return false;
+    for (const FramePage& each : kFramePages) {
+        const CPageDlg* page = PageIn(*this, each);
+        if (!page || !::IsWindow(page->m_hWnd)) return false;
     }
     return true;
 }
@@ -133,7 +136,7 @@ void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
 
 void CVRNBaseDlg::ChangeChildDlg(PageId dlgId) {
     if (!HasPages()) return;
-    for (const FramePage& each : kFramePages) PageOf(each.id)->ShowWindow(SW_HIDE);
+    for (const FramePage& each : kFramePages) PageIn(*this, each)->ShowWindow(SW_HIDE);
 
     std::wstring title;
     if (CPageDlg* page = PageOf(dlgId)) {
@@ -184,7 +187,7 @@ HCURSOR CVRNBaseDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CVRNBaseDlg::OnClose() {
     for (const FramePage& each : kFramePages)
-        if (CPageDlg* page = PageOf(each.id)) page->SendMessage(WM_CLOSE);
+        if (CPageDlg* page = PageIn(*this, each)) page->SendMessage(WM_CLOSE);
     m_font.DeleteObject();
     DestroyWindow();
 }
@@ -202,7 +205,7 @@ void CVRNBaseDlg::OnEndSession(LPARAM flags) {
     const bool logoff = (flags & ENDSESSION_LOGOFF) != 0;
     bool ended = false;
     for (const FramePage& each : kFramePages)
-        if (CPageDlg* page = PageOf(each.id); page && page->EndSession(logoff)) ended = true;
+        if (CPageDlg* page = PageIn(*this, each); page && page->EndSession(logoff)) ended = true;
     // Closed here, not posted: the process may not see another message.
     if (ended) OnClose();
 }
