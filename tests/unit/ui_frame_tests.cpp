@@ -417,6 +417,12 @@ TEST_F(FrameTest, PagesComeFromTheMakerAndReachTheFrameOnlyThroughTheirHost) {
     CVRNBaseDlg frame(nullptr, context);
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
     EXPECT_EQ(made, (std::vector<PageId>{DLG_SETTINGS, DLG_CREATION}));
+    // Every page the frame asks for has its maker in the program and its title.
+    for (PageId dlgId : made) {
+        EXPECT_TRUE(MakeProgramPage(dlgId, nullptr, fakes.Context())) << dlgId;
+        EXPECT_FALSE(FormatDlgTitle(dlgId, false, 0).empty()) << dlgId;
+    }
+    EXPECT_FALSE(MakeProgramPage(kNoPage, nullptr, fakes.Context()));
     auto* settings = static_cast<CountingPage*>(frame.m_pSelectDlg.get());
     auto* creation = static_cast<CountingPage*>(frame.m_pCreatorDlg.get());
     ASSERT_TRUE(settings && creation);
