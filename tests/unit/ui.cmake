@@ -14,8 +14,5 @@ vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp RESOURCES GUI)
 add_executable(ui_msgbox_demo EXCLUDE_FROM_ALL ui_msgbox_demo.cpp ${CMAKE_SOURCE_DIR}/res/VRNCreator.rc)
 target_link_libraries(ui_msgbox_demo PRIVATE vrncore fw_hooks_test)
 
-# Page switches and message boxes leave no GDI or USER object behind. In a folder of its
-# own, since it puts the sample configuration beside itself for the pages.
+# Page switches and message boxes leave no GDI or USER object behind.
 vrn_test(NAME ui_resource_tests SOURCES ui_resource_tests.cpp RESOURCES GUI)
-set_target_properties(ui_resource_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/ui_resource_tests)
-target_compile_definitions(ui_resource_tests PRIVATE VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config")
