@@ -93,7 +93,7 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
 TextId LibraryMark(const ScannerLoad& load) {
     if (!load.ok) return STS_NO_LIBRARY_MARK;
     if (!load.simulator.empty()) return STS_SIMULATOR_MARK;
-    return 0;
+    return NO_TEXT;
 }
 
 int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
@@ -113,7 +113,7 @@ TextId BusyStatusText(int status) {
     case PVLX_STS_CREATING: return STS_CREATING_CORRECTION;
     case PVLX_STS_LINEARSCALE: return STS_CREATING_LINEARSCALE;
     case PVLX_STS_RECOGNIZING: return STS_RECOGNIZING_ID;
-    default: return 0;
+    default: return NO_TEXT;
     }
 }
 
@@ -533,7 +533,7 @@ bool CVRNCreatorDlg::EndSession(bool logoff) {
     return m_bEndedBySession;
 }
 
-void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {
+void CVRNCreatorDlg::ShowMessage(TextId kind, MsgStyle style, int errorCode) {
     Texts().ShowMessage(kind, style, errorCode);
 }
 

@@ -75,7 +75,7 @@ private:
     // being missing or not ready; true when refused.
     bool RefuseMissingFixedFolder();
 
-    void ShowMessage(TextId kind, int style, int errorCode) override;
+    void ShowMessage(TextId kind, MsgStyle style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
     UINT StartStatusTimer(DWORD* lastError) override;
     void StopStatusTimer(UINT id) override;
@@ -146,7 +146,7 @@ std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
 
 // Mark after "Status" on the page for the library found when the page is set up:
 // STS_NO_LIBRARY_MARK for one that cannot be used (missing, not loadable, an operation
-// lacking), STS_SIMULATOR_MARK for the simulator, 0 (no mark) for any other.
+// lacking), STS_SIMULATOR_MARK for the simulator, NO_TEXT (no mark) for any other.
 TextId LibraryMark(const ScannerLoad& load);
 
 // MakeType from the configuration's value: a missing key or file (-1) counts as 0.
@@ -162,7 +162,7 @@ extern const char kCreatorSetupTag[];
 // back, and each ends with a blank.
 const char* StatusIndicator(int counter);
 // Catalogue text of a busy status (PVLX_STS_SCANNING, _CREATING, _LINEARSCALE, _RECOGNIZING),
-// 0 for every other status.
+// NO_TEXT for every other status.
 TextId BusyStatusText(int status);
 // The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
 // is the indicator, the status text and "<progress> %"; PVLX_STS_IDLE, _DATA_READY and

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "folders/DataRoot.h"
 #include "page_fakes.h"
@@ -23,7 +22,7 @@ struct Owner : fw::Wnd {
     ~Owner() override { ::DestroyWindow(m_hWnd); }
 };
 
-// The application values of one start; restored afterwards.
+// The run's values of one start.
 struct Start {
     int serialNo = 12345678, prtKey = 0, mode = 0, level = 0;
     const char* lang = "ENGLISH";
@@ -32,19 +31,20 @@ struct Start {
 class Page : public ::testing::Test {
 protected:
     Owner owner;
-    RecordingHost host;
-    CVRNCreatorDlg page{&owner, GetVRNApp()->MakePageContext(host)};
+    PageFakes fakes;
+    CVRNCreatorDlg page{&owner, fakes.Context()};
 
-    void SetUp() override { ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner)); }
-    void TearDown() override { Apply(Start()); }
+    void SetUp() override {
+        Apply(Start());
+        ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
+    }
 
-    static void Apply(const Start& s) {
-        CVRNCreatorApp* app = GetVRNApp();
-        app->m_nSerialNo = s.serialNo;
-        app->m_nPrtKey = s.prtKey;
-        app->m_nMode = s.mode;
-        app->m_nLevel = s.level;
-        app->SetLang(s.lang);
+    void Apply(const Start& s) {
+        fakes.values.m_nSerialNo = s.serialNo;
+        fakes.values.m_nPrtKey = s.prtKey;
+        fakes.values.m_nMode = s.mode;
+        fakes.values.m_nLevel = s.level;
+        SetRunLang(fakes.values, s.lang);
     }
     std::wstring Text(int id) const { return page.GetItemText(id); }
     bool Enabled(int id) const { return page.IsItemEnabled(id); }
@@ -89,7 +89,7 @@ TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start.serialNo << " mode " << c.start.mode << " level " << c.start.level);
         Owner owner;
-        CVRNCreatorDlg page(&owner, GetVRNApp()->MakePageContext(host));
+        CVRNCreatorDlg page(&owner, fakes.Context());
         ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
         Apply(c.start);
         page.InitialDspSetup();
