@@ -1,7 +1,5 @@
 #include "app/VRNCreatorApp.h"
 
-#include <objbase.h>
-
 #include <cstring>
 
 #include "app/CleanupBatch.h"
@@ -9,6 +7,7 @@
 #include "app/FolderTrust.h"
 #include "app/InputDlg.h"
 #include "creation/CreatorDlg.h"
+#include "creation/ScannerLib.h"
 #include "framework/Exceptions.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
@@ -55,7 +54,9 @@ PageContext CVRNCreatorApp::MakePageContext(IPageHost& host) { return PageContex
 
 std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(int dlgId, IPageHost& host, fw::Wnd* frame) {
     if (dlgId == DLG_SETTINGS) return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(frame, MakePageContext(host)));
-    if (dlgId == DLG_CREATION) return std::unique_ptr<CPageDlg>(new CVRNCreatorDlg(frame, MakePageContext(host)));
+    if (dlgId == DLG_CREATION)
+        return std::unique_ptr<CPageDlg>(
+            new CVRNCreatorDlg(frame, MakePageContext(host), std::unique_ptr<IScannerLib>(new CPvlxLibrary())));
     return nullptr;
 }
 
@@ -203,7 +204,7 @@ BOOL CVRNCreatorApp::InitInstance() {
         return FALSE;
     }
 
-    HRESULT hr = ::CoInitialize(nullptr);
+    HRESULT hr = m_com.Init();
     if (hr != S_OK) {
         LogTagged("InitInstance", "COM Initailize Error : Result=%d LastError=%d", static_cast<int>(hr),
                   static_cast<int>(::GetLastError()));
@@ -250,7 +251,7 @@ int CVRNCreatorApp::ExitInstance() {
         LogWhole(CleanupBatchFailedLine(error, batch));
     }
 
-    ::CoUninitialize();
+    m_com.Release();
 
     if (m_pMainDlg) {
         m_pMainDlg.reset();
