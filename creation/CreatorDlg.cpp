@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const kTagSetup = kCreatorSetupTag;
-const char* const kTagCreate = kCreateTag;
 const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
 
 // The questions: question icon, Yes and No with No preselected; Yes is the first button.
@@ -35,9 +33,6 @@ int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM 
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// The page
 
 CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context, std::unique_ptr<IScannerLib> scanner)
     : CPageDlg(IDD_CREATOR_PAGE, pParent, context), m_pScanner(std::move(scanner)), m_run(*m_pScanner, *this, *this) {}
@@ -86,8 +81,8 @@ void CVRNCreatorDlg::InitialDspSetup() {
     // Loaded now, so that the engineer sees before Create when the library is the
     // simulator or cannot be used; Create tries again and reports a failure itself.
     ScannerLoad load = m_pScanner->Load();
-    if (load.ok && load.fresh) Log(ScannerLoadedLine(kTagSetup, load));
-    if (!load.ok) Log(ScannerFailureLine(kTagSetup, load));
+    if (load.ok && load.fresh) Log(ScannerLoadedLine(kCreatorSetupTag, load));
+    if (!load.ok) Log(ScannerFailureLine(kCreatorSetupTag, load));
     if (TextId mark = LibraryMark(load))
         SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
@@ -147,7 +142,7 @@ void CVRNCreatorDlg::RefuseDest(const DestinationRefusal& refusal) {
 }
 
 void CVRNCreatorDlg::OnButton2() {
-    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
+    Log(TaggedLine(kCreateTag, "Push \"Create\" Button"));
     UpdateData(TRUE);
     if (!CheckFolderGiven()) return;
     if (!CheckMachineTypeName()) return;
@@ -172,7 +167,7 @@ bool CVRNCreatorDlg::CheckMachineTypeName() {
     // The name is the table file's first part: a path in it would put the table
     // elsewhere, a line break would forge log lines. Refused before anything is scanned.
     ShowMessage(MSG_INVALID_MACHINE_TYPE, MSG_STYLE_NOTICE, 0);
-    Log(TaggedLine(kTagCreate,
+    Log(TaggedLine(kCreateTag,
                    "Machine type name can't be used for a file name ( MachineType=%s ) => interupt correction "
                    "value creation",
                    LogSafeText(values.m_szMachineType).c_str()));
@@ -187,7 +182,7 @@ bool CVRNCreatorDlg::FormTablePath() {
         // Without a name the table would be aimed at the folder itself: refuse it as an
         // unusable selection before anything is asked, made or scanned.
         ShowMessage(SelectionKind(values.m_nMode), MSG_STYLE_NOTICE, 0);
-        Log(TaggedLine(kTagCreate,
+        Log(TaggedLine(kCreateTag,
                        "Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
                        values.m_nPrtKey));
         return false;
@@ -203,7 +198,7 @@ bool CVRNCreatorDlg::FormTablePath() {
 bool CVRNCreatorDlg::AgreeToOverwrite() {
     if (!::PathFileExistsA(m_szFilePath)) return true;
     if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
-        Log(TaggedLine(kTagCreate,
+        Log(TaggedLine(kCreateTag,
                        "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
                        "correction value creation",
                        m_szFilePath));
@@ -211,7 +206,7 @@ bool CVRNCreatorDlg::AgreeToOverwrite() {
         return false;
     }
     if (!ClearTableMarks(m_place))
-        Log(TaggedLine(kTagCreate, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
+        Log(TaggedLine(kCreateTag, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
                        static_cast<int>(::GetLastError())));
     return true;
 }
@@ -273,12 +268,12 @@ bool CVRNCreatorDlg::RefuseMissingFixedFolder() {
     // another account), and Create's own check names it.
     const char top[] = {drive, ':', '\\', '\0'};
     if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return false;
-    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
+    Log(TaggedLine(kCreateTag, "Push \"Create\" Button"));
     ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
     // The folder field is disabled at this level.
     FocusItem(IDC_CRE_CREATE);
     const std::string text = MissingFixedFolderText(drive, TempFolderPath(DataRootPath(drive)), error);
-    Log(TaggedLine(kTagCreate, "%s", text.c_str()));
+    Log(TaggedLine(kCreateTag, "%s", text.c_str()));
     // In mode 2 the log lies on the same drive: the event log is then the only trace.
     CLogMgr* log = GetLogMgr();
     if (!log || !log->IsStarted()) ReportErrorEvent("%s", text.c_str());
