@@ -63,7 +63,7 @@ void CVRNCreatorDlg::InitialDspSetup() {
     if (IsFixedFolderLevel(values.m_nLevel)) {
         // The fixed folder is made by GetTempFolder; the engineer cannot change it. When
         // it cannot be made (its drive is missing) its name is shown all the same, and
-        // Create says so (RefuseMissingFixedFolder).
+        // Create says so (CheckFixedFolderThere).
         if (m_strFolder.empty()) m_strFolder = TempFolderPath(DataRootPath(DataDrive(values.m_nMode)));
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
@@ -94,7 +94,7 @@ BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
         switch (id) {
         case IDC_CRE_BROWSE: OnButton1(); return TRUE;
         case IDC_CRE_CREATE:
-            if (!RefuseMissingFixedFolder()) OnButton2();
+            OnButton2();
             return TRUE;
         case IDC_CRE_QUIT: OnButton3(); return TRUE;
         default: break;
@@ -143,6 +143,7 @@ void CVRNCreatorDlg::RefuseDest(const DestinationRefusal& refusal) {
 
 void CVRNCreatorDlg::OnButton2() {
     Log(TaggedLine(kCreateTag, "Push \"Create\" Button"));
+    if (!CheckFixedFolderThere()) return;
     UpdateData(TRUE);
     if (!CheckFolderGiven()) return;
     if (!CheckMachineTypeName()) return;
@@ -257,18 +258,17 @@ bool CVRNCreatorDlg::OpenDestination() {
     return false;
 }
 
-bool CVRNCreatorDlg::RefuseMissingFixedFolder() {
+bool CVRNCreatorDlg::CheckFixedFolderThere() {
     const RunValues& values = Values();
-    if (!IsFixedFolderLevel(values.m_nLevel)) return false;
+    if (!IsFixedFolderLevel(values.m_nLevel)) return true;
     // Made anew at each Create: a drive inserted since the page was shown is taken.
     const char drive = DataDrive(values.m_nMode);
-    if (!GetTempFolder(drive).empty()) return false;
+    if (!GetTempFolder(drive).empty()) return true;
     const int error = static_cast<int>(::GetLastError());
     // The drive is there: what is wrong lies on the folder's way (a link, a folder of
     // another account), and Create's own check names it.
     const char top[] = {drive, ':', '\\', '\0'};
-    if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return false;
-    Log(TaggedLine(kCreateTag, "Push \"Create\" Button"));
+    if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return true;
     ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
     // The folder field is disabled at this level.
     FocusItem(IDC_CRE_CREATE);
@@ -277,7 +277,7 @@ bool CVRNCreatorDlg::RefuseMissingFixedFolder() {
     // In mode 2 the log lies on the same drive: the event log is then the only trace.
     CLogMgr* log = GetLogMgr();
     if (!log || !log->IsStarted()) ReportErrorEvent("%s", text.c_str());
-    return true;
+    return false;
 }
 
 void CVRNCreatorDlg::OnButton3() {

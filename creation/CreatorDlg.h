@@ -60,12 +60,23 @@ protected:
 private:
     // The steps of Create, in their order. Each refuses Create itself (its message and log
     // line) and returns false, or returns true for the next step to go on.
+    // At the fixed-folder level: the fixed folder can be had; refused (focus on Create, the
+    // log line naming the folder and the system's error, also in the event log when the log
+    // is not running) when its drive is missing or not ready.
+    bool CheckFixedFolderThere();
     bool CheckFolderGiven();
     bool CheckMachineTypeName();
     bool FormTablePath();
-    // Below: OpenDestination.
+    // Opens and holds the folder of m_szFilePath for the run (below the data root every
+    // folder on its way is checked: no link, no folder of another account); refuses Create
+    // (message and log line) and returns false when it cannot be had.
+    bool OpenDestination();
+    // An existing table is replaced only after Yes to the question (then its read-only
+    // and hidden marks are cleared).
     bool AgreeToOverwrite();
+    // The held folder can take the table, and what it replaces can be replaced (ProbeTableIn).
     bool ProveDestination();
+    // MAKETYPE of the configuration names a run; `firstPhase` is its first phase.
     bool ReadMakeType(int* firstPhase);
     // The last step: disables the page and starts the run's first phase.
     void StartRun(int firstPhase);
@@ -77,14 +88,6 @@ private:
     bool AgreeToStopRun();
     // Refuses Create for a destination: the folder message, the cursor, the log line.
     void RefuseDest(const DestinationRefusal& refusal);
-    // Opens and holds the folder of m_szFilePath for the run (below the data root every
-    // folder on its way is checked: no link, no folder of another account); refuses Create
-    // (message and log line) and returns false when it cannot be had.
-    bool OpenDestination();
-    // At the fixed-folder level: refuses Create (message, log line naming the folder and
-    // the system's error, focus on Create) when the fixed folder cannot be had, its drive
-    // being missing or not ready; true when refused.
-    bool RefuseMissingFixedFolder();
 
     void ShowMessage(TextId kind, int style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
