@@ -189,24 +189,16 @@ int CCreationRun::FunctionStart(int funcType) {
 
     PvlxOpenParam open = {1, 1};
     int code = m_lib.Open(&open);
-    if (code != 0) {
-        // A library that did not open is not closed.
-        LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
-        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", failure.logged));
-        return FailStart(failure);
-    }
+    // A library that did not open is not closed.
+    if (code != 0) return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", false);
 
     PvlxScanParam param;
     std::memset(&param, 0, sizeof param);
     param.nParam1 = 1;
     param.nParam2 = 1;
     code = m_lib.ParamSet(&param);
-    if (code != 0) {
-        LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
-        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", failure.logged));
-        m_lib.Close();
-        return FailStart(failure);
-    }
+    if (code != 0)
+        return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", true);
 
     const char* startLine = nullptr;
     const char* failLine = nullptr;
@@ -233,12 +225,7 @@ int CCreationRun::FunctionStart(int funcType) {
         Log(TaggedLine(kStartTag, "@@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", funcType));
         return 0;
     }
-    if (code != 0) {
-        LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
-        Log(TaggedLine(kStartTag, failLine, failure.logged));
-        m_lib.Close();
-        return FailStart(failure);
-    }
+    if (code != 0) return FailStartCall(funcType, code, failLine, true);
 
     Log(TaggedLine(kStartTag, "%s", startLine));
     DWORD lastError = 0;
@@ -256,6 +243,13 @@ int CCreationRun::FunctionStart(int funcType) {
 int CCreationRun::FailStart(const LibraryFailure& failure) {
     Show(failure.shown);
     return 0;
+}
+
+int CCreationRun::FailStartCall(int funcType, int code, const char* failLine, bool close) {
+    LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
+    Log(TaggedLine(kStartTag, failLine, failure.logged));
+    if (close) m_lib.Close();
+    return FailStart(failure);
 }
 
 void CCreationRun::FunctionEnd() {

@@ -165,6 +165,9 @@ private:
     bool PauseBetweenPhases();
     // Shows the failure of a phase's start; returns 0 for FunctionStart.
     int FailStart(const LibraryFailure& failure);
+    // A library call of a phase's start returned `code`: the log line `failLine` with the
+    // code as logged, the library closed when `close`, then the message.
+    int FailStartCall(int funcType, int code, const char* failLine, bool close);
     void Show(const MessageSpec& m) { m_page.ShowMessage(m.kind, m.style, m.errorCode); }
     void EndIdPhase();
     void EndLinearScalePhase();
