@@ -33,7 +33,7 @@ std::string CVRNCreatorApp::GetPrtKeyName() { return PrtKeyName(*this); }
 void CVRNCreatorApp::SetLang(const char* lang) { SetRunLang(*this, lang); }
 
 std::wstring CVRNCreatorApp::GetMessageText(TextId id, int errorCode) { return m_texts.GetMessageText(id, errorCode); }
-std::wstring CVRNCreatorApp::GetDlgTitle(int dlgId) { return m_texts.GetDlgTitle(dlgId); }
+std::wstring CVRNCreatorApp::GetDlgTitle(PageId dlgId) { return m_texts.GetDlgTitle(dlgId); }
 std::wstring CVRNCreatorApp::GetFontFaceName() { return m_texts.GetFontFaceName(); }
 BYTE CVRNCreatorApp::GetFontCharSet() { return m_texts.GetFontCharSet(); }
 void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
@@ -42,22 +42,42 @@ void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
 void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
     m_texts.ResetDlgFont(pWnd, pFont, nHeight);
 }
-void CVRNCreatorApp::ShowMessage(TextId kind, int style, int errorCode) { m_texts.ShowMessage(kind, style, errorCode); }
+void CVRNCreatorApp::ShowMessage(TextId kind, MsgStyle style, int errorCode) { m_texts.ShowMessage(kind, style, errorCode); }
 
 FrameContext CVRNCreatorApp::MakeFrameContext() {
-    return FrameContext{*this, m_texts, [this](int dlgId, IPageHost& host, fw::Wnd* frame) {
+    return FrameContext{*this, m_texts, [this](PageId dlgId, IPageHost& host, fw::Wnd* frame) {
                             return MakePage(dlgId, host, frame);
                         }};
 }
 
 PageContext CVRNCreatorApp::MakePageContext(IPageHost& host) { return PageContext{host, *this, *this, m_texts}; }
 
-std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(int dlgId, IPageHost& host, fw::Wnd* frame) {
-    if (dlgId == DLG_SETTINGS) return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(frame, MakePageContext(host)));
-    if (dlgId == DLG_CREATION)
-        return std::unique_ptr<CPageDlg>(
-            new CVRNCreatorDlg(frame, MakePageContext(host), std::unique_ptr<IScannerLib>(new CPvlxLibrary())));
+namespace {
+
+// The program's pages by number, each made as a child of `f` with the context `c`.
+using PagePtr = std::unique_ptr<CPageDlg>;
+struct PageMaker {
+    PageId id;
+    PagePtr (*make)(fw::Wnd* f, const PageContext& c);
+};
+const PageMaker kPageMakers[] = {
+    {DLG_SETTINGS, [](fw::Wnd* f, const PageContext& c) -> PagePtr { return std::make_unique<CVRNSelectDlg>(f, c); }},
+    {DLG_CREATION,
+     [](fw::Wnd* f, const PageContext& c) -> PagePtr {
+         return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
+     }},
+};
+
+}  // namespace
+
+std::unique_ptr<CPageDlg> MakeProgramPage(PageId dlgId, fw::Wnd* frame, const PageContext& context) {
+    for (const PageMaker& maker : kPageMakers)
+        if (maker.id == dlgId) return maker.make(frame, context);
     return nullptr;
+}
+
+std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(PageId dlgId, IPageHost& host, fw::Wnd* frame) {
+    return MakeProgramPage(dlgId, frame, MakePageContext(host));
 }
 
 LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkResult& walk) {

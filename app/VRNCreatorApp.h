@@ -27,6 +27,10 @@ struct LogFileChoice {
 };
 LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkResult& walk);
 
+// Makes the program's page `dlgId` (one entry per page in kPageMakers), a child of `frame`
+// with `context`; null for a number that has no page.
+std::unique_ptr<CPageDlg> MakeProgramPage(PageId dlgId, fw::Wnd* frame, const PageContext& context);
+
 class CVRNCreatorApp : public fw::App, public RunValues, public IConfig {
 public:
     CVRNCreatorApp();
@@ -47,14 +51,14 @@ public:
 
     // Catalogue and fonts, in the language of m_szLang (forwarded to m_texts).
     std::wstring GetMessageText(TextId id, int errorCode);
-    std::wstring GetDlgTitle(int dlgId);
+    std::wstring GetDlgTitle(PageId dlgId);
     std::wstring GetFontFaceName();
     BYTE GetFontCharSet();
     void SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight);
     void ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight);
 
     // The program's message box with one OK button.
-    void ShowMessage(TextId kind, int style, int errorCode);
+    void ShowMessage(TextId kind, MsgStyle style, int errorCode);
 
     // Copies at most 31 characters into m_szLang.
     void SetLang(const char* lang);
@@ -65,12 +69,12 @@ public:
     // A window of start-up could not be made: logs `what` and gives FALSE (the program ends).
     BOOL FailStartWindow(const char* what);
 
-    // What the main frame is given: the values, the texts and the maker of both pages.
+    // What the main frame is given: the values, the texts and the maker of the pages.
     FrameContext MakeFrameContext();
     // What a page hosted by `host` is given.
     PageContext MakePageContext(IPageHost& host);
-    // Makes page `dlgId` (DLG_SETTINGS or DLG_CREATION) hosted by `host`, child of `frame`.
-    std::unique_ptr<CPageDlg> MakePage(int dlgId, IPageHost& host, fw::Wnd* frame);
+    // Makes page `dlgId` hosted by `host`, child of `frame` (MakeProgramPage).
+    std::unique_ptr<CPageDlg> MakePage(PageId dlgId, IPageHost& host, fw::Wnd* frame);
 
     CInstanceLock m_lock;  // the single-instance lock
     fw::ComInit m_com;     // COM of the user-interface thread, for the folder browser

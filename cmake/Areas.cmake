@@ -21,3 +21,43 @@ macro(vrn_areas)
     include(${CMAKE_CURRENT_SOURCE_DIR}/${vrn_areas_name}.cmake)
   endforeach()
 endmacro()
+
+# vrn_unbuilt(file...): test sources of the current folder that this configuration leaves
+# out on purpose (e.g. the setup's tests without makensis); vrn_require_registered accepts
+# them.
+function(vrn_unbuilt)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(abs "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(DIRECTORY APPEND PROPERTY VRN_UNBUILT "${abs}")
+  endforeach()
+endfunction()
+
+# vrn_require_registered(): called at the end of a test folder's CMakeLists.txt. Every
+# .cpp and .rc file of the folder must be a source of a target made in the folder or be
+# named with vrn_unbuilt; otherwise the configure step fails naming it, so a new test file
+# never sits unbuilt and unrun. (A script a test runs is named in its add_test line.)
+function(vrn_require_registered)
+  get_property(used DIRECTORY PROPERTY VRN_UNBUILT)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "^\\$<")
+        get_filename_component(abs "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND used "${abs}")
+      endif()
+    endforeach()
+  endforeach()
+  file(GLOB present CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
+  foreach(file IN LISTS present)
+    if(NOT file IN_LIST used)
+      file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${file})
+      message(FATAL_ERROR "${name} is not registered: add it to a program's SOURCES in one of the "
+                          "area files of ${CMAKE_CURRENT_SOURCE_DIR} (or, when this configuration "
+                          "leaves it out on purpose, name it with vrn_unbuilt)")
+    endif()
+  endforeach()
+endfunction()

@@ -50,7 +50,7 @@ struct CodeRow {
     LibCall call;
     int first, last;
     TextId kind;
-    int style;
+    MsgStyle style;
     int shown;
 };
 const CodeRow kOwnMessages[] = {
@@ -61,7 +61,7 @@ const CodeRow kOwnMessages[] = {
      kCommunicationCode104},
 };
 
-// Every other code of a call: its message kind (0: the phase's) with the error style,
+// Every other code of a call: its message kind (NO_TEXT: the phase's) with the error style,
 // showing the code with the call's offset, or the call's fixed code.
 struct CallRow {
     LibCall call;
@@ -70,10 +70,10 @@ struct CallRow {
     int fixedCode;  // shown in place of the code when not 0
 };
 const CallRow kCalls[] = {
-    {LibCall::Load, 0, 0, kLibraryUnusableCode},
-    {LibCall::Start, 0, kLibCodeBase, 0},
-    {LibCall::ScanSts, 0, kLibCodeBase, 0},
-    {LibCall::ErrorStatus, 0, kErrKindBase, 0},
+    {LibCall::Load, NO_TEXT, 0, kLibraryUnusableCode},
+    {LibCall::Start, NO_TEXT, kLibCodeBase, 0},
+    {LibCall::ScanSts, NO_TEXT, kLibCodeBase, 0},
+    {LibCall::ErrorStatus, NO_TEXT, kErrKindBase, 0},
     {LibCall::GetID, MSG_ID_FAILED, kLibCodeBase, 0},
     {LibCall::Get, MSG_CREATION_FAILED, kLibCodeBase, 0},
 };
@@ -87,7 +87,7 @@ LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code) {
     const int logged = OffsetCode(code, row->base);
     for (const CodeRow& c : kOwnMessages)
         if (c.call == call && code >= c.first && code <= c.last) return {{c.kind, c.style, c.shown}, logged};
-    const TextId kind = row->kind ? row->kind : PhaseMessageKind(funcType);
+    const TextId kind = row->kind != NO_TEXT ? row->kind : PhaseMessageKind(funcType);
     return {{kind, MSG_STYLE_ERROR, row->fixedCode ? row->fixedCode : logged}, logged};
 }
 

@@ -46,7 +46,7 @@ struct CreationRunState {
 class ICreationPage {
 public:
     virtual ~ICreationPage() = default;
-    virtual void ShowMessage(TextId kind, int style, int errorCode) = 0;
+    virtual void ShowMessage(TextId kind, MsgStyle style, int errorCode) = 0;
     // The system's information box, owned by the page; not translated.
     virtual void ShowInfoBox(const std::string& text, const std::string& caption) = 0;
     virtual void EnableOperation(BOOL enable) = 0;
@@ -69,7 +69,7 @@ public:
 
 struct MessageSpec {
     TextId kind;
-    int style;
+    MsgStyle style;
     int errorCode;
 };
 

@@ -364,7 +364,7 @@ bool CVRNCreatorDlg::EndSession(bool logoff) {
     return m_bEndedBySession;
 }
 
-void CVRNCreatorDlg::ShowMessage(TextId kind, int style, int errorCode) {
+void CVRNCreatorDlg::ShowMessage(TextId kind, MsgStyle style, int errorCode) {
     Texts().ShowMessage(kind, style, errorCode);
 }
 

@@ -89,7 +89,7 @@ private:
     // Refuses Create for a destination: the folder message, the cursor, the log line.
     void RefuseDest(const DestinationRefusal& refusal);
 
-    void ShowMessage(TextId kind, int style, int errorCode) override;
+    void ShowMessage(TextId kind, MsgStyle style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
     UINT StartStatusTimer(DWORD* lastError) override;
     void StopStatusTimer(UINT id) override;

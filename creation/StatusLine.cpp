@@ -12,7 +12,7 @@ const size_t kMaxStatusLength = 255;
 TextId LibraryMark(const ScannerLoad& load) {
     if (!load.ok) return STS_NO_LIBRARY_MARK;
     if (!load.simulator.empty()) return STS_SIMULATOR_MARK;
-    return 0;
+    return NO_TEXT;
 }
 
 const char* StatusIndicator(int counter) {
@@ -26,7 +26,7 @@ TextId BusyStatusText(int status) {
     case PVLX_STS_CREATING: return STS_CREATING_CORRECTION;
     case PVLX_STS_LINEARSCALE: return STS_CREATING_LINEARSCALE;
     case PVLX_STS_RECOGNIZING: return STS_RECOGNIZING_ID;
-    default: return 0;
+    default: return NO_TEXT;
     }
 }
 

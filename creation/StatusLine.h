@@ -9,14 +9,14 @@
 
 // Mark after "Status" on the page for the library found when the page is set up:
 // STS_NO_LIBRARY_MARK for one that cannot be used (missing, not loadable, an operation
-// lacking), STS_SIMULATOR_MARK for the simulator, 0 (no mark) for any other.
+// lacking), STS_SIMULATOR_MARK for the simulator, NO_TEXT (no mark) for any other.
 TextId LibraryMark(const ScannerLoad& load);
 
 // The moving mark of the status line for a counter value 0 to 5: it goes to the right and
 // back, and each ends with a blank.
 const char* StatusIndicator(int counter);
 // Catalogue text of a busy status (PVLX_STS_SCANNING, _CREATING, _LINEARSCALE, _RECOGNIZING),
-// 0 for every other status.
+// NO_TEXT for every other status.
 TextId BusyStatusText(int status);
 // The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
 // is the indicator, the status text and "<progress> %"; PVLX_STS_IDLE, _DATA_READY and

@@ -1,8 +1,10 @@
-// Single owners of handles, GDI objects and device contexts. Copying is deleted; moving
-// hands the object on. A class that keeps such a resource holds one of these, so every
-// way out of a function and every destructor frees it once.
+// Single owners of handles, mapped views, process heap blocks, GDI objects and device
+// contexts. Copying is deleted; moving hands the object on. A class that keeps such a
+// resource holds one of these, so every way out of a function and every destructor frees
+// it once.
 #pragma once
 #include "framework/Win.h"
+#include <memory>
 #include <utility>
 
 namespace fw {
@@ -64,6 +66,28 @@ struct ModuleTraits {
     static void Free(HMODULE h) { ::FreeLibrary(h); }
 };
 using Module = Unique<HMODULE, ModuleTraits>;
+
+// A view of a file mapping (UnmapViewOfFile).
+struct MappedViewTraits {
+    static BYTE* None() { return nullptr; }
+    static bool Valid(BYTE* p) { return p != nullptr; }
+    static void Free(BYTE* p) { ::UnmapViewOfFile(p); }
+};
+using MappedView = Unique<BYTE*, MappedViewTraits>;
+
+// An array of the process heap (HeapAlloc / HeapFree).
+struct ProcessHeapFree {
+    void operator()(void* p) const { ::HeapFree(::GetProcessHeap(), 0, p); }
+};
+template <typename T>
+using HeapArray = std::unique_ptr<T[], ProcessHeapFree>;
+// `count` Ts of the process heap (HEAP_ZERO_MEMORY in `flags` fills them with zeros);
+// empty when the heap has no room or the size overflows.
+template <typename T>
+HeapArray<T> AllocHeapArray(size_t count, DWORD flags = 0) {
+    if (count > static_cast<size_t>(-1) / sizeof(T)) return HeapArray<T>();
+    return HeapArray<T>(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), flags, count * sizeof(T))));
+}
 
 // A GDI object (DeleteObject): font, bitmap, brush... It must not be selected into a
 // device context when it goes.

@@ -41,6 +41,32 @@ DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
     return previous;
 }
 
+void CChannelHandle::Own(HANDLE file) {
+    Reset();
+    m_owned.Reset(file);
+}
+
+void CChannelHandle::Use(HANDLE handle) {
+    Reset();
+    m_used = handle;
+}
+
+void CChannelHandle::Reset() {
+    if (m_owned) ::FlushFileBuffers(m_owned);
+    m_owned.Reset();
+    m_used = INVALID_HANDLE_VALUE;
+}
+
+bool CChannelConsole::Alloc() {
+    m_allocated = ::AllocConsole() != 0;
+    return m_allocated;
+}
+
+void CChannelConsole::Free() {
+    if (m_allocated) ::FreeConsole();
+    m_allocated = false;
+}
+
 CLogFile::CLogFile() { ::InitializeCriticalSection(&m_cs); }
 
 CLogFile::~CLogFile() {
@@ -73,18 +99,22 @@ DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* na
     return 0;
 }
 
+bool CLogFile::SetTarget(const char* target) {
+    size_t size = std::strlen(target) + 1;
+    m_target = fw::AllocHeapArray<char>(size);
+    if (!m_target) return false;
+    std::memcpy(m_target.get(), target, size);
+    return true;
+}
+
 int CLogFile::Adopt(const char* target, HANDLE file) {
     StCriticalSection lock(&m_cs);
     Close();
-    size_t size = std::strlen(target) + 1;
-    m_pszTarget = static_cast<char*>(::HeapAlloc(::GetProcessHeap(), 0, size));
-    if (!m_pszTarget) {
-        ::CloseHandle(file);
-        return 0;
-    }
-    std::memcpy(m_pszTarget, target, size);
+    // Closed here when the channel cannot take it.
+    fw::Handle adopted(file);
+    if (!SetTarget(target)) return 0;
     m_nKind = KIND_FILE;
-    m_hFile = file;
+    m_kept.Own(adopted.Release());
     m_bKeepOpen = 1;
     return 1;
 }
@@ -92,11 +122,7 @@ int CLogFile::Adopt(const char* target, HANDLE file) {
 int CLogFile::Open(const char* target, int keepOpen) {
     StCriticalSection lock(&m_cs);
     Close();
-    if (!target) return 0;
-    size_t size = std::strlen(target) + 1;
-    m_pszTarget = static_cast<char*>(::HeapAlloc(::GetProcessHeap(), 0, size));
-    if (!m_pszTarget) return 0;
-    std::memcpy(m_pszTarget, target, size);
+    if (!target || !SetTarget(target)) return 0;
 
     if (std::strcmp(target, "console") == 0)
         m_nKind = KIND_CONSOLE;
@@ -108,9 +134,12 @@ int CLogFile::Open(const char* target, int keepOpen) {
     if (m_nKind == KIND_FILE && !m_security.Build(kLogFileSddl)) return 0;
     if (m_nKind == KIND_FILE && keepOpen != 1) return 1;
 
-    HANDLE h = OpenHandle(m_pszTarget);
+    HANDLE h = OpenHandle(m_target.get());
     if (h == INVALID_HANDLE_VALUE) return 0;
-    m_hFile = h;
+    if (m_nKind == KIND_FILE)
+        m_kept.Own(h);
+    else
+        m_kept.Use(h);
     m_bKeepOpen = 1;
     return 1;
 }
@@ -123,11 +152,7 @@ HANDLE CLogFile::OpenHandle(const char* target) {
         return ::CreateFileA(target, kFileAccess, FILE_SHARE_READ, m_security.Get(), OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     case KIND_CONSOLE:
-        if (::AllocConsole()) {
-            m_bOwnConsole = TRUE;
-            return ::GetStdHandle(STD_OUTPUT_HANDLE);
-        }
-        return nullptr;
+        return m_console.Alloc() ? ::GetStdHandle(STD_OUTPUT_HANDLE) : nullptr;
     case KIND_DEBUGGER:
         return nullptr;
     default:
@@ -137,11 +162,11 @@ HANDLE CLogFile::OpenHandle(const char* target) {
 
 int CLogFile::Write(const char* line) {
     StCriticalSection lock(&m_cs);
-    if (!m_pszTarget) return 0;
+    if (!m_target) return 0;
     // Only a file target is opened per line (the others are always kept open).
     fw::Handle perLine;
-    if (m_bKeepOpen != 1) perLine.Reset(OpenHandle(m_pszTarget));
-    HANDLE h = m_bKeepOpen == 1 ? m_hFile : perLine.Get();
+    if (m_bKeepOpen != 1) perLine.Reset(OpenHandle(m_target.get()));
+    HANDLE h = m_bKeepOpen == 1 ? m_kept.Get() : perLine.Get();
     if (h == INVALID_HANDLE_VALUE) return 0;
 
     char buf[kMaxLineChars + 3];
@@ -173,16 +198,9 @@ int CLogFile::Write(const char* line) {
 
 void CLogFile::Close() {
     StCriticalSection lock(&m_cs);
-    if (m_nKind == KIND_FILE && m_hFile != INVALID_HANDLE_VALUE) {
-        ::FlushFileBuffers(m_hFile);
-        ::CloseHandle(m_hFile);
-    } else if (m_nKind == KIND_CONSOLE && m_bOwnConsole) {
-        ::FreeConsole();
-    }
-    if (m_pszTarget) ::HeapFree(::GetProcessHeap(), 0, m_pszTarget);
+    m_kept.Reset();
+    m_console.Free();
+    m_target.reset();
     m_security.Free();
-    m_pszTarget = nullptr;
-    m_hFile = INVALID_HANDLE_VALUE;
     m_bKeepOpen = 0;
-    m_bOwnConsole = FALSE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "framework/Raii.h"
 #include "framework/Win.h"
 
 // Enters a critical section for the guard's lifetime; leaves it also when an exception passes.
@@ -52,6 +53,46 @@ DebugOutputFn SetDebugOutput(DebugOutputFn fn);
 // (ERROR_ACCESS_DENIED): the program's lines go to no file that someone else prepared.
 DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* name, HANDLE* out);
 
+// The handle a kept-open channel writes to, and whether the channel owns it. A file's
+// handle is the channel's own: flushed and closed when it goes. The console's output handle
+// belongs to the console: the channel only uses it.
+class CChannelHandle {
+public:
+    CChannelHandle() = default;
+    ~CChannelHandle() { Reset(); }
+    CChannelHandle(const CChannelHandle&) = delete;
+    CChannelHandle& operator=(const CChannelHandle&) = delete;
+
+    // A file handle, the channel's from now on.
+    void Own(HANDLE file);
+    // A handle that stays its owner's.
+    void Use(HANDLE handle);
+    // The invalid handle when there is none.
+    HANDLE Get() const { return m_owned ? m_owned.Get() : m_used; }
+    void Reset();
+
+private:
+    fw::Handle m_owned;
+    HANDLE m_used = INVALID_HANDLE_VALUE;
+};
+
+// A console the channel allocated, freed when the channel closes. A console the program
+// had already is not the channel's: AllocConsole fails then, and nothing is freed.
+class CChannelConsole {
+public:
+    CChannelConsole() = default;
+    ~CChannelConsole() { Free(); }
+    CChannelConsole(const CChannelConsole&) = delete;
+    CChannelConsole& operator=(const CChannelConsole&) = delete;
+
+    // True when a console was allocated for the channel.
+    bool Alloc();
+    void Free();
+
+private:
+    bool m_allocated = false;
+};
+
 class CLogFile {
 public:
     enum Kind : short { KIND_FILE = 0, KIND_CONSOLE = 1, KIND_DEBUGGER = 2 };
@@ -78,13 +119,16 @@ public:
     short GetKind() const { return m_nKind; }
 
 private:
+    // Copies the target text into m_target; false when the heap has no room.
+    bool SetTarget(const char* target);
+
     CRITICAL_SECTION m_cs;
-    char* m_pszTarget = nullptr;
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    // Copy of the target; empty when closed.
+    fw::HeapArray<char> m_target;
+    CChannelHandle m_kept;
     DWORD m_bKeepOpen = 0;
     short m_nKind = KIND_FILE;
     // Made once per target so that no line allocates memory.
     CSddlAttributes m_security;
-    // The console is freed only by the channel that allocated it.
-    BOOL m_bOwnConsole = FALSE;
+    CChannelConsole m_console;
 };

@@ -75,30 +75,28 @@ bool CLogMem2::OpenMutex(const char* name) {
     if (n < 0 || n >= static_cast<int>(sizeof mutexName)) return false;
     CSddlAttributes security;
     if (!security.Build(kLogMutexSddl)) return false;
-    m_hMutex = ::CreateMutexExA(security.Get(), mutexName, 0, kMutexAccess);
+    m_mutex.Reset(::CreateMutexExA(security.Get(), mutexName, 0, kMutexAccess));
     // A mutex of that name made with other rules may still be open to us.
-    if (!m_hMutex) m_hMutex = ::OpenMutexA(kMutexAccess, FALSE, mutexName);
-    return m_hMutex != nullptr;
+    if (!m_mutex) m_mutex.Reset(::OpenMutexA(kMutexAccess, FALSE, mutexName));
+    return m_mutex.Valid();
 }
 
 CLogMem2::Attach CLogMem2::AttachMapping(DWORD size) {
     bool existed = true;
-    m_hMapping = ::OpenFileMappingA(kViewAccess, FALSE, m_szMappingName);
-    if (!m_hMapping) {
+    m_mapping.Reset(::OpenFileMappingA(kViewAccess, FALSE, m_szMappingName));
+    if (!m_mapping) {
         CSddlAttributes security;
         if (!security.Build(kLogMappingSddl)) return Attach::Failed;
-        m_hMapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, security.Get(), PAGE_READWRITE, 0, size,
-                                          m_szMappingName);
-        if (!m_hMapping) return Attach::Failed;
+        m_mapping.Reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, security.Get(), PAGE_READWRITE, 0, size,
+                                             m_szMappingName));
+        if (!m_mapping) return Attach::Failed;
         existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     }
-    m_pRegion = static_cast<BYTE*>(::MapViewOfFile(m_hMapping, kViewAccess, 0, 0, 0));
+    m_region.Reset(static_cast<BYTE*>(::MapViewOfFile(m_mapping, kViewAccess, 0, 0, 0)));
     MEMORY_BASIC_INFORMATION info{};
-    if (!m_pRegion || !::VirtualQuery(m_pRegion, &info, sizeof info)) {
-        if (m_pRegion) ::UnmapViewOfFile(m_pRegion);
-        ::CloseHandle(m_hMapping);
-        m_pRegion = nullptr;
-        m_hMapping = nullptr;
+    if (!m_region || !::VirtualQuery(m_region, &info, sizeof info)) {
+        m_region.Reset();
+        m_mapping.Reset();
         return Attach::Failed;
     }
     // An existing mapping has the size its creator gave, whatever this process asked for.
@@ -135,7 +133,7 @@ int CLogMem2::Create(DWORD capacity, const char* imageFile, const char* name, in
     DWORD fits = m_dwViewSize - kLogMemHeaderSize;
     if (capacity > fits) capacity = fits;
     m_dwMappedSize = capacity + kLogMemHeaderSize;
-    std::memset(m_pRegion, 0, m_dwMappedSize);
+    std::memset(m_region, 0, m_dwMappedSize);
     *Header() = LogMemHeader{kLogMemMagic, kLogMemHeaderSize, capacity, 0, 0};
     return 0;
 }
@@ -174,17 +172,17 @@ int CLogMem2::Load(const char* imageFile, const char* name, int generations) {
                 break;
             case Attach::Fresh: {
                 if (fileSize > m_dwViewSize) break;
-                std::memset(m_pRegion, 0, fileSize);
+                std::memset(m_region, 0, fileSize);
                 LARGE_INTEGER start{};
                 DWORD read = 0;
                 if (::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
-                    ::ReadFile(file, m_pRegion, fileSize, &read, nullptr) && read == fileSize &&
+                    ::ReadFile(file, m_region, fileSize, &read, nullptr) && read == fileSize &&
                     IsValidLogMemHeader(*Header(), fileSize)) {
                     m_dwMappedSize = fileSize;
                     result = 0;
                 } else {
                     // Leave nothing that looks like a buffer for a process joining later.
-                    std::memset(m_pRegion, 0, kLogMemHeaderSize);
+                    std::memset(m_region, 0, kLogMemHeaderSize);
                 }
                 break;
             }
@@ -200,7 +198,7 @@ int CLogMem2::Load(const char* imageFile, const char* name, int generations) {
 
 int CLogMem2::WriteLine(const char* line) {
     MutexHold hold(*this);
-    if (!m_pRegion) return 0;
+    if (!m_region) return 0;
     // Held already: taking the mutex again would cost a second wait and release per line.
     AppendHeld(line, static_cast<DWORD>(std::strlen(line) + 1));
     return 1;
@@ -212,7 +210,7 @@ void CLogMem2::Append(const void* bytes, DWORD count) {
 }
 
 void CLogMem2::AppendHeld(const void* bytes, DWORD count) {
-    if (!m_pRegion) return;
+    if (!m_region) return;
     const BYTE* p = static_cast<const BYTE*>(bytes);
     while (count > 0) {
         // The header lives in memory other processes share: use a checked copy of it, so
@@ -221,7 +219,7 @@ void CLogMem2::AppendHeld(const void* bytes, DWORD count) {
         if (!IsValidLogMemHeader(h, m_dwViewSize)) return;
         DWORD n = h.dwCapacity - h.dwWritePos;
         if (n > count) n = count;
-        std::memcpy(m_pRegion + h.dwDataOffset + h.dwWritePos, p, n);
+        std::memcpy(m_region.Get() + h.dwDataOffset + h.dwWritePos, p, n);
         p += n;
         count -= n;
         Header()->dwWritePos = h.dwWritePos + n;
@@ -252,7 +250,7 @@ void CLogMem2::Rotate() {
 
 BOOL CLogMem2::SaveTo(const char* path) {
     MutexHold hold(*this);
-    if (!m_pRegion) return FALSE;
+    if (!m_region) return FALSE;
     fw::Handle file(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, m_imageSecurity.Get(), CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return FALSE;
@@ -261,24 +259,20 @@ BOOL CLogMem2::SaveTo(const char* path) {
         if (IsValidLogMemHeader(h, m_dwViewSize)) m_dwMappedSize = h.dwDataOffset + h.dwCapacity;
     }
     DWORD written = 0;
-    BOOL ok = ::WriteFile(file, m_pRegion, m_dwMappedSize, &written, nullptr) && written == m_dwMappedSize;
+    BOOL ok = ::WriteFile(file, m_region, m_dwMappedSize, &written, nullptr) && written == m_dwMappedSize;
     ::FlushFileBuffers(file);
     return ok;
 }
 
 void CLogMem2::Close() {
     {
+        // View and mapping go under the mutex, the mutex itself last.
         MutexHold hold(*this);
-        if (m_pRegion) {
-            ::FlushViewOfFile(m_pRegion, 0);
-            ::UnmapViewOfFile(m_pRegion);
-        }
-        if (m_hMapping) ::CloseHandle(m_hMapping);
+        if (m_region) ::FlushViewOfFile(m_region, 0);
+        m_region.Reset();
+        m_mapping.Reset();
     }
-    if (m_hMutex) ::CloseHandle(m_hMutex);
-    m_hMutex = nullptr;
-    m_hMapping = nullptr;
-    m_pRegion = nullptr;
+    m_mutex.Reset();
     m_dwMappedSize = 0;
     m_dwViewSize = 0;
     m_szFilePattern[0] = '\0';
@@ -288,11 +282,11 @@ void CLogMem2::Close() {
 }
 
 DWORD CLogMem2::Lock(DWORD milliseconds) {
-    if (!m_hMutex) return static_cast<DWORD>(-1);
+    if (!m_mutex) return static_cast<DWORD>(-1);
     // An abandoned mutex (its owner ended while holding it) counts as acquired.
-    return ::WaitForSingleObject(m_hMutex, milliseconds);
+    return ::WaitForSingleObject(m_mutex, milliseconds);
 }
 
 void CLogMem2::Unlock() {
-    if (m_hMutex) ::ReleaseMutex(m_hMutex);
+    if (m_mutex) ::ReleaseMutex(m_mutex);
 }

@@ -7,6 +7,7 @@
 //   12 dwWritePos                    16 dwWrapCount         dwDataOffset.. data
 // Data: log lines, each followed by one zero byte; a line may continue in the next filling.
 #pragma once
+#include "framework/Raii.h"
 #include "framework/Win.h"
 #include "log/LogFile.h"
 
@@ -64,7 +65,7 @@ public:
     void Unlock();
 
     // For inspection: the mapped region (null when none), the bytes a save writes, the pattern.
-    const BYTE* GetRegion() const { return m_pRegion; }
+    const BYTE* GetRegion() const { return m_region.Get(); }
     DWORD GetMappedSize() const { return m_dwMappedSize; }
     const char* GetFilePattern() const { return m_szFilePattern; }
 
@@ -79,11 +80,12 @@ private:
     // Append with the mutex already held.
     void AppendHeld(const void* bytes, DWORD count);
     bool NumberedName(int number, char (&name)[MAX_PATH]) const;
-    LogMemHeader* Header() const { return reinterpret_cast<LogMemHeader*>(m_pRegion); }
+    LogMemHeader* Header() const { return reinterpret_cast<LogMemHeader*>(m_region.Get()); }
 
-    HANDLE m_hMutex = nullptr;
-    HANDLE m_hMapping = nullptr;
-    BYTE* m_pRegion = nullptr;
+    // Closed by Close in the order the buffer needs: view, mapping, then mutex.
+    fw::Handle m_mutex;
+    fw::Handle m_mapping;
+    fw::MappedView m_region;
     DWORD m_dwMappedSize = 0;
     char m_szFilePattern[MAX_PATH] = {};
     int m_nGenerations = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/Text.h"
@@ -11,7 +12,9 @@
 namespace {
 
 EventReporterFn g_eventReporter = ReportEventLog;
-CLogMgr* g_logMgr = nullptr;
+// Made by CreateLogMgr and destroyed by DestroyLogMgr, which the application calls as the
+// last step of its shutdown; a manager a caller left is closed when the program ends.
+std::unique_ptr<CLogMgr> g_logMgr;
 
 // Data capacity of the shared buffer; 0 (which fails its creation) when the product is not a
 // positive size the region can have.
@@ -43,7 +46,6 @@ CLogMgr::CLogMgr() {
 }
 
 CLogMgr::~CLogMgr() {
-    if (m_pRing) ::HeapFree(::GetProcessHeap(), 0, m_pRing);
     Reset();
     ::DeleteCriticalSection(&m_cs);
     // m_mem and m_file close themselves as members.
@@ -52,19 +54,15 @@ CLogMgr::~CLogMgr() {
 void CLogMgr::Reset() {
     std::memset(&m_config, 0, sizeof m_config);
     m_bStarted = 0;
-    m_pRing = nullptr;
+    m_ring.reset();
     m_nRingWrite = 0;
     m_nRingCount = 0;
 }
 
 int CLogMgr::Start(const LogConfig& config, HANDLE file) {
     StCriticalSection lock(&m_cs);
-    m_bStarted = 0;
     // A ring of an earlier start does not fit the new configuration.
-    if (m_pRing) ::HeapFree(::GetProcessHeap(), 0, m_pRing);
-    m_pRing = nullptr;
-    m_nRingWrite = 0;
-    m_nRingCount = 0;
+    Reset();
     m_config = config;
     m_config.szPath[sizeof m_config.szPath - 1] = '\0';
     m_config.szSharedFile[sizeof m_config.szSharedFile - 1] = '\0';
@@ -92,8 +90,8 @@ int CLogMgr::Start(const LogConfig& config, HANDLE file) {
             // ring that cannot be had.
             uint64_t bytes = static_cast<uint64_t>(m_config.nRingLines) * static_cast<uint64_t>(m_config.nLineSize);
             if (m_config.nLineSize <= 0 || bytes > 0x7FFFFFFF) return 0;
-            m_pRing = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(bytes)));
-            if (!m_pRing) return 0;
+            m_ring = fw::AllocHeapArray<char>(static_cast<size_t>(bytes), HEAP_ZERO_MEMORY);
+            if (!m_ring) return 0;
         }
     }
     m_bStarted = 1;
@@ -148,9 +146,9 @@ void CLogMgr::PrintV(int level, const char* format, va_list args) {
     }
     if (lv <= 3) m_mem.WriteLine(line);
 
-    if (lv == 2 && m_pRing) {
+    if (lv == 2 && m_ring) {
         const DWORD slots = m_config.nRingLines;
-        fw::CopyTruncated(reinterpret_cast<char*>(m_pRing) + static_cast<size_t>(m_nRingWrite) * m_config.nLineSize,
+        fw::CopyTruncated(m_ring.get() + static_cast<size_t>(m_nRingWrite) * m_config.nLineSize,
                           static_cast<size_t>(m_config.nLineSize), line);
         m_nRingWrite = (m_nRingWrite + 1) % slots;
         if (m_nRingCount < slots) ++m_nRingCount;
@@ -159,11 +157,11 @@ void CLogMgr::PrintV(int level, const char* format, va_list args) {
 
 // Writes the kept level-2 lines to the main output, oldest first.
 void CLogMgr::EmptyRing() {
-    if (!m_pRing) return;
+    if (!m_ring) return;
     const DWORD slots = m_config.nRingLines;
     DWORD slot = (m_nRingWrite - m_nRingCount + slots) % slots;
     while (m_nRingCount > 0) {
-        m_file.Write(reinterpret_cast<const char*>(m_pRing) + static_cast<size_t>(slot) * m_config.nLineSize);
+        m_file.Write(m_ring.get() + static_cast<size_t>(slot) * m_config.nLineSize);
         slot = (slot + 1) % slots;
         --m_nRingCount;
     }
@@ -173,18 +171,14 @@ void CLogMgr::Stop() {
     StCriticalSection lock(&m_cs);
     m_file.Close();
     m_mem.Close();
-    if (m_pRing) ::HeapFree(::GetProcessHeap(), 0, m_pRing);
-    Reset();
+    Reset();  // gives the ring back
 }
 
 CLogMgr* CreateLogMgr() {
-    if (!g_logMgr) g_logMgr = new (std::nothrow) CLogMgr;
-    return g_logMgr;
+    if (!g_logMgr) g_logMgr.reset(new (std::nothrow) CLogMgr);
+    return g_logMgr.get();
 }
 
-CLogMgr* GetLogMgr() { return g_logMgr; }
+CLogMgr* GetLogMgr() { return g_logMgr.get(); }
 
-void DestroyLogMgr() {
-    delete g_logMgr;
-    g_logMgr = nullptr;
-}
+void DestroyLogMgr() { g_logMgr.reset(); }

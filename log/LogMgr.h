@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "framework/Raii.h"
 #include "framework/Win.h"
 #include "log/LogFile.h"
 #include "log/LogMem2.h"
@@ -66,7 +67,8 @@ private:
     LogConfig m_config;
     CLogFile m_file;
     CLogMem2 m_mem;
-    BYTE* m_pRing = nullptr;
+    // nRingLines slots of nLineSize bytes, zero-filled; empty without a ring.
+    fw::HeapArray<char> m_ring;
     DWORD m_nRingWrite = 0;
     DWORD m_nRingCount = 0;
 };

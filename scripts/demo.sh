@@ -44,7 +44,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   start_private_display
   # Wine's desktop process goes first, so it does not complain of the display's end.
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null; stop_private_display' EXIT
+  trap '"$vrn_wineserver" -k 2>/dev/null; stop_private_display' EXIT
   echo "demo: no display; walking through on the private display $DISPLAY"
   shots="$demo/shots"
   mkdir -p "$shots"

@@ -7,8 +7,9 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 mark=$vrn_x86_mark
+wine32=$(vrn_loader x86)
 mkdir -p "$root/build/x86"
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if "$wine32" --version >/dev/null 2>&1; then
   [ -f /proc/sys/fs/binfmt_misc/qemu-i386 ] && echo 1 >"$mark" || echo 0 >"$mark"
   exit 0
 fi
@@ -19,6 +20,6 @@ if [ ! -f /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:OCF' \
     >/proc/sys/fs/binfmt_misc/register 2>/dev/null || exit 1
 fi
-/usr/lib/wine/wine --version >/dev/null 2>&1 || exit 1
+"$wine32" --version >/dev/null 2>&1 || exit 1
 echo 1 >"$mark"
 exit 0

@@ -23,6 +23,9 @@ vrn_out_dir() {
   sed -n 's/^VRN_OUT_DIR:PATH=//p' "$1/CMakeCache.txt"
 }
 
+# Wine's server; the loaders are vrn_loader's.
+vrn_wineserver=/usr/lib/wine/wineserver
+
 # vrn_wine_env PREFIX [WINEDEBUG]: exports the environment every Wine run of the project
 # uses: the prefix, Wine's debug channels (default: none), and no Mono or Gecko.
 vrn_wine_env() {
@@ -35,7 +38,7 @@ vrn_wine_env() {
 # lock) is not passed on to the server.
 vrn_wine_prepare() {
   "$root/scripts/wine-prefix.sh" 9>&- || return
-  /usr/lib/wine/wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+  "$vrn_wineserver" -p60 </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 # vrn_loader ARCH: Wine's loader for programs of ARCH. The 32-bit one runs natively or,

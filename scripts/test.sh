@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
 # Builds the program and its tests for 32-bit and 64-bit Windows and runs every test
 # under Wine, on a private X display. Installs what it needs first.
-#   scripts/test.sh [ctest arguments...]     e.g. scripts/test.sh -R settings
+#   scripts/test.sh [--arch x64|x86] [--program NAME] [ctest arguments...]
+#     --arch      one architecture only (default: both)
+#     --program   one test program (or script test) only, e.g. creation_run_tests: only
+#                 what it needs is built, and its runs (also a Japanese one, NAME_ja) run
+#   e.g. scripts/test.sh --arch x64 --program settings_tests, or scripts/test.sh -R settings
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+archs=(x64 x86)
+program=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --arch)
+      [ "${2:-}" = x64 ] || [ "${2:-}" = x86 ] || { echo "test: --arch takes x64 or x86" >&2; exit 2; }
+      archs=("$2"); shift 2 ;;
+    --program)
+      [ -n "${2:-}" ] || { echo "test: --program takes a test program's name" >&2; exit 2; }
+      program=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+wants() { local a; for a in "${archs[@]}"; do [ "$a" = "$1" ] && return 0; done; return 1; }
+
 "$root/scripts/setup.sh"
 cd "$root"
 
-for arch in x64 x86; do
+for arch in "${archs[@]}"; do
   vrn_configure "build/$arch" $arch
 done
-# One build after the other: the machine has two cores and each build uses both.
-for arch in x64 x86; do
-  cmake --build "build/$arch"
+# One build after the other: the machine has two cores and each build uses both. For one
+# program only its target (with what it depends on); a script test has no target of its
+# own, so everything is built for it.
+for arch in "${archs[@]}"; do
+  if [ -n "$program" ] && ninja -C "build/$arch" -t targets all | grep -q "^$program: "; then
+    cmake --build "build/$arch" --target "$program"
+  else
+    cmake --build "build/$arch"
+  fi
 done
+if [ -n "$program" ]; then
+  # Every run of the program: NAME and its other-locale runs (NAME_ja).
+  set -- -R "\\.${program}(_[a-z][a-z])?\$" "$@"
+fi
 
 # Each architecture has its own Wine prefix and its own X display. ctest's output is also
 # kept in build/<arch>/ctest-output.log for scripts/second-tries.sh at the end.
@@ -45,14 +75,21 @@ run_arch() {
 
 status=0
 rm -f build/x64/ctest-output.log build/x86/ctest-output.log
-( run_arch x64 "$@" ) || status=1
+# One program: a name that matches no test fails rather than passing with nothing run
+# (except in the emulated x86 run, which leaves some programs out).
+one=(); [ -n "$program" ] && one=(--no-tests=error)
+if wants x64; then
+  ( run_arch x64 "${one[@]}" "$@" ) || status=1
+fi
 
 # 32-bit Windows programs need Wine's 32-bit loader. Where the kernel cannot run 32-bit
 # programs (a VM without 32-bit system calls) the loader runs under qemu's user-mode
 # emulation instead; a program start then takes about a minute, so that run is limited
 # to the unit tests and the smoke test of the real program.
-if vrn_enable_x86; then
-  x86_filter=()
+if ! wants x86; then
+  :
+elif vrn_enable_x86; then
+  x86_filter=("${one[@]}")
   time_scale=1
   if vrn_x86_emulated; then
     echo "test: x86 programs run emulated: unit tests and the smoke test only"

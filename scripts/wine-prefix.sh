@@ -5,16 +5,18 @@
 # last tells a finished prefix from a half-made one.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must be set}"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# The project's Wine environment, quiet: the prefix's making says nothing.
+vrn_wine_env "$WINEPREFIX"
+wine64=$(vrn_loader x64)
 marker="$WINEPREFIX/.vrn-ready"
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
 if [ ! -f "$marker" ]; then
   rm -rf "$WINEPREFIX"
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w 2>/dev/null || wineserver -w
+  "$wine64" wineboot -i >/dev/null 2>&1
+  "$vrn_wineserver" -w
   # Debian's Wine looks for its own fonts in the wrong place.
   fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
@@ -32,10 +34,10 @@ if [ ! -f "$marker" ]; then
     scale=$(printf '\n[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%s\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%s\n' "$dword" "$dword")
   fi
   # regedit wants UTF-16LE with a byte order mark for the non-ASCII font name.
-  { printf '\xff\xfe'; { cat "$here/wine-settings.reg"; echo "$scale"; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } \
+  { printf '\xff\xfe'; { cat "$root/scripts/wine-settings.reg"; echo "$scale"; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } \
     >"$WINEPREFIX/settings.reg"
   mv "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
-  /usr/lib/wine/wine64 regedit /S 'C:\settings.reg' >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  "$wine64" regedit /S 'C:\settings.reg' >/dev/null 2>&1
+  "$vrn_wineserver" -w 2>/dev/null || true
   touch "$marker"
 fi

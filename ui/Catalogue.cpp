@@ -146,23 +146,30 @@ std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode) {
     return result;
 }
 
-std::wstring FormatDlgTitle(int dlgId, bool japanese, int level) {
+namespace {
+
+// Each page's title: its catalogue text and its screen number.
+struct PageTitle {
+    PageId page;
+    TextId text;
+    const wchar_t* screen;
+};
+const PageTitle kPageTitles[] = {
+    {DLG_SETTINGS, LBL_TITLE_SETTINGS, L"5592"},
+    {DLG_CREATION, LBL_TITLE_CREATION, L"5593"},
+};
+
+}  // namespace
+
+std::wstring FormatDlgTitle(PageId dlgId, bool japanese, int level) {
     const wchar_t* mark = L"";
     if (level == LEVEL_SP || level == LEVEL_SP_FIXED_FOLDER) mark = L"[SP]";
     else if (level == LEVEL_SP_MARKED) mark = L"[SP] ***";
 
-    TextId textId;
-    const wchar_t* screen;
-    if (dlgId == DLG_SETTINGS) {
-        textId = LBL_TITLE_SETTINGS;
-        screen = L"5592";
-    } else if (dlgId == DLG_CREATION) {
-        textId = LBL_TITLE_CREATION;
-        screen = L"5593";
-    } else {
-        return std::wstring();
-    }
-    return FormatCatalogueText(textId, japanese, 0) + L" [ M" + screen + L" ] " + mark;
+    for (const PageTitle& title : kPageTitles)
+        if (title.page == dlgId)
+            return FormatCatalogueText(title.text, japanese, 0) + L" [ M" + title.screen + L" ] " + mark;
+    return std::wstring();
 }
 
 bool CLanguageTexts::Japanese() const { return IsJapaneseLang(m_values.m_szLang); }
@@ -171,4 +178,4 @@ std::wstring CLanguageTexts::GetMessageText(TextId id, int errorCode) {
     return FormatCatalogueText(id, Japanese(), errorCode);
 }
 
-std::wstring CLanguageTexts::GetDlgTitle(int dlgId) { return FormatDlgTitle(dlgId, Japanese(), m_values.m_nLevel); }
+std::wstring CLanguageTexts::GetDlgTitle(PageId dlgId) { return FormatDlgTitle(dlgId, Japanese(), m_values.m_nLevel); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/Win.h"
+#include "ui/RunValues.h"
 #include "ui/TextId.h"
 
 // Japanese when `lang` is "JAPANESE" in any letter case; English for everything else.
@@ -20,8 +21,8 @@ bool CatalogueTextHasCode(TextId id);
 // The text of `id` with its error code filled in; "Unknown ID" outside the catalogue.
 std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode);
 
-// Title of page DLG_SETTINGS or DLG_CREATION of the main frame at `level`; empty for any other page.
-std::wstring FormatDlgTitle(int dlgId, bool japanese, int level);
+// Title of a page of the main frame at `level` (kPageTitles); empty for a number that has no page.
+std::wstring FormatDlgTitle(PageId dlgId, bool japanese, int level);
 
 // Face of the language font.
 const wchar_t* LanguageFontFace(bool japanese);

@@ -1,14 +1,30 @@
 #include "ui/MainFrame.h"
 
-#include "framework/App.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 #include "res/resource.h"
 #include "ui/TitleBar.h"
 
 namespace {
+
 constexpr int kFrameFontHeight = -16;
-}
+
+// Every page of the frame: its number and the member that holds it, in the order in which
+// the pages are made, closed and deleted. Everything the frame does to its pages goes
+// through this table.
+struct FramePage {
+    PageId id;
+    std::unique_ptr<CPageDlg> CVRNBaseDlg::*member;
+};
+const FramePage kFramePages[] = {
+    {DLG_SETTINGS, &CVRNBaseDlg::m_pSelectDlg},
+    {DLG_CREATION, &CVRNBaseDlg::m_pCreatorDlg},
+};
+
+// The page of `frame` that `page` names; null when it was not made.
+CPageDlg* PageIn(const CVRNBaseDlg& frame, const FramePage& page) { return (frame.*page.member).get(); }
+
+}  // namespace
 
 bool IsRefusedSysCommand(UINT command, int mode) {
     if (command == SC_CLOSE) return true;
@@ -23,9 +39,8 @@ CVRNBaseDlg::CVRNBaseDlg(fw::Wnd* pParent, const FrameContext& context)
       m_context(context) {}
 
 CVRNBaseDlg::~CVRNBaseDlg() {
-    // In this order: settings page, creation page, title bar.
-    m_pSelectDlg.reset();
-    m_pCreatorDlg.reset();
+    // In this order: the pages, then the title bar.
+    for (const FramePage& each : kFramePages) (this->*each.member).reset();
     m_pTitleBar.reset();
 }
 
@@ -49,14 +64,25 @@ void CreatePage(std::unique_ptr<CPageDlg>& page, CVRNBaseDlg* frame) {
 
 void CVRNBaseDlg::CreatePages() {
     if (!m_context.makePage) return;
-    m_pSelectDlg = m_context.makePage(DLG_SETTINGS, *this, this);
-    CreatePage(m_pSelectDlg, this);
-    m_pCreatorDlg = m_context.makePage(DLG_CREATION, *this, this);
-    CreatePage(m_pCreatorDlg, this);
+    for (const FramePage& each : kFramePages) {
+        std::unique_ptr<CPageDlg>& page = this->*each.member;
+        page = m_context.makePage(each.id, *this, this);
+        CreatePage(page, this);
+    }
+}
+
+CPageDlg* CVRNBaseDlg::PageOf(PageId dlgId) const {
+    for (const FramePage& each : kFramePages)
+        if (each.id == dlgId) return PageIn(*this, each);
+    return nullptr;
 }
 
 bool CVRNBaseDlg::HasPages() const {
-    return m_pSelectDlg && m_pCreatorDlg && ::IsWindow(m_pSelectDlg->m_hWnd) && ::IsWindow(m_pCreatorDlg->m_hWnd);
+    for (const FramePage& each : kFramePages) {
+        const CPageDlg* page = PageIn(*this, each);
+        if (!page || !::IsWindow(page->m_hWnd)) return false;
+    }
+    return true;
 }
 
 BOOL CVRNBaseDlg::OnInitDialog() {
@@ -92,9 +118,7 @@ BOOL CVRNBaseDlg::SetupTitleBar() {
         }
         m_pTitleBar->ShowWindow(SW_SHOW);
         // The caption loses its system menu and its buttons; no frame redraw.
-        fw::App* app = fw::GetApp();
-        HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
-        ::SetWindowLongW(main, GWL_STYLE, ::GetWindowLongW(main, GWL_STYLE) & ~WS_SYSMENU);
+        ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) & ~WS_SYSMENU);
     } else if (m_pTitleBar) {
         m_pTitleBar->DestroyWindow();
         m_pTitleBar.reset();
@@ -110,14 +134,12 @@ void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
     SetWindowText(title);
 }
 
-void CVRNBaseDlg::ChangeChildDlg(int dlgId) {
+void CVRNBaseDlg::ChangeChildDlg(PageId dlgId) {
     if (!HasPages()) return;
-    m_pSelectDlg->ShowWindow(SW_HIDE);
-    m_pCreatorDlg->ShowWindow(SW_HIDE);
+    for (const FramePage& each : kFramePages) PageIn(*this, each)->ShowWindow(SW_HIDE);
 
     std::wstring title;
-    CPageDlg* page = dlgId == DLG_SETTINGS ? m_pSelectDlg.get() : dlgId == DLG_CREATION ? m_pCreatorDlg.get() : nullptr;
-    if (page) {
+    if (CPageDlg* page = PageOf(dlgId)) {
         page->ShowWindow(SW_SHOW);
         page->InitialDspSetup();
         ::SetFocus(page->m_hWnd);
@@ -128,7 +150,8 @@ void CVRNBaseDlg::ChangeChildDlg(int dlgId) {
 
     // After the page's set-up, so the labels it wrote in a new language get the new face.
     m_context.texts.ResetDlgFont(this, &m_font, kFrameFontHeight);
-    LogTagged("ChangeChildDlg", "  ::: Dialog Changed => DlgId=%d Title=%s :::", dlgId, fw::Narrow(title).c_str());
+    LogTagged("ChangeChildDlg", "  ::: Dialog Changed => DlgId=%d Title=%s :::", static_cast<int>(dlgId),
+              fw::Narrow(title).c_str());
 }
 
 BOOL CVRNBaseDlg::OnCommand(UINT id, UINT code, HWND ctl) {
@@ -163,8 +186,8 @@ void CVRNBaseDlg::OnPaint() {
 HCURSOR CVRNBaseDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CVRNBaseDlg::OnClose() {
-    if (m_pSelectDlg) m_pSelectDlg->SendMessage(WM_CLOSE);
-    if (m_pCreatorDlg) m_pCreatorDlg->SendMessage(WM_CLOSE);
+    for (const FramePage& each : kFramePages)
+        if (CPageDlg* page = PageIn(*this, each)) page->SendMessage(WM_CLOSE);
     m_font.DeleteObject();
     DestroyWindow();
 }
@@ -181,13 +204,12 @@ LRESULT CVRNBaseDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 void CVRNBaseDlg::OnEndSession(LPARAM flags) {
     const bool logoff = (flags & ENDSESSION_LOGOFF) != 0;
     bool ended = false;
-    for (CPageDlg* page : {m_pSelectDlg.get(), m_pCreatorDlg.get()})
-        if (page && page->EndSession(logoff)) ended = true;
+    for (const FramePage& each : kFramePages)
+        if (CPageDlg* page = PageIn(*this, each); page && page->EndSession(logoff)) ended = true;
     // Closed here, not posted: the process may not see another message.
     if (ended) OnClose();
 }
 
 void CVRNBaseDlg::CloseProgram() {
-    if (fw::App* app = fw::GetApp())
-        if (fw::Wnd* main = app->m_pMainWnd) main->PostMessage(WM_CLOSE);
+    if (m_hWnd) PostMessage(WM_CLOSE);
 }

@@ -17,7 +17,7 @@ bool IsRefusedSysCommand(UINT command, int mode);
 
 // Makes (constructs, without its window) the page `dlgId` hosted by `host`, a child of
 // `frame`; null for a page number that has no page.
-using PageFactory = std::function<std::unique_ptr<CPageDlg>(int dlgId, IPageHost& host, fw::Wnd* frame)>;
+using PageFactory = std::function<std::unique_ptr<CPageDlg>(PageId dlgId, IPageHost& host, fw::Wnd* frame)>;
 
 // What the frame is given when it is made.
 struct FrameContext {
@@ -34,18 +34,20 @@ public:
     // Mode 2 adds the title bar over the caption and removes the system menu; any other
     // mode removes a title bar that exists. FALSE when the bar's window cannot be made.
     BOOL SetupTitleBar();
-    // Both pages exist with their windows.
+    // Every page exists with its window.
     bool HasPages() const;
     // Title of the frame and of the title bar.
     void SetDlgTitle(const std::wstring& title);
-    // Shows page `dlgId` (DLG_SETTINGS or DLG_CREATION); any other value hides both.
-    void ChangeChildDlg(int dlgId);
+    // Shows page `dlgId`; a number that has no page hides them all.
+    void ChangeChildDlg(PageId dlgId);
 
     // IPageHost: the pages' way to the frame.
-    void ShowPage(int dlgId) override { ChangeChildDlg(dlgId); }
-    // WM_CLOSE, posted to the framework's main window (this frame in the program).
+    void ShowPage(PageId dlgId) override { ChangeChildDlg(dlgId); }
+    // WM_CLOSE, posted to this frame.
     void CloseProgram() override;
 
+    // The pages, one member each; kFramePages (MainFrame.cpp) gives each its page number
+    // and the order in which the pages are made, closed and deleted.
     std::unique_ptr<CPageDlg> m_pSelectDlg;
     std::unique_ptr<CPageDlg> m_pCreatorDlg;
     std::unique_ptr<CFTitleBarDlg> m_pTitleBar;
@@ -64,10 +66,13 @@ protected:
     // and when that was a run the program closes as after Quit.
     void OnEndSession(LPARAM flags);
 
-    // Constructs and creates both pages (hidden, centred); may throw. A page whose window
+    // Constructs and creates every page (hidden, centred); may throw. A page whose window
     // cannot be made is logged and deleted.
     virtual void CreatePages();
 
 private:
+    // The page of number `dlgId`; null for a number that has no page or a page not made.
+    CPageDlg* PageOf(PageId dlgId) const;
+
     FrameContext m_context;
 };

@@ -35,7 +35,7 @@ struct Metrics {
 
 }  // namespace
 
-int MsgBoxButtonCount(int buttons) {
+int MsgBoxButtonCount(MsgBoxButtons buttons) {
     switch (buttons) {
     case MSGBOX_NO_BUTTONS: return 0;
     case MSGBOX_OK_CANCEL: case MSGBOX_YES_NO: case MSGBOX_YES_NO_6: case MSGBOX_YES_NO_DEFAULT_NO: return 2;
@@ -84,7 +84,7 @@ bool MsgBoxItemRect(const MsgBoxLayout& l, MsgBoxPart part, RECT* rc) {
     return false;
 }
 
-MsgBoxButtonSet DescribeMsgBoxButtons(int buttons) {
+MsgBoxButtonSet DescribeMsgBoxButtons(MsgBoxButtons buttons) {
     enum { OK = 0, CANCEL = 1, YES = 2, NO = 3, NONE = -1 };
     switch (buttons) {
     case MSGBOX_NO_BUTTONS: return {{NONE, NONE, NONE}, 0, 0};
@@ -96,7 +96,7 @@ MsgBoxButtonSet DescribeMsgBoxButtons(int buttons) {
     }
 }
 
-int MsgBoxButtonResult(int buttons, int controlId) {
+int MsgBoxButtonResult(MsgBoxButtons buttons, int controlId) {
     switch (controlId) {
     case IDC_BOX_FIRST: return MSGBOX_RESULT_FIRST;
     case IDC_BOX_SECOND:
@@ -109,7 +109,7 @@ int MsgBoxButtonResult(int buttons, int controlId) {
     }
 }
 
-LPCWSTR MsgBoxIconResource(int icon) {
+LPCWSTR MsgBoxIconResource(MsgBoxIcon icon) {
     switch (icon) {
     // The program builds without UNICODE, so the W forms of the IDI_ names are spelled out.
     case MSGBOX_ICON_INFORMATION: case MSGBOX_ICON_INFORMATION_1: return MAKEINTRESOURCEW(32516);  // IDI_ASTERISK
@@ -119,12 +119,12 @@ LPCWSTR MsgBoxIconResource(int icon) {
     }
 }
 
-bool MsgBoxIsErrorKind(int icon) { return icon == MSGBOX_ICON_EXCLAMATION; }
+bool MsgBoxIsErrorKind(MsgBoxIcon icon) { return icon == MSGBOX_ICON_EXCLAMATION; }
 
 // ---------------------------------------------------------------------------
 
-CDlgMsgBox::CDlgMsgBox(ITexts& texts, const std::wstring& text, int nIcon, int nButtons, int nTimeout,
-                       fw::Wnd* pParent)
+CDlgMsgBox::CDlgMsgBox(ITexts& texts, const std::wstring& text, MsgBoxIcon nIcon, MsgBoxButtons nButtons,
+                       int nTimeout, fw::Wnd* pParent)
     : CFilteredDlg(IDD_MESSAGE_BOX, pParent),
       m_strText(text),
       m_nButtons(nButtons),
@@ -298,7 +298,7 @@ BOOL CDlgMsgBox::PreTranslateMessage(MSG* pMsg) {
 
 // ---------------------------------------------------------------------------
 
-void CLanguageTexts::ShowMessage(TextId kind, int style, int errorCode) {
+void CLanguageTexts::ShowMessage(TextId kind, MsgStyle style, int errorCode) {
     CDlgMsgBox box(*this, GetMessageText(kind, errorCode),
                    style == MSG_STYLE_ERROR ? MSGBOX_ICON_EXCLAMATION : MSGBOX_ICON_INFORMATION, MSGBOX_OK,
                    kMsgBoxNoTimeout, nullptr);

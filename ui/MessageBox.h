@@ -51,7 +51,7 @@ enum MsgBoxPart { MSGBOX_WINDOW, MSGBOX_TEXT, MSGBOX_FIRST, MSGBOX_SECOND, MSGBO
 // pixels at 96 dpi, scaled to `dpi`; the measured text and frame are taken as they are.
 struct MsgBoxLayout {
     int dpi = 96;
-    int buttons = 1;  // the button set (m_nButtons)
+    MsgBoxButtons buttons = MSGBOX_OK;  // the button set (m_nButtons)
     int textWidth = 0, textHeight = 0;
     int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
     int minWidth = 0, minHeight = 0;  // SM_CXMIN, SM_CYMIN
@@ -60,7 +60,7 @@ struct MsgBoxLayout {
 
 // Number of buttons of a set: 0 for MSGBOX_NO_BUTTONS, 2 for the OK/Cancel and Yes/No sets,
 // 3 for MSGBOX_OK_NO_CANCEL, 1 for every other.
-int MsgBoxButtonCount(int buttons);
+int MsgBoxButtonCount(MsgBoxButtons buttons);
 // Client width and height of the box.
 SIZE MsgBoxClientSize(const MsgBoxLayout& layout);
 // Rectangle of one part: the window in screen coordinates, the rest in client
@@ -75,19 +75,20 @@ struct MsgBoxButtonSet {
     int focusId;
     int defaultId;
 };
-MsgBoxButtonSet DescribeMsgBoxButtons(int buttons);
+MsgBoxButtonSet DescribeMsgBoxButtons(MsgBoxButtons buttons);
 // DoModal's result when `controlId` is pressed in `buttons`; 0 when the press does nothing.
-int MsgBoxButtonResult(int buttons, int controlId);
+int MsgBoxButtonResult(MsgBoxButtons buttons, int controlId);
 
 // Standard icon of an icon kind, and whether the kind takes the "<Error>" caption.
-LPCWSTR MsgBoxIconResource(int icon);
-bool MsgBoxIsErrorKind(int icon);
+LPCWSTR MsgBoxIconResource(MsgBoxIcon icon);
+bool MsgBoxIsErrorKind(MsgBoxIcon icon);
 
 class CDlgMsgBox : public CFilteredDlg {
 public:
     // nIcon: icon kind; nButtons: button set; nTimeout: milliseconds, -1 for none. The
     // caption, the button captions and the font follow `texts`.
-    CDlgMsgBox(ITexts& texts, const std::wstring& text, int nIcon, int nButtons, int nTimeout, fw::Wnd* pParent);
+    CDlgMsgBox(ITexts& texts, const std::wstring& text, MsgBoxIcon nIcon, MsgBoxButtons nButtons, int nTimeout,
+               fw::Wnd* pParent);
     ~CDlgMsgBox() override;
 
     // Set 0 also swallows Space; everything else goes through the keyboard filter.
@@ -97,8 +98,8 @@ public:
 
     BOOL m_bMeasured = FALSE;
     std::wstring m_strText;
-    int m_nButtons;
-    int m_nIcon;
+    MsgBoxButtons m_nButtons;
+    MsgBoxIcon m_nIcon;
     int m_nTextWidth = 0;
     int m_nTextHeight = 0;
     fw::Font m_font;

@@ -1,9 +1,12 @@
 // Numbers of the catalogue texts: message kinds, labels, status texts, message box words.
+// A typed enum: a plain number, or another kind of name, is no text.
 #pragma once
 
-typedef unsigned int TextId;
+enum TextId : unsigned int {
+    // What a function that gives a mark or a status text only sometimes gives otherwise
+    // (false in a condition); the number of MSG_CREATE_SUCCESS, which no such function gives.
+    NO_TEXT = 0,
 
-enum : TextId {
     MSG_CREATE_SUCCESS = 0,
     MSG_INPUT_SERIAL_NO = 1,
     MSG_UNSUPPORTED_SETTINGS = 2,

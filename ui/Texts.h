@@ -6,9 +6,8 @@
 
 #include "framework/Raii.h"
 #include "framework/Window.h"
+#include "ui/RunValues.h"
 #include "ui/TextId.h"
-
-struct RunValues;
 
 // Styles of ShowMessage.
 enum MsgStyle : int {
@@ -21,7 +20,7 @@ public:
     virtual ~ITexts() = default;
     virtual std::wstring GetMessageText(TextId id, int errorCode) = 0;
     // Title of page `dlgId` with the level's mark.
-    virtual std::wstring GetDlgTitle(int dlgId) = 0;
+    virtual std::wstring GetDlgTitle(PageId dlgId) = 0;
     virtual std::wstring GetFontFaceName() = 0;
     virtual BYTE GetFontCharSet() = 0;
     // Creates the language font of height `nHeight` (at 96 dpi) in `pFont` and gives it to
@@ -29,7 +28,7 @@ public:
     virtual void SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) = 0;
     virtual void ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) = 0;
     // The program's message box with the text of `kind` and one OK button.
-    virtual void ShowMessage(TextId kind, int style, int errorCode) = 0;
+    virtual void ShowMessage(TextId kind, MsgStyle style, int errorCode) = 0;
 };
 
 // The catalogue in the language and level that `values` hold at the moment of each call.
@@ -37,12 +36,12 @@ class CLanguageTexts : public ITexts {
 public:
     explicit CLanguageTexts(const RunValues& values) : m_values(values) {}
     std::wstring GetMessageText(TextId id, int errorCode) override;
-    std::wstring GetDlgTitle(int dlgId) override;
+    std::wstring GetDlgTitle(PageId dlgId) override;
     std::wstring GetFontFaceName() override;
     BYTE GetFontCharSet() override;
     void SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) override;
     void ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) override;
-    void ShowMessage(TextId kind, int style, int errorCode) override;
+    void ShowMessage(TextId kind, MsgStyle style, int errorCode) override;
 
 private:
     bool Japanese() const;

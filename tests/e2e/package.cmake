@@ -23,6 +23,9 @@ if(TARGET package_installer)
     VRN_GUIDES_DIR="${VRN_GUIDES_DIR}")
   # The shortcuts are read through the shell's COM objects.
   target_link_libraries(e2e_package PRIVATE ole32 uuid)
+else()
+  # Without makensis there is no setup to install and test.
+  vrn_unbuilt(package_tests.cpp icacls_standin.cpp)
 endif()
 
 add_test(NAME ${VRN_ARCH}.package_zip

@@ -3,7 +3,7 @@
 // language choice and the mode 2 layout.
 #include "settings_support.h"
 
-#include "app/VRNCreatorApp.h"
+#include "ui/Catalogue.h"
 
 using namespace settings_e2e;
 
@@ -391,11 +391,7 @@ TEST(SettingsPage, LanguageChosenOnThePageReachesTheNextPage) {
     EXPECT_TRUE(WaitLog(log, Tag("Settings") + "SerialNo=00000005 Scanner=SCN-B ChartWidth=W-A4 Lang=JAPANESE"))
         << log.NewText();
     // The frame's title names the creation page in Japanese.
-    CVRNCreatorApp* app = GetVRNApp();
-    app->SetLang("JAPANESE");
-    app->m_nLevel = 0;
-    std::wstring title = app->GetDlgTitle(1);
-    app->SetLang("");
+    const std::wstring title = FormatDlgTitle(DLG_CREATION, true, 0);
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r.frame) == title; })) << A(ui::Text(r.frame));
     EXPECT_EQ(r.Close(), 0u);
 }

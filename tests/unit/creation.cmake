@@ -1,13 +1,13 @@
 # The creation run with an in-process scanner, the table file, and the real library
 # loader against the scanner simulator.
-vrn_test(NAME creation_run_tests SOURCES creation_run_tests.cpp creation_table_file_tests.cpp main.cpp)
+vrn_test(NAME creation_run_tests SOURCES creation_run_tests.cpp creation_table_file_tests.cpp)
 
 # A library that offers only some of the nine operations.
 add_library(creation_partial_pvlx SHARED creation_partial_pvlx.cpp)
 set_target_properties(creation_partial_pvlx PROPERTIES PREFIX "")
 target_link_options(creation_partial_pvlx PRIVATE -Wl,--kill-at)
 
-vrn_test(NAME creation_library_tests SOURCES creation_library_tests.cpp main.cpp)
+vrn_test(NAME creation_library_tests SOURCES creation_library_tests.cpp)
 add_dependencies(creation_library_tests PVLXSim PVLXSimDecorated creation_partial_pvlx other_bits_pvlx)
 target_compile_definitions(creation_library_tests PRIVATE
   PVLXSIM_DLL="$<TARGET_FILE:PVLXSim>" PARTIAL_DLL="$<TARGET_FILE:creation_partial_pvlx>"
@@ -17,5 +17,5 @@ target_compile_definitions(creation_library_tests PRIVATE
 # The creation page: its decisions as tables (the destination, the status row, the pause's
 # length), and its real window in the test process.
 vrn_test(NAME creation_page_tests
-  SOURCES creation_destination_tests.cpp creation_status_line_tests.cpp creation_phase_pause_tests.cpp main.cpp)
-vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp main.cpp RESOURCES GUI)
+  SOURCES creation_destination_tests.cpp creation_status_line_tests.cpp creation_phase_pause_tests.cpp)
+vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp RESOURCES GUI)

@@ -109,8 +109,8 @@ public:
     int serialNo = 12345678;
     int prtKey = 0;
 
-    void ShowMessage(TextId kind, int style, int errorCode) override {
-        events.push_back(fw::Format("msg %u/%d/%d", kind, style, errorCode));
+    void ShowMessage(TextId kind, MsgStyle style, int errorCode) override {
+        events.push_back(fw::Format("msg %u/%d/%d", static_cast<unsigned>(kind), static_cast<int>(style), errorCode));
     }
     void ShowInfoBox(const std::string& text, const std::string& caption) override {
         events.push_back("info " + text + "|" + caption);

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
 #include "creation/PhasePause.h"
 #include "creation_fakes.h"
@@ -32,7 +31,7 @@ std::unique_ptr<IScannerLib> NoLibrary() {
     return std::unique_ptr<IScannerLib>(std::move(lib));
 }
 
-// The application values of one start; restored afterwards.
+// The run's values of one start.
 struct Start {
     int serialNo = 12345678, prtKey = 0, mode = 0, level = 0;
     const char* lang = "ENGLISH";
@@ -41,19 +40,20 @@ struct Start {
 class Page : public ::testing::Test {
 protected:
     Owner owner;
-    RecordingHost host;
-    CVRNCreatorDlg page{&owner, GetVRNApp()->MakePageContext(host), NoLibrary()};
+    PageFakes fakes;
+    CVRNCreatorDlg page{&owner, fakes.Context(), NoLibrary()};
 
-    void SetUp() override { ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner)); }
-    void TearDown() override { Apply(Start()); }
+    void SetUp() override {
+        Apply(Start());
+        ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
+    }
 
-    static void Apply(const Start& s) {
-        CVRNCreatorApp* app = GetVRNApp();
-        app->m_nSerialNo = s.serialNo;
-        app->m_nPrtKey = s.prtKey;
-        app->m_nMode = s.mode;
-        app->m_nLevel = s.level;
-        app->SetLang(s.lang);
+    void Apply(const Start& s) {
+        fakes.values.m_nSerialNo = s.serialNo;
+        fakes.values.m_nPrtKey = s.prtKey;
+        fakes.values.m_nMode = s.mode;
+        fakes.values.m_nLevel = s.level;
+        SetRunLang(fakes.values, s.lang);
     }
     std::wstring Text(int id) const { return page.GetItemText(id); }
     bool Enabled(int id) const { return page.IsItemEnabled(id); }
@@ -98,7 +98,7 @@ TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start.serialNo << " mode " << c.start.mode << " level " << c.start.level);
         Owner owner;
-        CVRNCreatorDlg page(&owner, GetVRNApp()->MakePageContext(host), NoLibrary());
+        CVRNCreatorDlg page(&owner, fakes.Context(), NoLibrary());
         ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
         Apply(c.start);
         page.InitialDspSetup();

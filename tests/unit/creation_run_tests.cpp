@@ -683,7 +683,7 @@ TEST(RunDecisions, LibraryCodesMapToWhatTheEngineerSees) {
         int funcType;
         int code;
         TextId kind;
-        int style;
+        MsgStyle style;
         int shown;
         int logged;
     } cases[] = {

@@ -23,7 +23,7 @@ TEST(StatusRow, TheStatusLabelMarksTheSimulatorAndAnUnusableLibrary) {
         const char* missing;
         TextId mark;
     } cases[] = {
-        {"a vendor's library", true, "", "", 0},
+        {"a vendor's library", true, "", "", NO_TEXT},
         {"the simulator", true, "PVLXSim 1.0 ( Scenario=built-in )", "", STS_SIMULATOR_MARK},
         {"not loaded", false, "", "", STS_NO_LIBRARY_MARK},
         {"an operation lacking", false, "", "PVLX_Get", STS_NO_LIBRARY_MARK},
@@ -81,7 +81,7 @@ TEST(StatusRow, StatusLineForEveryStatus) {
         counter = 0;
         EXPECT_EQ(MakeStatusLine(c.status, c.progress, &counter, Japanese), c.japanese);
         EXPECT_EQ(counter, c.moves ? 1 : 0);
-        EXPECT_EQ(BusyStatusText(c.status) != 0, c.moves);
+        EXPECT_EQ(BusyStatusText(c.status) != NO_TEXT, c.moves);
     }
 }
 

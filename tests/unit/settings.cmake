@@ -1,1 +1,1 @@
-vrn_test(NAME settings_tests SOURCES settings_rules_tests.cpp main.cpp)
+vrn_test(NAME settings_tests SOURCES settings_rules_tests.cpp)

@@ -5,13 +5,20 @@
 
 #include <string>
 
-#include "app/VRNCreatorApp.h"
 #include "ui/Catalogue.h"
+#include "ui/RunValues.h"
+#include "ui/Texts.h"
 
 namespace {
 
+// The catalogue's numbers are what these tables check, so they stand here as numbers and
+// become text numbers in one place.
+TextId Number(unsigned number) { return static_cast<TextId>(number); }
+// A number that no page has.
+PageId NoPage(int number) { return static_cast<PageId>(number); }
+
 struct Expected {
-    TextId id;
+    unsigned number;
     const wchar_t* english;
     const wchar_t* japanese;
 };
@@ -111,21 +118,11 @@ const Expected kTexts[] = {
      L"\u3044\u3044\u3048"},
 };
 
-// Sets the application's language and level for one test and puts them back after.
+// The catalogue in the language and level of the test's own values.
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        app = GetVRNApp();
-        savedLevel = app->m_nLevel;
-        savedLang = app->m_szLang;
-    }
-    void TearDown() override {
-        app->SetLang(savedLang.c_str());
-        app->m_nLevel = savedLevel;
-    }
-    CVRNCreatorApp* app = nullptr;
-    int savedLevel = 0;
-    std::string savedLang;
+    RunValues values;
+    CLanguageTexts texts{values};
 };
 
 std::wstring WithCode(const wchar_t* text, const std::wstring& code) {
@@ -140,44 +137,44 @@ TEST_F(CatalogueTest, EveryTextInBothLanguages) {
     ASSERT_EQ(sizeof kTexts / sizeof kTexts[0], 46u);
     for (const Expected& e : kTexts) {
         bool code = std::wstring(e.english).find(L"%d") != std::wstring::npos;
-        app->SetLang("ENGLISH");
-        EXPECT_EQ(app->GetMessageText(e.id, 0), code ? WithCode(e.english, L"0") : e.english) << e.id;
-        app->SetLang("JAPANESE");
-        EXPECT_EQ(app->GetMessageText(e.id, 0), code ? WithCode(e.japanese, L"0") : e.japanese) << e.id;
+        SetRunLang(values, "ENGLISH");
+        EXPECT_EQ(texts.GetMessageText(Number(e.number), 0), code ? WithCode(e.english, L"0") : e.english) << e.number;
+        SetRunLang(values, "JAPANESE");
+        EXPECT_EQ(texts.GetMessageText(Number(e.number), 0), code ? WithCode(e.japanese, L"0") : e.japanese) << e.number;
     }
 }
 
 TEST_F(CatalogueTest, OnlyTheFourFailureTextsCarryACode) {
     for (const Expected& e : kTexts) {
-        bool code = e.id == 5 || e.id == 6 || e.id == 7 || e.id == 9;
-        EXPECT_EQ(CatalogueTextHasCode(e.id), code) << e.id;
-        EXPECT_EQ(std::wstring(e.english).find(L"%d") != std::wstring::npos, code) << e.id;
-        EXPECT_EQ(std::wstring(e.japanese).find(L"%d") != std::wstring::npos, code) << e.id;
+        bool code = e.number == 5 || e.number == 6 || e.number == 7 || e.number == 9;
+        EXPECT_EQ(CatalogueTextHasCode(Number(e.number)), code) << e.number;
+        EXPECT_EQ(std::wstring(e.english).find(L"%d") != std::wstring::npos, code) << e.number;
+        EXPECT_EQ(std::wstring(e.japanese).find(L"%d") != std::wstring::npos, code) << e.number;
     }
-    app->SetLang("ENGLISH");
-    EXPECT_EQ(app->GetMessageText(MSG_ID_FAILED, -3), L"Failed to recognize ID.\nErrorcode: -3");
-    EXPECT_EQ(app->GetMessageText(MSG_COMMUNICATION_ERROR, 9005), L"Communication error has occurred.\nErrorcode: 9005");
-    EXPECT_EQ(app->GetMessageText(MSG_CREATION_FAILED, -2147483647 - 1),
+    SetRunLang(values, "ENGLISH");
+    EXPECT_EQ(texts.GetMessageText(MSG_ID_FAILED, -3), L"Failed to recognize ID.\nErrorcode: -3");
+    EXPECT_EQ(texts.GetMessageText(MSG_COMMUNICATION_ERROR, 9005), L"Communication error has occurred.\nErrorcode: 9005");
+    EXPECT_EQ(texts.GetMessageText(MSG_CREATION_FAILED, -2147483647 - 1),
               L"Failed to create the correction value.\nErrorcode: -2147483648");
     // A text without a code ignores it.
-    EXPECT_EQ(app->GetMessageText(MSG_ALREADY_RUNNING, 123), app->GetMessageText(MSG_ALREADY_RUNNING, 0));
-    EXPECT_EQ(app->GetMessageText(MSG_ALREADY_RUNNING, 123).find(L"123"), std::wstring::npos);
-    app->SetLang("JAPANESE");
-    EXPECT_EQ(app->GetMessageText(MSG_ID_FAILED, 10003),
+    EXPECT_EQ(texts.GetMessageText(MSG_ALREADY_RUNNING, 123), texts.GetMessageText(MSG_ALREADY_RUNNING, 0));
+    EXPECT_EQ(texts.GetMessageText(MSG_ALREADY_RUNNING, 123).find(L"123"), std::wstring::npos);
+    SetRunLang(values, "JAPANESE");
+    EXPECT_EQ(texts.GetMessageText(MSG_ID_FAILED, 10003),
               L"\u500B\u4F53ID\u306E\u8AAD\u307F\u8FBC\u307F\u306B\u5931\u6557\u3057\u307E\u3057\u305F\n"
               L"\u30A8\u30E9\u30FC\u30B3\u30FC\u30C9: 10003");
 }
 
 TEST_F(CatalogueTest, NumbersOutsideTheGroupsAreUnknownInBothLanguages) {
-    const TextId outside[] = {17, 999, 1015, 1099, 1107, 1999, 2006, 9998, 10000,
-                              static_cast<TextId>(-1), static_cast<TextId>(-5), 0x80000000u};
+    const unsigned outside[] = {17, 999, 1015, 1099, 1107, 1999, 2006, 9998, 10000,
+                                static_cast<unsigned>(-1), static_cast<unsigned>(-5), 0x80000000u};
     for (const char* lang : {"ENGLISH", "JAPANESE"}) {
-        app->SetLang(lang);
-        for (TextId id : outside) EXPECT_EQ(app->GetMessageText(id, 7), L"Unknown ID") << lang << " " << id;
+        SetRunLang(values, lang);
+        for (unsigned id : outside) EXPECT_EQ(texts.GetMessageText(Number(id), 7), L"Unknown ID") << lang << " " << id;
     }
     // The first and last number of each group are inside.
-    for (TextId id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1106u, 2000u, 2005u}) {
-        EXPECT_NE(app->GetMessageText(id, 0), L"Unknown ID") << id;
+    for (unsigned id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1106u, 2000u, 2005u}) {
+        EXPECT_NE(texts.GetMessageText(Number(id), 0), L"Unknown ID") << id;
     }
 }
 
@@ -188,14 +185,14 @@ TEST_F(CatalogueTest, LanguageIsJapaneseOnlyForJapaneseInAnyCase) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsJapaneseLang(c.lang), c.japanese) << c.lang;
-        app->SetLang(c.lang);
-        EXPECT_EQ(app->GetMessageText(BOX_YES, 0), c.japanese ? L"\u306F\u3044" : L"Yes") << c.lang;
-        EXPECT_EQ(app->GetFontFaceName(), c.japanese ? L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF" : L"Arial") << c.lang;
-        EXPECT_EQ(app->GetFontCharSet(), DEFAULT_CHARSET);
+        SetRunLang(values, c.lang);
+        EXPECT_EQ(texts.GetMessageText(BOX_YES, 0), c.japanese ? L"\u306F\u3044" : L"Yes") << c.lang;
+        EXPECT_EQ(texts.GetFontFaceName(), c.japanese ? L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF" : L"Arial") << c.lang;
+        EXPECT_EQ(texts.GetFontCharSet(), DEFAULT_CHARSET);
     }
     // "OK" is the same ASCII word in both.
-    app->SetLang("JAPANESE");
-    EXPECT_EQ(app->GetMessageText(BOX_OK, 0), L"OK");
+    SetRunLang(values, "JAPANESE");
+    EXPECT_EQ(texts.GetMessageText(BOX_OK, 0), L"OK");
 }
 
 TEST_F(CatalogueTest, PageTitlesWithScreenNumberAndLevelMark) {
@@ -205,23 +202,23 @@ TEST_F(CatalogueTest, PageTitlesWithScreenNumberAndLevelMark) {
         {0, L""}, {1, L""}, {2, L"[SP]"}, {3, L"[SP]"}, {4, L"[SP] ***"}, {5, L""}, {-1, L""},
     };
     for (const Case& c : cases) {
-        app->m_nLevel = c.level;
-        app->SetLang("ENGLISH");
-        EXPECT_EQ(app->GetDlgTitle(0), settingsEn + L" [ M5592 ] " + c.mark) << c.level;
-        EXPECT_EQ(app->GetDlgTitle(2), L"") << c.level;
-        app->SetLang("japanese");
-        EXPECT_EQ(app->GetDlgTitle(1), creationJa + L" [ M5593 ] " + c.mark) << c.level;
-        EXPECT_EQ(app->GetDlgTitle(-1), L"") << c.level;
+        values.m_nLevel = c.level;
+        SetRunLang(values, "ENGLISH");
+        EXPECT_EQ(texts.GetDlgTitle(DLG_SETTINGS), settingsEn + L" [ M5592 ] " + c.mark) << c.level;
+        EXPECT_EQ(texts.GetDlgTitle(NoPage(2)), L"") << c.level;
+        SetRunLang(values, "japanese");
+        EXPECT_EQ(texts.GetDlgTitle(DLG_CREATION), creationJa + L" [ M5593 ] " + c.mark) << c.level;
+        EXPECT_EQ(texts.GetDlgTitle(NoPage(-1)), L"") << c.level;
     }
 }
 
 TEST_F(CatalogueTest, LanguageChangeAppliesToTheNextCall) {
-    app->SetLang("ENGLISH");
-    EXPECT_EQ(app->GetMessageText(LBL_QUIT, 0), L"Quit");
-    app->SetLang("Japanese");
-    EXPECT_EQ(app->GetMessageText(LBL_QUIT, 0), L"\u7D42\u4E86");
-    app->SetLang("x");
-    EXPECT_EQ(app->GetMessageText(LBL_QUIT, 0), L"Quit");
+    SetRunLang(values, "ENGLISH");
+    EXPECT_EQ(texts.GetMessageText(LBL_QUIT, 0), L"Quit");
+    SetRunLang(values, "Japanese");
+    EXPECT_EQ(texts.GetMessageText(LBL_QUIT, 0), L"\u7D42\u4E86");
+    SetRunLang(values, "x");
+    EXPECT_EQ(texts.GetMessageText(LBL_QUIT, 0), L"Quit");
 }
 
 // ---------------------------------------------------------------------------
@@ -255,8 +252,8 @@ struct Tree {
 TEST_F(CatalogueTest, SetDlgFontReachesEveryDescendant) {
     Tree t;
     fw::Font font;
-    app->SetLang("japanese");
-    app->SetDlgFont(&t.root, &font, -16);
+    SetRunLang(values, "japanese");
+    texts.SetDlgFont(&t.root, &font, -16);
     ASSERT_TRUE(font.Get());
     for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), font.Get());
 
@@ -269,19 +266,19 @@ TEST_F(CatalogueTest, SetDlgFontReachesEveryDescendant) {
     EXPECT_EQ(std::wstring(lf.lfFaceName), L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
 
     // The language changes: the renewed font takes the new face.
-    app->SetLang("ENGLISH");
-    app->ResetDlgFont(&t.root, &font, -16);
+    SetRunLang(values, "ENGLISH");
+    texts.ResetDlgFont(&t.root, &font, -16);
     EXPECT_EQ(FaceOf(font.Get()), L"Arial");
     for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), font.Get());
 
     // Nothing changed: the font every window holds stays, alive and in use.
     HFONT held = font.Get();
-    app->ResetDlgFont(&t.root, &font, -16);
+    texts.ResetDlgFont(&t.root, &font, -16);
     EXPECT_EQ(font.Get(), held);
     EXPECT_EQ(::GetObjectType(held), static_cast<DWORD>(OBJ_FONT));
     for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), held);
     // Only the size changes: a new font, again on every window.
-    app->ResetDlgFont(&t.root, &font, -20);
+    texts.ResetDlgFont(&t.root, &font, -20);
     ::GetObjectW(font.Get(), sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -20);
     for (HWND h : {t.child, t.grandchild, t.deepest}) EXPECT_EQ(t.FontOf(h), font.Get());
@@ -290,11 +287,11 @@ TEST_F(CatalogueTest, SetDlgFontReachesEveryDescendant) {
 TEST_F(CatalogueTest, NullWindowOrFontDoesNothing) {
     Tree t;
     fw::Font font;
-    app->SetDlgFont(nullptr, &font, -14);
+    texts.SetDlgFont(nullptr, &font, -14);
     EXPECT_FALSE(font.Get());
-    app->SetDlgFont(&t.root, nullptr, -14);
-    app->ResetDlgFont(&t.root, nullptr, -14);
-    app->ResetDlgFont(nullptr, &font, -14);
+    texts.SetDlgFont(&t.root, nullptr, -14);
+    texts.ResetDlgFont(&t.root, nullptr, -14);
+    texts.ResetDlgFont(nullptr, &font, -14);
     EXPECT_FALSE(font.Get());
     EXPECT_FALSE(t.FontOf(t.child));
 }

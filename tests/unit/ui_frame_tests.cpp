@@ -134,7 +134,8 @@ TEST(TitleBarMath, ScalesWithTheDisplay) {
 
 TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
     Owner frame(100, 50, 536, 250);
-    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
+    PageFakes fakes;
+    CFTitleBarDlg bar(&frame, fakes.texts);
     bar.SetBarRect(100, 50, 636, 300);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -161,7 +162,8 @@ TEST(TitleBarWindow, CoversTheTopOfANarrowFrame) {
 
 TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
     Owner frame(20, 30, 1000, 300);
-    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
+    PageFakes fakes;
+    CFTitleBarDlg bar(&frame, fakes.texts);
     bar.SetBarRect(20, 30, 1020, 330);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     RECT rc = WindowRect(bar.m_hWnd);
@@ -173,7 +175,8 @@ TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
 
 TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
     Owner frame(40, 40, 536, 250);
-    CFTitleBarDlg bar(&frame, GetVRNApp()->m_texts);
+    PageFakes fakes;
+    CFTitleBarDlg bar(&frame, fakes.texts);
     bar.SetBarRect(40, 40, 576, 290);
     ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
     bar.SetTitleText(L"WWWWWWWWWW");
@@ -209,23 +212,13 @@ TEST(MainFrameRules, SystemCommandsRefusedByMode) {
 
 namespace {
 
-// A log manager writing to a file of the test's folder, read back per test.
+// A log manager writing to a file of the test's folder, read back per test; the frame's
+// values, texts and configuration are made up (English, mode 0, level 0, no lists).
 class FrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { logPath = uitest::StartTestLog("ui_frame_tests.log"); }
     static void TearDownTestSuite() { uitest::StopTestLog(); }
-    void SetUp() override {
-        app = GetVRNApp();
-        app->SetLang("ENGLISH");
-        app->m_nMode = 0;
-        app->m_nLevel = 0;
-        logStart = Log().size();
-    }
-    void TearDown() override {
-        app->m_pMainWnd = nullptr;
-        app->m_nMode = 0;
-        app->SetLang("ENGLISH");
-    }
+    void SetUp() override { logStart = Log().size(); }
     static std::string Log() {
         std::ifstream in(logPath, std::ios::binary);
         std::stringstream s;
@@ -235,33 +228,33 @@ protected:
     std::string NewLog() const { return Log().substr(logStart); }
 
     static std::string logPath;
-    CVRNCreatorApp* app = nullptr;
+    PageFakes fakes;
     size_t logStart = 0;
 };
 std::string FrameTest::logPath;
 
-// The frame of a test: created as the application creates it, destroyed at the end.
+// The frame of a test with the program's pages: created as the application creates it,
+// destroyed at the end.
 struct Frame {
-    CVRNBaseDlg dlg{nullptr, GetVRNApp()->MakeFrameContext()};
-    explicit Frame(bool create = true) {
-        if (create) Create();
-    }
-    void Create() {
+    CVRNBaseDlg dlg;
+    explicit Frame(PageFakes& fakes) : dlg(nullptr, fakes.Frame(MakeProgramPage)) {
         EXPECT_TRUE(dlg.Create(IDD_MAIN_FRAME, nullptr));
         dlg.CenterWindow();
     }
     ~Frame() {
-        if (GetVRNApp()->m_pMainWnd == &dlg) GetVRNApp()->m_pMainWnd = nullptr;
         if (dlg.m_hWnd) dlg.DestroyWindow();
         Pump();
     }
     HWND h() const { return dlg.m_hWnd; }
 };
 
+// A number that no page has.
+const PageId kNoPage = static_cast<PageId>(2);
+
 // A frame whose pages cannot be made.
 class FailingFrame : public CVRNBaseDlg {
 public:
-    FailingFrame() : CVRNBaseDlg(nullptr, GetVRNApp()->MakeFrameContext()) {}
+    explicit FailingFrame(PageFakes& fakes) : CVRNBaseDlg(nullptr, fakes.Frame(MakeProgramPage)) {}
 protected:
     void CreatePages() override { throw std::runtime_error("no page"); }
 };
@@ -271,7 +264,7 @@ UINT MenuState(HWND h, UINT item) { return ::GetMenuState(::GetSystemMenu(h, FAL
 }  // namespace
 
 TEST_F(FrameTest, IconGreyedMenuItemsAndHiddenPages) {
-    Frame f;
+    Frame f(fakes);
     ASSERT_TRUE(f.dlg.m_pSelectDlg && f.dlg.m_pCreatorDlg);
     EXPECT_TRUE(f.dlg.m_hIcon);
     EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(f.h(), WM_GETICON, ICON_SMALL, 0)), f.dlg.m_hIcon);
@@ -290,8 +283,7 @@ TEST_F(FrameTest, IconGreyedMenuItemsAndHiddenPages) {
 }
 
 TEST_F(FrameTest, CaptionMenuAndAltF4NeverCloseIt) {
-    Frame f;
-    app->m_pMainWnd = &f.dlg;
+    Frame f(fakes);
     f.dlg.ShowWindow(SW_SHOW);
     ::SendMessageW(f.h(), WM_SYSCOMMAND, SC_CLOSE, 0);
     ::PostMessageW(f.h(), WM_SYSKEYDOWN, VK_F4, 1 | (0x3E << 16) | (1 << 29));
@@ -303,8 +295,7 @@ TEST_F(FrameTest, CaptionMenuAndAltF4NeverCloseIt) {
 }
 
 TEST_F(FrameTest, ModeZeroMinimisesAndHasNoTitleBar) {
-    Frame f;
-    app->m_pMainWnd = &f.dlg;
+    Frame f(fakes);
     f.dlg.SetupTitleBar();
     EXPECT_FALSE(f.dlg.m_pTitleBar);
     EXPECT_TRUE(::GetWindowLongW(f.h(), GWL_STYLE) & WS_SYSMENU);
@@ -319,9 +310,8 @@ TEST_F(FrameTest, ModeZeroMinimisesAndHasNoTitleBar) {
 }
 
 TEST_F(FrameTest, ModeTwoAddsTheBarAndRefusesMoveAndMinimise) {
-    app->m_nMode = 2;
-    Frame f;
-    app->m_pMainWnd = &f.dlg;
+    fakes.values.m_nMode = MODE_2;
+    Frame f(fakes);
     f.dlg.SetupTitleBar();
     ASSERT_TRUE(f.dlg.m_pTitleBar);
     f.dlg.ShowWindow(SW_SHOW);
@@ -356,19 +346,19 @@ TEST_F(FrameTest, ModeTwoAddsTheBarAndRefusesMoveAndMinimise) {
 
     // Out of mode 2 the bar goes.
     HWND barWindow = f.dlg.m_pTitleBar->m_hWnd;
-    app->m_nMode = 0;
+    fakes.values.m_nMode = MODE_NORMAL;
     f.dlg.SetupTitleBar();
     EXPECT_FALSE(f.dlg.m_pTitleBar);
     EXPECT_FALSE(::IsWindow(barWindow));
 }
 
 TEST_F(FrameTest, SwitchToAnUnknownPageHidesBothAndLogsAnEmptyTitle) {
-    Frame f;
+    Frame f(fakes);
     f.dlg.SetDlgTitle(L"Kept");
     f.dlg.m_pSelectDlg->ShowWindow(SW_SHOW);
     f.dlg.m_pCreatorDlg->ShowWindow(SW_SHOW);
-    app->SetLang("JAPANESE");  // the renewed font follows the language of the moment
-    f.dlg.ChangeChildDlg(2);
+    SetRunLang(fakes.values, "JAPANESE");  // the renewed font follows the language of the moment
+    f.dlg.ChangeChildDlg(kNoPage);
     EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pSelectDlg->m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(f.dlg.m_pCreatorDlg->m_hWnd));
     EXPECT_EQ(f.dlg.GetWindowText(), L"Kept");
@@ -384,21 +374,21 @@ TEST_F(FrameTest, SwitchToAnUnknownPageHidesBothAndLogsAnEmptyTitle) {
 }
 
 TEST_F(FrameTest, PagesThatCannotBeMadeAreLoggedAndLeaveAnEmptyFrame) {
-    FailingFrame frame;
+    FailingFrame frame(fakes);
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
     EXPECT_NE(NewLog().find("[CVRNBaseDlg::OnInitDialog     ] @@@ ERROR : Create Child Dialogs Throw Error ( LastErro="),
               std::string::npos)
         << NewLog();
     EXPECT_FALSE(frame.m_font.Get());  // no font without pages
     size_t before = Log().size();
-    frame.ChangeChildDlg(0);
+    frame.ChangeChildDlg(DLG_SETTINGS);
     EXPECT_EQ(Log().size(), before);  // no switch, no line
     EXPECT_EQ(frame.GetWindowText(), L"VRNCreator");
     frame.DestroyWindow();
 }
 
 TEST_F(FrameTest, CloseClosesThePagesThenTheFrame) {
-    Frame f;
+    Frame f(fakes);
     HWND select = f.dlg.m_pSelectDlg->m_hWnd, creator = f.dlg.m_pCreatorDlg->m_hWnd, frame = f.h();
     ::SendMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(select));
@@ -417,16 +407,22 @@ public:
 };
 
 TEST_F(FrameTest, PagesComeFromTheMakerAndReachTheFrameOnlyThroughTheirHost) {
-    std::vector<int> made;
-    FrameContext context = app->MakeFrameContext();
-    context.makePage = [&](int dlgId, IPageHost& host, fw::Wnd* frame) {
+    std::vector<PageId> made;
+    FrameContext context = fakes.Frame(MakeProgramPage);
+    context.makePage = [&](PageId dlgId, IPageHost& host, fw::Wnd* frame) {
         made.push_back(dlgId);
         UINT id = dlgId == DLG_SETTINGS ? IDD_SELECT_PAGE : IDD_CREATOR_PAGE;
-        return std::unique_ptr<CPageDlg>(new CountingPage(id, frame, app->MakePageContext(host)));
+        return std::unique_ptr<CPageDlg>(new CountingPage(id, frame, fakes.Context(host)));
     };
     CVRNBaseDlg frame(nullptr, context);
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
-    EXPECT_EQ(made, (std::vector<int>{DLG_SETTINGS, DLG_CREATION}));
+    EXPECT_EQ(made, (std::vector<PageId>{DLG_SETTINGS, DLG_CREATION}));
+    // Every page the frame asks for has its maker in the program and its title.
+    for (PageId dlgId : made) {
+        EXPECT_TRUE(MakeProgramPage(dlgId, nullptr, fakes.Context())) << dlgId;
+        EXPECT_FALSE(FormatDlgTitle(dlgId, false, 0).empty()) << dlgId;
+    }
+    EXPECT_FALSE(MakeProgramPage(kNoPage, nullptr, fakes.Context()));
     auto* settings = static_cast<CountingPage*>(frame.m_pSelectDlg.get());
     auto* creation = static_cast<CountingPage*>(frame.m_pCreatorDlg.get());
     ASSERT_TRUE(settings && creation);
@@ -442,8 +438,7 @@ TEST_F(FrameTest, PagesComeFromTheMakerAndReachTheFrameOnlyThroughTheirHost) {
               std::string::npos)
         << NewLog();
 
-    // Quit reaches the main window, which closes both pages and itself.
-    app->m_pMainWnd = &frame;
+    // Quit reaches the frame, which closes both pages and itself.
     HWND pages[] = {settings->m_hWnd, creation->m_hWnd, frame.m_hWnd};
     creation->Host().CloseProgram();
     Pump();
@@ -472,7 +467,7 @@ TEST_F(FrameTest, QuitOnEitherPageAsksItsHostToCloseTheProgram) {
         SCOPED_TRACE(c.tag);
         Owner owner(100, 100, 600, 300);
         RecordingHost host;
-        std::unique_ptr<CPageDlg> page = c.make(&owner, app->MakePageContext(host));
+        std::unique_ptr<CPageDlg> page = c.make(&owner, fakes.Context(host));
         ASSERT_TRUE(page->Create(c.templateId, &owner));
         size_t before = Log().size();
         ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
@@ -484,6 +479,76 @@ TEST_F(FrameTest, QuitOnEitherPageAsksItsHostToCloseTheProgram) {
         EXPECT_TRUE(::IsWindow(page->m_hWnd));  // the frame closes the page, not the page itself
         page->DestroyWindow();
     }
+}
+
+// The settings page on made-up values, configuration and texts: a list missing from the
+// configuration logs its line, shows the unexpected error and asks the host to close the
+// program; with every list there is no message.
+TEST_F(FrameTest, SettingsPageWithoutAListShowsTheUnexpectedErrorAndClosesTheProgram) {
+    const ListSection* const lists[] = {&kScannerSection, &kWidthSection, &kPrtModeSection, nullptr};
+    for (const ListSection* missing : lists) {
+        SCOPED_TRACE(missing ? missing->section : "none missing");
+        PageFakes page;
+        page.values.m_bInteractive = TRUE;  // the print modes come from their list
+        AddSampleLists(page.config);
+        if (missing) page.config.sections.erase(missing->section);
+        Owner owner(100, 100, 600, 300);
+        CVRNSelectDlg dlg(&owner, page.Context());
+        ASSERT_TRUE(dlg.Create(IDD_SELECT_PAGE, &owner));
+        size_t before = Log().size();
+        dlg.InitialDspSetup();
+        if (missing) {
+            ASSERT_EQ(page.texts.messages.size(), 1u);
+            EXPECT_EQ(page.texts.messages[0].kind, MSG_UNEXPECTED_ERROR);
+            EXPECT_EQ(page.texts.messages[0].style, MSG_STYLE_ERROR);
+            EXPECT_EQ(page.host.closes, 1);
+            EXPECT_NE(Log().substr(before).find(LogTag(kSelectSetupTag) + missing->numMissing), std::string::npos)
+                << Log().substr(before);
+        } else {
+            EXPECT_TRUE(page.texts.messages.empty());
+            EXPECT_EQ(page.host.closes, 0);
+        }
+        EXPECT_TRUE(page.host.shown.empty());
+        dlg.DestroyWindow();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names as types: where a message kind, a message style, an icon kind, a button set or a
+// page number is taken, a plain number or a name of another kind does not compile.
+
+TEST(NamesAsTypes, ASwappedArgumentOrAPlainNumberIsRefused) {
+    using std::is_constructible_v;
+    using std::is_convertible_v;
+    using std::is_invocable_v;
+    using Show = decltype(&ITexts::ShowMessage);
+    static_assert(is_invocable_v<Show, ITexts&, TextId, MsgStyle, int>);
+    static_assert(!is_invocable_v<Show, ITexts&, MsgStyle, TextId, int>, "kind and style swapped");
+    static_assert(!is_invocable_v<Show, ITexts&, TextId, int, MsgStyle>, "style and code swapped");
+    static_assert(!is_invocable_v<Show, ITexts&, int, MsgStyle, TextId>, "kind and code swapped");
+    static_assert(!is_invocable_v<decltype(&ICreationPage::ShowMessage), ICreationPage&, TextId, int, int>);
+    static_assert(!is_invocable_v<decltype(&CVRNCreatorApp::ShowMessage), CVRNCreatorApp&, int, MsgStyle, int>);
+
+    static_assert(is_invocable_v<decltype(&IPageHost::ShowPage), IPageHost&, PageId>);
+    static_assert(!is_invocable_v<decltype(&IPageHost::ShowPage), IPageHost&, int>);
+    static_assert(!is_invocable_v<decltype(&CVRNBaseDlg::ChangeChildDlg), CVRNBaseDlg&, int>);
+    static_assert(!is_invocable_v<decltype(&ITexts::GetDlgTitle), ITexts&, TextId>);
+    static_assert(!is_invocable_v<decltype(&MakeProgramPage), int, fw::Wnd*, const PageContext&>);
+
+    using Box = CDlgMsgBox;
+    static_assert(is_constructible_v<Box, ITexts&, std::wstring, MsgBoxIcon, MsgBoxButtons, int, fw::Wnd*>);
+    static_assert(!is_constructible_v<Box, ITexts&, std::wstring, MsgBoxButtons, MsgBoxIcon, int, fw::Wnd*>,
+                  "icon kind and button set swapped");
+    static_assert(!is_constructible_v<Box, ITexts&, std::wstring, int, int, int, fw::Wnd*>);
+    static_assert(!is_invocable_v<decltype(&MsgBoxButtonCount), int>);
+    static_assert(!is_invocable_v<decltype(&MsgBoxButtonResult), MsgBoxIcon, int>);
+    static_assert(!is_invocable_v<decltype(&DescribeMsgBoxButtons), MsgBoxIcon>);
+    static_assert(!is_invocable_v<decltype(&MsgBoxIconResource), MsgBoxButtons>);
+    static_assert(!is_invocable_v<decltype(&MsgBoxIsErrorKind), int>);
+
+    static_assert(!is_convertible_v<int, TextId> && !is_convertible_v<MsgStyle, TextId>);
+    static_assert(!is_convertible_v<PageId, MsgBoxButtons> && !is_convertible_v<MsgBoxIcon, MsgStyle>);
+    SUCCEED();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,9 @@
 // question (the overwrite question: Yes and No, No preselected), three (OK, No, Cancel).
 #include <cstring>
 
-#include "app/VRNCreatorApp.h"
 #include "ui/MessageBox.h"
-
-CVRNCreatorApp theApp;
+#include "ui/RunValues.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -34,18 +33,22 @@ void CALLBACK ActivateShownWindow(HWND, UINT, UINT_PTR timer, DWORD) {
 int main(int argc, char** argv) {
     const char* lang = argc > 1 ? argv[1] : "ENGLISH";
     const char* what = argc > 2 ? argv[2] : "notice";
-    theApp.SetLang(lang);
+    RunValues values;
+    SetRunLang(values, lang);
+    CLanguageTexts texts(values);
     ::SetTimer(nullptr, 0, 200, ActivateShownWindow);
     if (std::strcmp(what, "error") == 0) {
-        theApp.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
+        texts.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
     } else if (std::strcmp(what, "question") == 0) {
-        CDlgMsgBox box(theApp.m_texts, theApp.GetMessageText(MSG_CONFIRM_OVERWRITE, 0), 2, 7, -1, nullptr);
+        CDlgMsgBox box(texts, texts.GetMessageText(MSG_CONFIRM_OVERWRITE, 0), MSGBOX_ICON_QUESTION,
+                       MSGBOX_YES_NO_DEFAULT_NO, kMsgBoxNoTimeout, nullptr);
         box.DoModal();
     } else if (std::strcmp(what, "three") == 0) {
-        CDlgMsgBox box(theApp.m_texts, theApp.GetMessageText(MSG_SERIAL_NO_MISMATCH, 0), 3, 5, -1, nullptr);
+        CDlgMsgBox box(texts, texts.GetMessageText(MSG_SERIAL_NO_MISMATCH, 0), MSGBOX_ICON_HAND, MSGBOX_OK_NO_CANCEL,
+                       kMsgBoxNoTimeout, nullptr);
         box.DoModal();
     } else {
-        theApp.ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
+        texts.ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
     }
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <thread>
 
-#include "app/VRNCreatorApp.h"
 #include "driver/UiDriver.h"
 #include "res/resource.h"
 #include "ui/Catalogue.h"
@@ -23,7 +22,11 @@ inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
 
 namespace {
 
-MsgBoxLayout Layout(int buttons, int textW, int textH, int minW = 112, int minH = 27) {
+// A button set or an icon kind the box does not list, as a number from elsewhere would be.
+constexpr MsgBoxButtons UnlistedSet(int number) { return static_cast<MsgBoxButtons>(number); }
+constexpr MsgBoxIcon UnlistedIcon(int number) { return static_cast<MsgBoxIcon>(number); }
+
+MsgBoxLayout Layout(MsgBoxButtons buttons, int textW, int textH, int minW = 112, int minH = 27) {
     MsgBoxLayout l;
     l.buttons = buttons;
     l.textWidth = textW;
@@ -45,56 +48,58 @@ RECT Item(const MsgBoxLayout& l, MsgBoxPart part) {
 // Layout arithmetic
 
 TEST(MsgBoxLayoutMath, ClientSizeFollowsTextButtonsAndSystemMinimum) {
-    struct Case { int buttons, textW, textH, minW, minH, w, h; } cases[] = {
-        {1, 0, 0, 112, 27, 112, 89},     // empty text, one button: the system minimum wins
-        {1, 0, 0, 90, 100, 102, 100},    // 95 + 7 against a smaller minimum; a taller minimum
-        {7, 600, 48, 112, 27, 675, 108}, // three 16-pixel lines, 600 wide
-        {5, 300, 16, 112, 27, 375, 89},
-        {5, 0, 0, 112, 27, 292, 89},     // three buttons and their margins
-        {0, 0, 0, 112, 27, 112, 57},     // no button: lower minimum height
-        {0, 0, 40, 50, 27, 75, 68},      // text + 28 without buttons
-        {2, 10, 30, 20, 27, 197, 90},    // text + 60 with buttons
-        {99, 0, 0, 0, 0, 102, 89},       // an unlisted set has one button
-        {-1, 0, 0, 0, 0, 102, 89},
+    struct Case { MsgBoxButtons buttons; int textW, textH, minW, minH, w, h; } cases[] = {
+        {MSGBOX_OK, 0, 0, 112, 27, 112, 89},                    // empty text, one button: the system minimum wins
+        {MSGBOX_OK, 0, 0, 90, 100, 102, 100},                   // 95 + 7 against a smaller minimum; a taller minimum
+        {MSGBOX_YES_NO_DEFAULT_NO, 600, 48, 112, 27, 675, 108},  // three 16-pixel lines, 600 wide
+        {MSGBOX_OK_NO_CANCEL, 300, 16, 112, 27, 375, 89},
+        {MSGBOX_OK_NO_CANCEL, 0, 0, 112, 27, 292, 89},          // three buttons and their margins
+        {MSGBOX_NO_BUTTONS, 0, 0, 112, 27, 112, 57},            // no button: lower minimum height
+        {MSGBOX_NO_BUTTONS, 0, 40, 50, 27, 75, 68},             // text + 28 without buttons
+        {MSGBOX_OK_CANCEL, 10, 30, 20, 27, 197, 90},            // text + 60 with buttons
+        {UnlistedSet(99), 0, 0, 0, 0, 102, 89},                 // an unlisted set has one button
+        {UnlistedSet(-1), 0, 0, 0, 0, 102, 89},
     };
     for (const Case& c : cases) {
         SIZE s = MsgBoxClientSize(Layout(c.buttons, c.textW, c.textH, c.minW, c.minH));
         EXPECT_EQ(s.cx, c.w) << "set " << c.buttons << " text " << c.textW;
         EXPECT_EQ(s.cy, c.h) << "set " << c.buttons << " text " << c.textH;
     }
-    EXPECT_EQ(MsgBoxButtonCount(0), 0);
-    for (int set : {1, 3, 8, 99, -1}) EXPECT_EQ(MsgBoxButtonCount(set), 1) << set;
-    for (int set : {2, 4, 6, 7}) EXPECT_EQ(MsgBoxButtonCount(set), 2) << set;
-    EXPECT_EQ(MsgBoxButtonCount(5), 3);
+    EXPECT_EQ(MsgBoxButtonCount(MSGBOX_NO_BUTTONS), 0);
+    for (MsgBoxButtons set : {MSGBOX_OK, MSGBOX_OK_3, UnlistedSet(8), UnlistedSet(99), UnlistedSet(-1)})
+        EXPECT_EQ(MsgBoxButtonCount(set), 1) << set;
+    for (MsgBoxButtons set : {MSGBOX_OK_CANCEL, MSGBOX_YES_NO, MSGBOX_YES_NO_6, MSGBOX_YES_NO_DEFAULT_NO})
+        EXPECT_EQ(MsgBoxButtonCount(set), 2) << set;
+    EXPECT_EQ(MsgBoxButtonCount(MSGBOX_OK_NO_CANCEL), 3);
 }
 
 TEST(MsgBoxLayoutMath, ButtonsAreCentredAtTheBottom) {
     // One button in the empty box of set 1.
-    MsgBoxLayout one = Layout(1, 0, 0);
+    MsgBoxLayout one = Layout(MSGBOX_OK, 0, 0);
     EXPECT_EQ(Item(one, MSGBOX_FIRST), (RECT{12, 57, 100, 78}));
     RECT rc;
     EXPECT_FALSE(MsgBoxItemRect(one, MSGBOX_SECOND, &rc));
     EXPECT_FALSE(MsgBoxItemRect(one, MSGBOX_THIRD, &rc));
 
     // Yes and No of set 7 as a pair under a 600-pixel text of three lines.
-    MsgBoxLayout pair = Layout(7, 600, 48);
+    MsgBoxLayout pair = Layout(MSGBOX_YES_NO_DEFAULT_NO, 600, 48);
     EXPECT_EQ(Item(pair, MSGBOX_FIRST), (RECT{246, 76, 334, 97}));
     EXPECT_EQ(Item(pair, MSGBOX_SECOND), (RECT{341, 76, 429, 97}));
     EXPECT_FALSE(MsgBoxItemRect(pair, MSGBOX_THIRD, &rc));
 
     // Three buttons of set 5 under a 300-pixel text: 48, 143 and 238.
-    MsgBoxLayout three = Layout(5, 300, 16);
+    MsgBoxLayout three = Layout(MSGBOX_OK_NO_CANCEL, 300, 16);
     EXPECT_EQ(Item(three, MSGBOX_FIRST), (RECT{48, 57, 136, 78}));
     EXPECT_EQ(Item(three, MSGBOX_SECOND), (RECT{143, 57, 231, 78}));
     EXPECT_EQ(Item(three, MSGBOX_THIRD), (RECT{238, 57, 326, 78}));
 
     // Set 0: the first button still has its (hidden) place, the others none.
-    MsgBoxLayout none = Layout(0, 0, 0);
+    MsgBoxLayout none = Layout(MSGBOX_NO_BUTTONS, 0, 0);
     EXPECT_EQ(Item(none, MSGBOX_FIRST), (RECT{12, 25, 100, 46}));
     EXPECT_FALSE(MsgBoxItemRect(none, MSGBOX_SECOND, &rc));
 
     // An odd leftover truncates: (113 - 88) / 2 = 12.
-    EXPECT_EQ(Item(Layout(1, 38, 0), MSGBOX_FIRST).left, 12);
+    EXPECT_EQ(Item(Layout(MSGBOX_OK, 38, 0), MSGBOX_FIRST).left, 12);
 }
 
 TEST(MsgBoxLayoutMath, DistancesScaleWithTheDisplayTheMeasuredTextDoesNot) {
@@ -107,7 +112,7 @@ TEST(MsgBoxLayoutMath, DistancesScaleWithTheDisplayTheMeasuredTextDoesNot) {
         {192, {450, 178}, {136, 24, 436, 64}, {42, 114, 218, 156}, {232, 114, 408, 156}},
     };
     for (const Case& c : cases) {
-        MsgBoxLayout l = Layout(7, 300, 40);
+        MsgBoxLayout l = Layout(MSGBOX_YES_NO_DEFAULT_NO, 300, 40);
         l.dpi = c.dpi;
         SIZE s = MsgBoxClientSize(l);
         EXPECT_EQ(s.cx, c.client.cx) << c.dpi;
@@ -119,12 +124,12 @@ TEST(MsgBoxLayoutMath, DistancesScaleWithTheDisplayTheMeasuredTextDoesNot) {
 }
 
 TEST(MsgBoxLayoutMath, TextSitsRightOfTheIcon) {
-    EXPECT_EQ(Item(Layout(1, 250, 45), MSGBOX_TEXT), (RECT{68, 12, 318, 57}));
-    EXPECT_EQ(Item(Layout(0, 0, 0), MSGBOX_TEXT), (RECT{68, 12, 68, 12}));
+    EXPECT_EQ(Item(Layout(MSGBOX_OK, 250, 45), MSGBOX_TEXT), (RECT{68, 12, 318, 57}));
+    EXPECT_EQ(Item(Layout(MSGBOX_NO_BUTTONS, 0, 0), MSGBOX_TEXT), (RECT{68, 12, 68, 12}));
 }
 
 TEST(MsgBoxLayoutMath, WindowAddsTheFrameAndCentresOnTheReference) {
-    MsgBoxLayout l = Layout(1, 0, 0);
+    MsgBoxLayout l = Layout(MSGBOX_OK, 0, 0);
     l.frameLeft = 3;
     l.frameRight = 4;
     l.frameTop = 25;
@@ -146,21 +151,21 @@ TEST(MsgBoxSets, CaptionsFocusDefaultAndResultsOfEverySet) {
     enum { OK = 0, CANCEL = 1, YES = 2, NO = 3, NONE = -1 };
     const int F = IDC_BOX_FIRST, S = IDC_BOX_SECOND, T = IDC_BOX_THIRD;
     struct Case {
-        int set;
+        MsgBoxButtons set;
         int caption[3];
         int focus, def;
         int results[3];  // first, second, third; 0: nothing happens
     } cases[] = {
-        {0, {NONE, NONE, NONE}, 0, 0, {1, 0, 0}},
-        {1, {OK, NONE, NONE}, F, F, {1, 0, 0}},
-        {2, {OK, CANCEL, NONE}, F, 0, {1, 2, 0}},
-        {3, {OK, NONE, NONE}, F, F, {1, 0, 0}},
-        {4, {YES, NO, NONE}, F, 0, {1, 2, 0}},
-        {5, {OK, NO, CANCEL}, F, 0, {1, 4, 2}},
-        {6, {YES, NO, NONE}, F, 0, {1, 2, 0}},
-        {7, {YES, NO, NONE}, S, S, {1, 2, 0}},
-        {8, {OK, NONE, NONE}, F, F, {1, 0, 0}},
-        {-1, {OK, NONE, NONE}, F, F, {1, 0, 0}},
+        {MSGBOX_NO_BUTTONS, {NONE, NONE, NONE}, 0, 0, {1, 0, 0}},
+        {MSGBOX_OK, {OK, NONE, NONE}, F, F, {1, 0, 0}},
+        {MSGBOX_OK_CANCEL, {OK, CANCEL, NONE}, F, 0, {1, 2, 0}},
+        {MSGBOX_OK_3, {OK, NONE, NONE}, F, F, {1, 0, 0}},
+        {MSGBOX_YES_NO, {YES, NO, NONE}, F, 0, {1, 2, 0}},
+        {MSGBOX_OK_NO_CANCEL, {OK, NO, CANCEL}, F, 0, {1, 4, 2}},
+        {MSGBOX_YES_NO_6, {YES, NO, NONE}, F, 0, {1, 2, 0}},
+        {MSGBOX_YES_NO_DEFAULT_NO, {YES, NO, NONE}, S, S, {1, 2, 0}},
+        {UnlistedSet(8), {OK, NONE, NONE}, F, F, {1, 0, 0}},
+        {UnlistedSet(-1), {OK, NONE, NONE}, F, F, {1, 0, 0}},
     };
     for (const Case& c : cases) {
         MsgBoxButtonSet d = DescribeMsgBoxButtons(c.set);
@@ -174,14 +179,18 @@ TEST(MsgBoxSets, CaptionsFocusDefaultAndResultsOfEverySet) {
 }
 
 TEST(MsgBoxSets, IconKindsAndCaptions) {
-    struct Case { int icon; int resource; bool error; } cases[] = {
-        {0, 32516, false}, {1, 32516, false}, {2, 32514, false}, {3, 32513, false},
-        {5, 32513, false}, {4, 32515, true},  {6, 32515, false}, {-1, 32515, false},
+    struct Case { MsgBoxIcon icon; int resource; bool error; } cases[] = {
+        {MSGBOX_ICON_INFORMATION, 32516, false}, {MSGBOX_ICON_INFORMATION_1, 32516, false},
+        {MSGBOX_ICON_QUESTION, 32514, false},    {MSGBOX_ICON_HAND, 32513, false},
+        {MSGBOX_ICON_HAND_5, 32513, false},      {MSGBOX_ICON_EXCLAMATION, 32515, true},
+        {UnlistedIcon(6), 32515, false},         {UnlistedIcon(-1), 32515, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MsgBoxIconResource(c.icon), MAKEINTRESOURCEW(c.resource)) << c.icon;
         EXPECT_EQ(MsgBoxIsErrorKind(c.icon), c.error) << c.icon;
-        CDlgMsgBox box(GetVRNApp()->m_texts, L"", c.icon, 1, -1, nullptr);
+        RunValues values;
+        CLanguageTexts texts(values);
+        CDlgMsgBox box(texts, L"", c.icon, MSGBOX_OK, -1, nullptr);
         EXPECT_EQ(box.m_hIcon, ::LoadIconW(nullptr, MAKEINTRESOURCEW(c.resource))) << c.icon;
     }
 }
@@ -274,9 +283,9 @@ RECT ChildRect(HWND box, int id) {
 bool IsDefault(HWND button) { return (::GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON; }
 
 // Extent of the widest line and the height of all lines, measured independently.
-SIZE MeasureLines(const std::wstring& text) {
+SIZE MeasureLines(const std::wstring& text, const RunValues& values) {
     fw::Font font;
-    font.CreateFontIndirect(MakeLanguageFont(-14, IsJapaneseLang(GetVRNApp()->m_szLang)));
+    font.CreateFontIndirect(MakeLanguageFont(-14, IsJapaneseLang(values.m_szLang)));
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, font.Get());
     TEXTMETRICW tm;
@@ -298,20 +307,18 @@ SIZE MeasureLines(const std::wstring& text) {
     return out;
 }
 
+// The box's texts in the language of the test's own values, English unless changed.
 class MsgBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = GetVRNApp()->m_szLang;
-        GetVRNApp()->SetLang("ENGLISH");
-    }
-    void TearDown() override { GetVRNApp()->SetLang(saved.c_str()); }
-    std::string saved;
+    void SetUp() override { SetRunLang(values, "ENGLISH"); }
+    RunValues values;
+    CLanguageTexts texts{values};
 };
 
 }  // namespace
 
 TEST_F(MsgBoxTest, EmptyTextWithOneButtonIsCentredOnTheScreen) {
-    TestBox box(GetVRNApp()->m_texts, L"", 0, 1, -1, nullptr);
+    TestBox box(texts, L"", MSGBOX_ICON_INFORMATION, MSGBOX_OK, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         const int W = std::max(::GetSystemMetrics(SM_CXMIN), 102), H = std::max(::GetSystemMetrics(SM_CYMIN), 89);
         SIZE client = ClientSize(h);
@@ -340,9 +347,9 @@ TEST_F(MsgBoxTest, EmptyTextWithOneButtonIsCentredOnTheScreen) {
 TEST_F(MsgBoxTest, ThreeLinesWithYesAndNoPreselectingNo) {
     const std::wstring text = L"Data already exists.\n" + std::wstring(60, L'W') + L"\nWould you like to overwrite?";
     for (const wchar_t* press : {L"Yes", L"No"}) {
-        TestBox box(GetVRNApp()->m_texts, text, 2, 7, -1, nullptr);
+        TestBox box(texts, text, MSGBOX_ICON_QUESTION, MSGBOX_YES_NO_DEFAULT_NO, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
-            SIZE lines = MeasureLines(text);
+            SIZE lines = MeasureLines(text, values);
             EXPECT_EQ(box.m_nTextWidth, lines.cx);
             EXPECT_EQ(box.m_nTextHeight, lines.cy);
             const int W = std::max({::GetSystemMetrics(SM_CXMIN), 197, static_cast<int>(lines.cx) + 75});
@@ -380,7 +387,7 @@ TEST_F(MsgBoxTest, ThreeButtonsUnderALongLine) {
     const std::wstring text(50, L'M');
     struct Case { const wchar_t* press; INT_PTR result; } cases[] = {{L"OK", 1}, {L"No", 4}, {L"Cancel", 2}};
     for (const Case& c : cases) {
-        TestBox box(GetVRNApp()->m_texts, text, 4, 5, -1, nullptr);
+        TestBox box(texts, text, MSGBOX_ICON_EXCLAMATION, MSGBOX_OK_NO_CANCEL, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
             const int W = std::max({::GetSystemMetrics(SM_CXMIN), 292, box.m_nTextWidth + 75});
             const int H = ClientSize(h).cy;
@@ -400,19 +407,19 @@ TEST_F(MsgBoxTest, ThreeButtonsUnderALongLine) {
 }
 
 TEST_F(MsgBoxTest, EveryButtonOfEverySet) {
-    struct Case { int set; const wchar_t* captions; int id; INT_PTR result; } cases[] = {
-        {1, L"OK", IDC_BOX_FIRST, 1},
-        {2, L"OK|Cancel", IDC_BOX_FIRST, 1}, {2, L"OK|Cancel", IDC_BOX_SECOND, 2},
-        {3, L"OK", IDC_BOX_FIRST, 1},
-        {4, L"Yes|No", IDC_BOX_FIRST, 1}, {4, L"Yes|No", IDC_BOX_SECOND, 2},
-        {5, L"OK|No|Cancel", IDC_BOX_FIRST, 1}, {5, L"OK|No|Cancel", IDC_BOX_SECOND, 4},
-        {5, L"OK|No|Cancel", IDC_BOX_THIRD, 2},
-        {6, L"Yes|No", IDC_BOX_FIRST, 1}, {6, L"Yes|No", IDC_BOX_SECOND, 2},
-        {7, L"Yes|No", IDC_BOX_FIRST, 1}, {7, L"Yes|No", IDC_BOX_SECOND, 2},
-        {42, L"OK", IDC_BOX_FIRST, 1},
+    struct Case { MsgBoxButtons set; const wchar_t* captions; int id; INT_PTR result; } cases[] = {
+        {MSGBOX_OK, L"OK", IDC_BOX_FIRST, 1},
+        {MSGBOX_OK_CANCEL, L"OK|Cancel", IDC_BOX_FIRST, 1}, {MSGBOX_OK_CANCEL, L"OK|Cancel", IDC_BOX_SECOND, 2},
+        {MSGBOX_OK_3, L"OK", IDC_BOX_FIRST, 1},
+        {MSGBOX_YES_NO, L"Yes|No", IDC_BOX_FIRST, 1}, {MSGBOX_YES_NO, L"Yes|No", IDC_BOX_SECOND, 2},
+        {MSGBOX_OK_NO_CANCEL, L"OK|No|Cancel", IDC_BOX_FIRST, 1}, {MSGBOX_OK_NO_CANCEL, L"OK|No|Cancel", IDC_BOX_SECOND, 4},
+        {MSGBOX_OK_NO_CANCEL, L"OK|No|Cancel", IDC_BOX_THIRD, 2},
+        {MSGBOX_YES_NO_6, L"Yes|No", IDC_BOX_FIRST, 1}, {MSGBOX_YES_NO_6, L"Yes|No", IDC_BOX_SECOND, 2},
+        {MSGBOX_YES_NO_DEFAULT_NO, L"Yes|No", IDC_BOX_FIRST, 1}, {MSGBOX_YES_NO_DEFAULT_NO, L"Yes|No", IDC_BOX_SECOND, 2},
+        {UnlistedSet(42), L"OK", IDC_BOX_FIRST, 1},
     };
     for (const Case& c : cases) {
-        TestBox box(GetVRNApp()->m_texts, L"Choose.", 0, c.set, -1, nullptr);
+        TestBox box(texts, L"Choose.", MSGBOX_ICON_INFORMATION, c.set, -1, nullptr);
         INT_PTR result = RunBox(box, [&](HWND h) {
             ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
             std::wstring joined;
@@ -433,7 +440,7 @@ TEST_F(MsgBoxTest, CentresOnTheOwnersNormalPosition) {
     fw::Wnd owner;
     owner.m_hWnd = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 100, 80, 600, 400, nullptr,
                                      nullptr, nullptr, nullptr);
-    TestBox box(GetVRNApp()->m_texts, L"Centred.", 0, 1, -1, &owner);
+    TestBox box(texts, L"Centred.", MSGBOX_ICON_INFORMATION, MSGBOX_OK, -1, &owner);
     INT_PTR result = RunBox(box, [&](HWND h) {
         EXPECT_EQ(::GetWindow(h, GW_OWNER), owner.m_hWnd);
         EXPECT_FALSE(::IsWindowEnabled(owner.m_hWnd));  // the owner waits while the box is open
@@ -449,7 +456,7 @@ TEST_F(MsgBoxTest, CentresOnTheOwnersNormalPosition) {
 }
 
 TEST_F(MsgBoxTest, TimeOutEndsABoxWithoutButtons) {
-    TestBox box(GetVRNApp()->m_texts, L"Closing by itself.", 0, 0, 300, nullptr);
+    TestBox box(texts, L"Closing by itself.", MSGBOX_ICON_INFORMATION, MSGBOX_NO_BUTTONS, 300, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         for (int id : {IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_THIRD}) EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, id)));
         EXPECT_EQ(ui::WaitBox(::GetCurrentProcessId()).buttons.size(), 0u);
@@ -458,12 +465,12 @@ TEST_F(MsgBoxTest, TimeOutEndsABoxWithoutButtons) {
 }
 
 TEST_F(MsgBoxTest, TimeOutAlsoEndsABoxWithButtons) {
-    TestBox box(GetVRNApp()->m_texts, L"Question?", 2, 4, 300, nullptr);
+    TestBox box(texts, L"Question?", MSGBOX_ICON_QUESTION, MSGBOX_YES_NO, 300, nullptr);
     EXPECT_EQ(RunBox(box, [](HWND) {}), 1);
 }
 
 TEST_F(MsgBoxTest, KeysNeverEndABoxWithoutButtons) {
-    TestBox box(GetVRNApp()->m_texts, L"Only the time-out ends me.", 0, 0, -1, nullptr);
+    TestBox box(texts, L"Only the time-out ends me.", MSGBOX_ICON_INFORMATION, MSGBOX_NO_BUTTONS, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         for (UINT vk : {VK_SPACE, VK_ESCAPE, VK_RETURN}) ui::Key(h, vk);
         ui::SysKey(h, VK_F4);
@@ -474,7 +481,7 @@ TEST_F(MsgBoxTest, KeysNeverEndABoxWithoutButtons) {
 }
 
 TEST_F(MsgBoxTest, EscapeAndAltF4NeverEndABox) {
-    TestBox box(GetVRNApp()->m_texts, L"Answer with a button.", 2, 2, -1, nullptr);
+    TestBox box(texts, L"Answer with a button.", MSGBOX_ICON_QUESTION, MSGBOX_OK_CANCEL, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         HWND focus = ui::Focused(h);
         ui::Key(focus, VK_ESCAPE);
@@ -491,7 +498,7 @@ TEST_F(MsgBoxTest, EscapeAndAltF4NeverEndABox) {
 }
 
 TEST_F(MsgBoxTest, EnterPressesTheFocusedButton) {
-    TestBox box(GetVRNApp()->m_texts, L"Overwrite?", 2, 7, -1, nullptr);
+    TestBox box(texts, L"Overwrite?", MSGBOX_ICON_QUESTION, MSGBOX_YES_NO_DEFAULT_NO, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) { ui::Key(ui::Focused(h), VK_RETURN); });
     EXPECT_EQ(result, 2);  // No is preselected
 }
@@ -504,12 +511,12 @@ TEST_F(MsgBoxTest, ShowMessageInEnglish) {
         EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
         EXPECT_TRUE(seen.Press(L"OK"));
     });
-    GetVRNApp()->ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
+    texts.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
     worker.join();
 }
 
 TEST_F(MsgBoxTest, ShowMessageInJapaneseWithAnErrorCode) {
-    GetVRNApp()->SetLang("JAPANESE");
+    SetRunLang(values, "JAPANESE");
     std::thread worker([] {
         ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
         EXPECT_EQ(seen.caption, L"\uFF1C\u30A8\u30E9\u30FC\uFF1E");
@@ -518,13 +525,13 @@ TEST_F(MsgBoxTest, ShowMessageInJapaneseWithAnErrorCode) {
         EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
         EXPECT_TRUE(seen.Press(L"OK"));
     });
-    GetVRNApp()->ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
+    texts.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, 10003);
     worker.join();
 }
 
 TEST_F(MsgBoxTest, JapaneseButtonCaptions) {
-    GetVRNApp()->SetLang("japanese");
-    TestBox box(GetVRNApp()->m_texts, L"?", 2, 5, -1, nullptr);
+    SetRunLang(values, "japanese");
+    TestBox box(texts, L"?", MSGBOX_ICON_QUESTION, MSGBOX_OK_NO_CANCEL, -1, nullptr);
     INT_PTR result = RunBox(box, [&](HWND h) {
         ui::Box seen = ui::WaitBox(::GetCurrentProcessId());
         EXPECT_EQ(seen.caption, L"\uFF1C\u304A\u77E5\u3089\u305B\uFF1E");

@@ -1,18 +1,15 @@
 // Page switches and message boxes leave no GDI or USER object behind: the real main
 // frame with both pages switches pages and shows the program's own message box many
-// times, and the process's object counts must not grow.
-//
-// Runs from a folder of its own (see ui.cmake): the pages read the sample configuration
-// that the test puts beside the program.
+// times, and the process's object counts must not grow. The pages read the lists of the
+// sample configuration from a configuration in memory (page_fakes.h).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/VRNCreatorApp.h"
 #include "framework/Raii.h"
-#include "log/Folders.h"
+#include "page_fakes.h"
 #include "res/resource.h"
-#include "support/Files.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
 #include "ui/TitleBar.h"
@@ -100,44 +97,27 @@ GuiCounts CountGuiObjects() {
 
 class GuiResources : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() {
-        // The sample configuration beside the program, where the pages read it.
-        ini = GetModuleFolder() + "\\VRNCreator.ini";
-        const std::string sample = testfiles::FromUnixPathA(VRN_CONFIG_DIR) + "\\VRNCreator.ini";
-        ASSERT_TRUE(::CopyFileA(sample.c_str(), ini.c_str(), FALSE));
-        uitest::StartTestLog("ui_resource_tests.log");
-    }
-    static void TearDownTestSuite() {
-        uitest::StopTestLog();
-        ::DeleteFileA(ini.c_str());
-    }
+    static void SetUpTestSuite() { uitest::StartTestLog("ui_resource_tests.log"); }
+    static void TearDownTestSuite() { uitest::StopTestLog(); }
     void SetUp() override {
-        app = GetVRNApp();
-        app->SetLang("ENGLISH");
-        app->m_nMode = GetParam();
-        app->m_nLevel = 0;
-        app->m_nSerialNo = 12345678;
-        app->m_nPrtKey = PRT_KEY_T1;
-        app->m_bInteractive = TRUE;
-    }
-    void TearDown() override {
-        app->m_pMainWnd = nullptr;
-        app->m_nMode = MODE_NORMAL;
+        AddSampleLists(fakes.config);
+        fakes.values.m_nMode = GetParam();
+        fakes.values.m_nLevel = 0;
+        fakes.values.m_nSerialNo = 12345678;
+        fakes.values.m_nPrtKey = PRT_KEY_T1;
+        fakes.values.m_bInteractive = TRUE;
     }
 
-    static std::string ini;
-    CVRNCreatorApp* app = nullptr;
+    PageFakes fakes;
 };
-std::string GuiResources::ini;
 
 }  // namespace
 
 TEST_P(GuiResources, PageSwitchesAndMessageBoxesLeaveNoObjectBehind) {
-    CVRNBaseDlg frame(nullptr, app->MakeFrameContext());
+    CVRNBaseDlg frame(nullptr, fakes.Frame(MakeProgramPage));
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
     ASSERT_TRUE(frame.HasPages());
     frame.CenterWindow();
-    app->m_pMainWnd = &frame;
     ASSERT_TRUE(frame.SetupTitleBar());
     ASSERT_EQ(frame.m_pTitleBar != nullptr, GetParam() == MODE_2);
     frame.ShowWindow(SW_SHOW);
@@ -145,12 +125,12 @@ TEST_P(GuiResources, PageSwitchesAndMessageBoxesLeaveNoObjectBehind) {
     // A page switch, with the language changing now and then (a new font face each
     // time), and one message box shown and ended by its time-out.
     auto round = [&](int i) {
-        app->SetLang(i % 4 < 2 ? "ENGLISH" : "JAPANESE");
+        SetRunLang(fakes.values, i % 4 < 2 ? "ENGLISH" : "JAPANESE");
         frame.ChangeChildDlg(i % 2 ? DLG_CREATION : DLG_SETTINGS);
         ::UpdateWindow(frame.m_hWnd);
         if (frame.m_pTitleBar) ::UpdateWindow(frame.m_pTitleBar->m_hWnd);
         Pump();
-        CDlgMsgBox box(app->m_texts, L"Leak check\nsecond line",
+        CDlgMsgBox box(fakes.texts, L"Leak check\nsecond line",
                        i % 2 ? MSGBOX_ICON_EXCLAMATION : MSGBOX_ICON_INFORMATION, MSGBOX_OK, 1, nullptr);
         EXPECT_EQ(box.DoModal(), MSGBOX_RESULT_FIRST);
         Pump();
