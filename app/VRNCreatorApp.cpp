@@ -1,7 +1,5 @@
 #include "app/VRNCreatorApp.h"
 
-#include <objbase.h>
-
 #include <cstring>
 
 #include "app/CleanupBatch.h"
@@ -9,6 +7,7 @@
 #include "app/FolderTrust.h"
 #include "app/InputDlg.h"
 #include "creation/CreatorDlg.h"
+#include "creation/ScannerLib.h"
 #include "folders/DataRoot.h"
 #include "folders/FileVersion.h"
 #include "folders/FolderWalk.h"
@@ -68,7 +67,10 @@ struct PageMaker {
 };
 const PageMaker kPageMakers[] = {
     {DLG_SETTINGS, [](fw::Wnd* f, const PageContext& c) -> PagePtr { return std::make_unique<CVRNSelectDlg>(f, c); }},
-    {DLG_CREATION, [](fw::Wnd* f, const PageContext& c) -> PagePtr { return std::make_unique<CVRNCreatorDlg>(f, c); }},
+    {DLG_CREATION,
+     [](fw::Wnd* f, const PageContext& c) -> PagePtr {
+         return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
+     }},
 };
 
 }  // namespace
@@ -227,7 +229,7 @@ BOOL CVRNCreatorApp::InitInstance() {
         return FALSE;
     }
 
-    HRESULT hr = ::CoInitialize(nullptr);
+    HRESULT hr = m_com.Init();
     if (hr != S_OK) {
         LogTagged("InitInstance", "COM Initailize Error : Result=%d LastError=%d", static_cast<int>(hr),
                   static_cast<int>(::GetLastError()));
@@ -274,7 +276,7 @@ int CVRNCreatorApp::ExitInstance() {
         LogWhole(CleanupBatchFailedLine(error, batch));
     }
 
-    ::CoUninitialize();
+    m_com.Release();
 
     if (m_pMainDlg) {
         m_pMainDlg.reset();

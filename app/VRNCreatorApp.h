@@ -10,6 +10,7 @@
 #include "app/InstanceLock.h"
 #include "folders/FolderWalk.h"
 #include "framework/App.h"
+#include "framework/ComInit.h"
 #include "framework/Raii.h"
 #include "ui/MainFrame.h"
 #include "ui/Page.h"
@@ -76,6 +77,7 @@ public:
     std::unique_ptr<CPageDlg> MakePage(PageId dlgId, IPageHost& host, fw::Wnd* frame);
 
     CInstanceLock m_lock;  // the single-instance lock
+    fw::ComInit m_com;     // COM of the user-interface thread, for the folder browser
     std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
     // The catalogue in the language and level of this object's values.
     CLanguageTexts m_texts{*this};

@@ -13,7 +13,7 @@
 #include "app/Config.h"
 #include "app/SupportList.h"
 #include "creation/CreationRun.h"
-#include "creation/CreatorDlg.h"
+#include "creation/Destination.h"
 #include "framework/Exceptions.h"
 #include "framework/Raii.h"
 #include "framework/Text.h"

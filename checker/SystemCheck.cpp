@@ -6,7 +6,6 @@
 #include "app/Config.h"
 #include "app/VRNCreatorApp.h"  // ChooseLogFile
 #include "creation/CreationRun.h"
-#include "creation/CreatorDlg.h"
 #include "creation/ScannerLib.h"
 #include "folders/DataRoot.h"
 #include "folders/FileVersion.h"

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "framework/Text.h"
 #include "log/LogLine.h"
@@ -34,23 +35,60 @@ int OffsetCode(int code, int base) {
     return static_cast<int>(shown);
 }
 
-namespace {
-int LibCode(int code) { return OffsetCode(code, kLibCodeBase); }
-int ErrKindCode(int errKind) { return OffsetCode(errKind, kErrKindBase); }
-}  // namespace
-
 TextId PhaseMessageKind(int funcType) {
     if (funcType == FUNC_SCAN_ID) return MSG_ID_FAILED;
     if (funcType == FUNC_SCAN_SCALE) return MSG_LINEARSCALE_FAILED;
     return MSG_CREATION_FAILED;
 }
 
-MessageSpec StartFailureMessage(int funcType, int code) {
-    if (code == PVLX_ERR_COMMUNICATION) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode21};
-    if (code >= PVLX_ERR_SETTINGS_FIRST && code <= PVLX_ERR_SETTINGS_LAST)
-        return {MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0};
-    if (code == PVLX_ERR_COMMUNICATION_2) return {MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, kCommunicationCode104};
-    return {PhaseMessageKind(funcType), MSG_STYLE_ERROR, LibCode(code)};
+namespace {
+
+// Codes with a message of their own, for the call that returns them; the log line still
+// carries the code with its offset. Supporting another return code of the library is one
+// row here (and its case in the test of this map).
+struct CodeRow {
+    LibCall call;
+    int first, last;
+    TextId kind;
+    MsgStyle style;
+    int shown;
+};
+const CodeRow kOwnMessages[] = {
+    {LibCall::Start, PVLX_ERR_COMMUNICATION, PVLX_ERR_COMMUNICATION, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR,
+     kCommunicationCode21},
+    {LibCall::Start, PVLX_ERR_SETTINGS_FIRST, PVLX_ERR_SETTINGS_LAST, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0},
+    {LibCall::Start, PVLX_ERR_COMMUNICATION_2, PVLX_ERR_COMMUNICATION_2, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR,
+     kCommunicationCode104},
+};
+
+// Every other code of a call: its message kind (NO_TEXT: the phase's) with the error style,
+// showing the code with the call's offset, or the call's fixed code.
+struct CallRow {
+    LibCall call;
+    TextId kind;
+    int base;
+    int fixedCode;  // shown in place of the code when not 0
+};
+const CallRow kCalls[] = {
+    {LibCall::Load, NO_TEXT, 0, kLibraryUnusableCode},
+    {LibCall::Start, NO_TEXT, kLibCodeBase, 0},
+    {LibCall::ScanSts, NO_TEXT, kLibCodeBase, 0},
+    {LibCall::ErrorStatus, NO_TEXT, kErrKindBase, 0},
+    {LibCall::GetID, MSG_ID_FAILED, kLibCodeBase, 0},
+    {LibCall::Get, MSG_CREATION_FAILED, kLibCodeBase, 0},
+};
+
+}  // namespace
+
+LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code) {
+    const CallRow* row = &kCalls[0];
+    for (const CallRow& r : kCalls)
+        if (r.call == call) row = &r;
+    const int logged = OffsetCode(code, row->base);
+    for (const CodeRow& c : kOwnMessages)
+        if (c.call == call && code >= c.first && code <= c.last) return {{c.kind, c.style, c.shown}, logged};
+    const TextId kind = row->kind != NO_TEXT ? row->kind : PhaseMessageKind(funcType);
+    return {{kind, MSG_STYLE_ERROR, row->fixedCode ? row->fixedCode : logged}, logged};
 }
 
 std::string ChartIdText(const char* buffer) {
@@ -72,6 +110,15 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
     else if (check.serialNo != serialNo)
         check.result = IdCheck::WrongSerialNo;
     return check;
+}
+
+const char kCreatorSetupTag[] = "CVRNCreatorDlg::InitialDspSetup";
+const char kCreateTag[] = "CVRNCreatorDlg::OnButton2";
+
+int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
+
+std::string InvalidMakeTypeLine(int makeType) {
+    return TaggedLine(kCreateTag, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", makeType);
 }
 
 int FirstPhaseFor(int makeType) {
@@ -135,29 +182,23 @@ int CCreationRun::FunctionStart(int funcType) {
     ScannerLoad load = m_lib.Load();
     if (!load.ok) {
         Log(LibraryUnusableLine(load));
-        m_page.ShowMessage(PhaseMessageKind(funcType), MSG_STYLE_ERROR, kLibraryUnusableCode);
+        Show(LibraryFailureOf(LibCall::Load, funcType, 0).shown);
         return 0;
     }
     if (load.fresh) Log(ScannerLoadedLine(kStartTag, load));
 
     PvlxOpenParam open = {1, 1};
     int code = m_lib.Open(&open);
-    if (code != 0) {
-        // A library that did not open is not closed.
-        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", LibCode(code)));
-        return FailStart(funcType, code);
-    }
+    // A library that did not open is not closed.
+    if (code != 0) return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", false);
 
     PvlxScanParam param;
     std::memset(&param, 0, sizeof param);
     param.nParam1 = 1;
     param.nParam2 = 1;
     code = m_lib.ParamSet(&param);
-    if (code != 0) {
-        Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", LibCode(code)));
-        m_lib.Close();
-        return FailStart(funcType, code);
-    }
+    if (code != 0)
+        return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", true);
 
     const char* startLine = nullptr;
     const char* failLine = nullptr;
@@ -184,11 +225,7 @@ int CCreationRun::FunctionStart(int funcType) {
         Log(TaggedLine(kStartTag, "@@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", funcType));
         return 0;
     }
-    if (code != 0) {
-        Log(TaggedLine(kStartTag, failLine, LibCode(code)));
-        m_lib.Close();
-        return FailStart(funcType, code);
-    }
+    if (code != 0) return FailStartCall(funcType, code, failLine, true);
 
     Log(TaggedLine(kStartTag, "%s", startLine));
     DWORD lastError = 0;
@@ -196,17 +233,23 @@ int CCreationRun::FunctionStart(int funcType) {
     if (timer == 0) {
         Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to SetTimer ( LastError=%d ) @@@", static_cast<int>(lastError)));
         m_lib.Close();
-        return FailStart(funcType, kTimerFailureCode);
+        return FailStart(LibraryFailureOf(LibCall::Start, funcType, kTimerFailureCode));
     }
     m_state.m_nTimerID = timer;
     m_state.m_nFuncType = funcType;
     return 1;
 }
 
-int CCreationRun::FailStart(int funcType, int code) {
-    MessageSpec m = StartFailureMessage(funcType, code);
-    m_page.ShowMessage(m.kind, m.style, m.errorCode);
+int CCreationRun::FailStart(const LibraryFailure& failure) {
+    Show(failure.shown);
     return 0;
+}
+
+int CCreationRun::FailStartCall(int funcType, int code, const char* failLine, bool close) {
+    LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
+    Log(TaggedLine(kStartTag, failLine, failure.logged));
+    if (close) m_lib.Close();
+    return FailStart(failure);
 }
 
 void CCreationRun::FunctionEnd() {
@@ -252,8 +295,9 @@ void CCreationRun::StatusObservationTimer() {
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, LibCode(code));
-        EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", LibCode(code)));
+        LibraryFailure failure = LibraryFailureOf(LibCall::ScanSts, m_state.m_nFuncType, code);
+        Show(failure.shown);
+        EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", failure.logged));
         return;
     }
 
@@ -280,11 +324,13 @@ void CCreationRun::StatusObservationTimer() {
     case PVLX_STS_DATA_READY:
         RetrieveTable(sts.DataSize);
         return;
-    case PVLX_STS_ERROR:
+    case PVLX_STS_ERROR: {
         FunctionEnd();
-        m_page.ShowMessage(PhaseMessageKind(m_state.m_nFuncType), MSG_STYLE_ERROR, ErrKindCode(sts.ErrKind));
-        EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", ErrKindCode(sts.ErrKind)));
+        LibraryFailure failure = LibraryFailureOf(LibCall::ErrorStatus, m_state.m_nFuncType, sts.ErrKind);
+        Show(failure.shown);
+        EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", failure.logged));
         return;
+    }
     default:
         // A status the library does not define: end the run visibly, never leave the page dead.
         FunctionEnd();
@@ -302,8 +348,9 @@ void CCreationRun::EndIdPhase() {
     int code = m_lib.GetID(buffer);
     FunctionEnd();
     if (code != 0) {
-        m_page.ShowMessage(MSG_ID_FAILED, MSG_STYLE_ERROR, LibCode(code));
-        EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", LibCode(code)));
+        LibraryFailure failure = LibraryFailureOf(LibCall::GetID, m_state.m_nFuncType, code);
+        Show(failure.shown);
+        EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", failure.logged));
         return;
     }
     std::string id = ChartIdText(buffer);
@@ -363,16 +410,18 @@ void CCreationRun::EndLinearScalePhase() {
 
 void CCreationRun::RetrieveTable(int32_t dataSize) {
     // An announced size of 0 or less is no table: it ends as a block that cannot be had.
-    void* block = dataSize > 0 ? std::calloc(static_cast<size_t>(dataSize), 1) : nullptr;
+    // Zeroed by calloc, and a size it cannot have gives no block rather than an exception.
+    std::unique_ptr<void, void (*)(void*)> block(
+        dataSize > 0 ? std::calloc(static_cast<size_t>(dataSize), 1) : nullptr, &std::free);
     int code = 0;
     int written = 0;
     if (block) {
-        TableData data = {block, dataSize};
+        TableData data = {block.get(), dataSize};
         code = m_lib.Get(&data);
         // The file gets the size that was allocated, whatever the library did to the record.
-        const TableData allocated = {block, dataSize};
+        const TableData allocated = {block.get(), dataSize};
         if (code == 0) written = m_page.WriteTableFile(allocated);
-        std::free(block);
+        block.reset();
     }
     FunctionEnd();
     if (written) {
@@ -382,8 +431,9 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
         Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
-        m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, LibCode(code));
-        Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", LibCode(code))));
+        LibraryFailure failure = LibraryFailureOf(LibCall::Get, m_state.m_nFuncType, code);
+        Show(failure.shown);
+        Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", failure.logged)));
     } else {
         m_page.ShowMessage(MSG_CREATION_FAILED, MSG_STYLE_ERROR, kTableNotWrittenCode);
         Log(RunEndLine("NG [ Failed to Write File ]"));

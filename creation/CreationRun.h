@@ -79,8 +79,20 @@ int OffsetCode(int code, int base);
 
 // Message kind of a phase's failure: MSG_ID_FAILED, MSG_LINEARSCALE_FAILED, MSG_CREATION_FAILED.
 TextId PhaseMessageKind(int funcType);
-// The message for a failed phase start with a library code (or kTimerFailureCode).
-MessageSpec StartFailureMessage(int funcType, int code);
+
+// The library call that failed: the loading of PVLX.dll, a phase's start (PVLX_Open,
+// PVLX_ParamSet, the start operation, or its status timer with kTimerFailureCode), the
+// status read, an error status (the code is its ErrKind), the ID read, the table read.
+enum class LibCall { Load, Start, ScanSts, ErrorStatus, GetID, Get };
+// What the engineer sees of a failed library call, and the number its log line carries
+// (the code + 10000, an ErrKind + 8000, also where the message shows another code).
+struct LibraryFailure {
+    MessageSpec shown;
+    int logged;
+};
+// The one map from a library's return code to what the engineer sees, for every call of
+// phase `funcType` (the code is not looked at for LibCall::Load).
+LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code);
 
 // The chart ID as the library wrote it into its kChartIdSize-byte buffer; a library that
 // writes no terminating zero yields all kChartIdSize characters and nothing beyond.
@@ -100,6 +112,17 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey);
 // MAKETYPE_FROM_SCALE and MAKETYPE_SCALE_ONLY: linear scale; MAKETYPE_PATTERN_ONLY:
 // pattern); -1 for any other value.
 int FirstPhaseFor(int makeType);
+
+// MakeType from the configuration's value: a missing key or file (-1) counts as 0.
+int EffectiveMakeType(int configValue);
+// Log line of a Create refused for a MakeType that names no run (FirstPhaseFor gives -1);
+// the engineer sees MSG_UNEXPECTED_ERROR.
+std::string InvalidMakeTypeLine(int makeType);
+
+// Log tags of the page's set-up, which loads the library and logs it (ScannerLoadedLine),
+// and of Create, whose refusals end with "=> interupt correction value creation".
+extern const char kCreatorSetupTag[];
+extern const char kCreateTag[];
 
 // End line of a run with its result text (e.g. "OK : Create Data").
 std::string RunEndLine(const std::string& result);
@@ -140,7 +163,12 @@ public:
 private:
     // The pause between two phases; true when the run goes on to the next phase.
     bool PauseBetweenPhases();
-    int FailStart(int funcType, int code);
+    // Shows the failure of a phase's start; returns 0 for FunctionStart.
+    int FailStart(const LibraryFailure& failure);
+    // A library call of a phase's start returned `code`: the log line `failLine` with the
+    // code as logged, the library closed when `close`, then the message.
+    int FailStartCall(int funcType, int code, const char* failLine, bool close);
+    void Show(const MessageSpec& m) { m_page.ShowMessage(m.kind, m.style, m.errorCode); }
     void EndIdPhase();
     void EndLinearScalePhase();
     void RetrieveTable(int32_t dataSize);

@@ -3,16 +3,12 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <cstdlib>
-#include <cstring>
-
+#include "creation/PhasePause.h"
+#include "creation/StatusLine.h"
 #include "creation/TableFile.h"
 #include "folders/DataRoot.h"
 #include "folders/FolderWalk.h"
 #include "folders/ProgramFolder.h"
-#include "framework/FileAttributes.h"
-#include "framework/SystemDll.h"
-#include "framework/TestHooks.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
@@ -20,31 +16,17 @@
 #include "ui/InputRules.h"
 #include "ui/MessageBox.h"
 
-const char kCreatorSetupTag[] = "CVRNCreatorDlg::InitialDspSetup";
-
 namespace {
 
-const char* const kTagSetup = kCreatorSetupTag;
-const char kTagCreate[] = "CVRNCreatorDlg::OnButton2";
 const char kTagQuit[] = "CVRNCreatorDlg::OnButton3";
-
-// Longest file name and status line the page keeps.
-const size_t kMaxNameLength = 255;
-const size_t kMaxStatusLength = 255;
 
 // The questions: question icon, Yes and No with No preselected; Yes is the first button.
 // Any other result (No, a box that could not be shown, a box ended by the program's end) is No.
 const INT_PTR kAnswerYes = MSGBOX_RESULT_FIRST;
 
-// Longest time the pause sleeps without looking for paint messages.
-const DWORD kPaintCheckMs = 50;
-
 // Folder browser: file-system folders only, new dialog style.
 const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
 static_assert(kBrowseFlags == 0x41, "folder browser flags");
-
-// Drives the status line's indicator for the whole process.
-int g_statusCounter = 0;
 
 // Selects the starting folder (the callback's data) once the browser is ready.
 int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM lpData) {
@@ -54,142 +36,8 @@ int CALLBACK BrowseCallbackProc(HWND hwnd, UINT uMsg, LPARAM /*lParam*/, LPARAM 
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// Decisions
-
-TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey) {
-    const char* format = nullptr;
-    if (prtKey == PRT_KEY_T1)
-        format = "%s_%08d.VRN";
-    else if (prtKey == PRT_KEY_T3)
-        format = "%s_%08d.VR3";
-    else
-        return {prtKey == PRT_KEY_T2 ? TableNameKind::NoName : TableNameKind::NotPrintMode, std::string()};
-    std::string name = fw::Format(format, machineType, serialNo);
-    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    return {TableNameKind::Named, name};
-}
-
-bool JoinTablePath(const std::string& folder, const std::string& name, char (&path)[MAX_PATH]) {
-    fw::CopyTruncated(path, sizeof path, folder.c_str());
-    return ::PathAppendA(path, name.c_str()) != FALSE;
-}
-
-bool IsFixedFolderLevel(int level) { return level == LEVEL_SP_FIXED_FOLDER; }
-
-std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
-                             const std::function<std::string(char)>& tempFolder,
-                             const std::function<std::string()>& moduleFolder) {
-    if (IsFixedFolderLevel(level)) return tempFolder(DataDrive(mode));
-    if (!dataPath.empty()) {
-        char folder[MAX_PATH] = {};
-        fw::CopyTruncated(folder, sizeof folder, dataPath.c_str());
-        ::PathRemoveFileSpecA(folder);
-        return folder;
-    }
-    return moduleFolder();
-}
-
-TextId LibraryMark(const ScannerLoad& load) {
-    if (!load.ok) return STS_NO_LIBRARY_MARK;
-    if (!load.simulator.empty()) return STS_SIMULATOR_MARK;
-    return NO_TEXT;
-}
-
-int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
-
-std::string InvalidMakeTypeLine(int makeType) {
-    return TaggedLine(kTagCreate, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", makeType);
-}
-
-const char* StatusIndicator(int counter) {
-    static const char* const kMarks[6] = {"[I   ] ", "[ I  ] ", "[  I ] ", "[   I] ", "[  I ] ", "[ I  ] "};
-    return counter >= 0 && counter < 6 ? kMarks[counter] : "";
-}
-
-TextId BusyStatusText(int status) {
-    switch (status) {
-    case PVLX_STS_SCANNING: return STS_SCANNING_PATTERN;
-    case PVLX_STS_CREATING: return STS_CREATING_CORRECTION;
-    case PVLX_STS_LINEARSCALE: return STS_CREATING_LINEARSCALE;
-    case PVLX_STS_RECOGNIZING: return STS_RECOGNIZING_ID;
-    default: return NO_TEXT;
-    }
-}
-
-std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text) {
-    std::wstring line;
-    if (TextId busy = BusyStatusText(status)) {
-        *counter = (*counter + 1) % 6;
-        line = fw::Widen(StatusIndicator(*counter)) + text(busy) + fw::Widen(fw::Format("%d %%", progress));
-    } else if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR) {
-        line = text(STS_STANDBY);
-    }
-    if (line.size() > kMaxStatusLength) line.resize(kMaxStatusLength);
-    return line;
-}
-
-PhasePause DecidePhasePause(const char* value, DWORD standard) {
-    if (!value || !*value) return {standard, std::string()};
-    const char* tag = "CVRNCreatorDlg::Pause";
-    std::string shown = LogSafeText(value);
-    // Whole milliseconds of at most six digits; a sign, blanks or anything else is refused.
-    bool digits = std::strlen(value) <= 6;
-    for (const char* c = value; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
-    unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
-    if (!digits || ms > kMaxPhasePauseMs)
-        return {standard,
-                TaggedLine(tag, "@@@ ERROR : %s=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
-                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(),
-                           static_cast<unsigned long>(kMaxPhasePauseMs), static_cast<unsigned long>(standard))};
-    if (ms == standard) return {standard, std::string()};
-    return {static_cast<DWORD>(ms),
-            TaggedLine(tag, "Pause between phases is %lu ms ( %s=%s )", ms,
-                       fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str())};
-}
-
-DWORD PhasePauseMs(DWORD standard) {
-    std::string value = fw::TestHookValue(fw::TEST_HOOK_PHASE_PAUSE_MS);
-    PhasePause pause = DecidePhasePause(value.c_str(), standard);
-    if (!pause.note.empty())
-        if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", pause.note.c_str());
-    return pause.ms;
-}
-
-bool PaintOnlyPause(DWORD ms, HWND window) {
-    // Paint messages by their own filters: a filtered PeekMessage leaves every other
-    // message queued and generates no timer message.
-    static const UINT kPaintMessages[] = {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT};
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        for (UINT m : kPaintMessages) {
-            // Bounded: a window that never validates itself must not keep the loop here.
-            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) {
-                // WM_QUIT passes every filter: it belongs to the message loop, and the
-                // program is ending.
-                if (msg.message == WM_QUIT) {
-                    ::PostQuitMessage(static_cast<int>(msg.wParam));
-                    return false;
-                }
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (window && !::IsWindow(window)) return false;
-        DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= ms) return true;
-        DWORD wait = ms - elapsed < kPaintCheckMs ? ms - elapsed : kPaintCheckMs;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// The page
-
-CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context)
-    : CPageDlg(IDD_CREATOR_PAGE, pParent, context),
-      m_pScanner(new CPvlxLibrary()),
-      m_run(*m_pScanner, *this, *this) {}
+CVRNCreatorDlg::CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context, std::unique_ptr<IScannerLib> scanner)
+    : CPageDlg(IDD_CREATOR_PAGE, pParent, context), m_pScanner(std::move(scanner)), m_run(*m_pScanner, *this, *this) {}
 
 CVRNCreatorDlg::~CVRNCreatorDlg() = default;
 
@@ -217,7 +65,7 @@ void CVRNCreatorDlg::InitialDspSetup() {
     if (IsFixedFolderLevel(values.m_nLevel)) {
         // The fixed folder is made by GetTempFolder; the engineer cannot change it. When
         // it cannot be made (its drive is missing) its name is shown all the same, and
-        // Create says so (RefuseMissingFixedFolder).
+        // Create says so (CheckFixedFolderThere).
         if (m_strFolder.empty()) m_strFolder = TempFolderPath(DataRootPath(DataDrive(values.m_nMode)));
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
@@ -235,8 +83,8 @@ void CVRNCreatorDlg::InitialDspSetup() {
     // Loaded now, so that the engineer sees before Create when the library is the
     // simulator or cannot be used; Create tries again and reports a failure itself.
     ScannerLoad load = m_pScanner->Load();
-    if (load.ok && load.fresh) Log(ScannerLoadedLine(kTagSetup, load));
-    if (!load.ok) Log(ScannerFailureLine(kTagSetup, load));
+    if (load.ok && load.fresh) Log(ScannerLoadedLine(kCreatorSetupTag, load));
+    if (!load.ok) Log(ScannerFailureLine(kCreatorSetupTag, load));
     if (TextId mark = LibraryMark(load))
         SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
@@ -248,7 +96,7 @@ BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
         switch (id) {
         case IDC_CRE_BROWSE: OnButton1(); return TRUE;
         case IDC_CRE_CREATE:
-            if (!RefuseMissingFixedFolder()) OnButton2();
+            OnButton2();
             return TRUE;
         case IDC_CRE_QUIT: OnButton3(); return TRUE;
         default: break;
@@ -289,164 +137,149 @@ bool CVRNCreatorDlg::AskYesNo(TextId text) {
     return box.DoModal() == kAnswerYes;
 }
 
-void CVRNCreatorDlg::RefuseDest(const std::string& line, bool focusFolder) {
+void CVRNCreatorDlg::RefuseDest(const DestinationRefusal& refusal) {
     ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-    if (focusFolder) FocusItem(IDC_CRE_FOLDER);
-    Log(line);
-}
-
-void CVRNCreatorDlg::RefuseDestination(const std::string& path, DWORD error) {
-    RefuseDest(TaggedLine(kTagCreate,
-                          "Could not create destination file ( FilePath=%s LastError=%d ) => interupt correction "
-                          "value creation",
-                          path.c_str(), static_cast<int>(error)),
-               true);
+    if (refusal.focusFolder) FocusItem(IDC_CRE_FOLDER);
+    Log(refusal.line);
 }
 
 void CVRNCreatorDlg::OnButton2() {
-    const RunValues& values = Values();
-    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
+    Log(TaggedLine(kCreateTag, "Push \"Create\" Button"));
+    if (!CheckFixedFolderThere()) return;
     UpdateData(TRUE);
+    if (!CheckFolderGiven()) return;
+    if (!CheckMachineTypeName()) return;
+    if (!FormTablePath()) return;
+    if (!OpenDestination()) return;
+    if (!AgreeToOverwrite()) return;
+    if (!ProveDestination()) return;
+    int firstPhase = 0;
+    if (!ReadMakeType(&firstPhase)) return;
+    StartRun(firstPhase);
+}
 
-    if (m_strFolder.empty()) {
-        ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
-        FocusItem(IDC_CRE_FOLDER);
-        Log(TaggedLine(kTagCreate, "Destination folder was not input => interupt correction value creation"));
-        return;
-    }
+bool CVRNCreatorDlg::CheckFolderGiven() {
+    if (!m_strFolder.empty()) return true;
+    RefuseDest(NoFolderRefusal());
+    return false;
+}
 
-    if (!IsUsableMachineTypeName(values.m_szMachineType)) {
-        // The name is the table file's first part: a path in it would put the table
-        // elsewhere, a line break would forge log lines. Refused before anything is scanned.
-        ShowMessage(MSG_INVALID_MACHINE_TYPE, MSG_STYLE_NOTICE, 0);
-        Log(TaggedLine(kTagCreate,
-                       "Machine type name can't be used for a file name ( MachineType=%s ) => interupt correction "
-                       "value creation",
-                       LogSafeText(values.m_szMachineType).c_str()));
-        return;
-    }
+bool CVRNCreatorDlg::CheckMachineTypeName() {
+    const RunValues& values = Values();
+    if (IsUsableMachineTypeName(values.m_szMachineType)) return true;
+    // The name is the table file's first part: a path in it would put the table
+    // elsewhere, a line break would forge log lines. Refused before anything is scanned.
+    ShowMessage(MSG_INVALID_MACHINE_TYPE, MSG_STYLE_NOTICE, 0);
+    Log(TaggedLine(kCreateTag,
+                   "Machine type name can't be used for a file name ( MachineType=%s ) => interupt correction "
+                   "value creation",
+                   LogSafeText(values.m_szMachineType).c_str()));
+    return false;
+}
 
+bool CVRNCreatorDlg::FormTablePath() {
+    const RunValues& values = Values();
     TableName name = MakeTableFileName(values.m_szMachineType, values.m_nSerialNo, values.m_nPrtKey);
-    if (name.kind == TableNameKind::NotPrintMode) return;
+    if (name.kind == TableNameKind::NotPrintMode) return false;
     if (name.kind == TableNameKind::NoName) {
         // Without a name the table would be aimed at the folder itself: refuse it as an
         // unusable selection before anything is asked, made or scanned.
         ShowMessage(SelectionKind(values.m_nMode), MSG_STYLE_NOTICE, 0);
-        Log(TaggedLine(kTagCreate,
+        Log(TaggedLine(kCreateTag,
                        "Print Mode has no table file name ( PrtKey=%d ) => interupt correction value creation",
                        values.m_nPrtKey));
-        return;
+        return false;
     }
     if (!JoinTablePath(m_strFolder, name.name, m_szFilePath)) {
         // Too long for a path: no file of that name can be made.
-        RefuseDestination(m_strFolder + "\\" + name.name, ERROR_FILENAME_EXCED_RANGE);
-        return;
+        RefuseDest(UnwritableRefusal(m_strFolder + "\\" + name.name, ERROR_FILENAME_EXCED_RANGE));
+        return false;
     }
+    return true;
+}
 
-    if (!OpenDestination()) return;
-
-    if (::PathFileExistsA(m_szFilePath)) {
-        if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
-            Log(TaggedLine(kTagCreate,
-                           "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
-                           "correction value creation",
-                           m_szFilePath));
-            m_destFolders.Release();
-            return;
-        }
-        if (!ClearTableMarks(m_place))
-            Log(TaggedLine(kTagCreate, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
-                           static_cast<int>(::GetLastError())));
+bool CVRNCreatorDlg::AgreeToOverwrite() {
+    if (!::PathFileExistsA(m_szFilePath)) return true;
+    if (!AskYesNo(MSG_CONFIRM_OVERWRITE)) {
+        Log(TaggedLine(kCreateTag,
+                       "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
+                       "correction value creation",
+                       m_szFilePath));
+        m_destFolders.Release();
+        return false;
     }
+    if (!ClearTableMarks(m_place))
+        Log(TaggedLine(kCreateTag, "@@@ ERROR : Failed to SetFileAttributes ( LastError=%d ) @@@",
+                       static_cast<int>(::GetLastError())));
+    return true;
+}
 
+bool CVRNCreatorDlg::ProveDestination() {
     // Proved now rather than found after all the phases: the folder must take the table,
     // and what the table replaces must be replaceable.
     std::string failed;
-    if (DWORD error = ProbeTableIn(m_place, &failed)) {
-        m_destFolders.Release();
-        RefuseDestination(failed, error);
-        return;
-    }
+    DWORD error = ProbeTableIn(m_place, &failed);
+    if (!error) return true;
+    m_destFolders.Release();
+    RefuseDest(UnwritableRefusal(failed, error));
+    return false;
+}
 
+bool CVRNCreatorDlg::ReadMakeType(int* firstPhase) {
     m_nMakeType = EffectiveMakeType(Config().GetIniInt("BANDCORRECT", "MAKETYPE"));
-    int first = FirstPhaseFor(m_nMakeType);
-    if (first < 0) {
-        ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
-        Log(InvalidMakeTypeLine(m_nMakeType));
-        return;
-    }
+    *firstPhase = FirstPhaseFor(m_nMakeType);
+    if (*firstPhase >= 0) return true;
+    ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
+    Log(InvalidMakeTypeLine(m_nMakeType));
+    return false;
+}
 
+void CVRNCreatorDlg::StartRun(int firstPhase) {
     EnableOperation(FALSE);
     Log(TaggedLine("", "/////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) ///////////////",
                    m_nMakeType, m_szFilePath));
-    if (!FunctionStart(first)) {
+    if (!FunctionStart(firstPhase)) {
         Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
         EnableOperation(TRUE);
     }
 }
 
 bool CVRNCreatorDlg::OpenDestination() {
-    std::string path = m_szFilePath;
-    size_t slash = path.find_last_of('\\');
-    std::string folder = path.substr(0, slash == 2 ? 3 : slash);
-    m_place.name = path.substr(slash + 1);
+    TablePathParts parts = SplitTablePath(m_szFilePath);
+    m_place.name = parts.name;
     m_destFolders.Release();
-    WalkResult walk = OpenDestinationFolder(folder, &m_destFolders, &m_bDestBelowRoot);
-    switch (walk.refusal) {
-    case WalkRefusal::None:
+    WalkResult walk = OpenDestinationFolder(parts.folder, &m_destFolders, &m_bDestBelowRoot);
+    if (walk.Ok()) {
         m_place.folder = m_destFolders.Last();
-        m_place.folderPath = m_bDestBelowRoot ? m_destFolders.Path() : folder;
+        m_place.folderPath = m_bDestBelowRoot ? m_destFolders.Path() : parts.folder;
         if (m_place.folderPath.size() == 3) m_place.folderPath.pop_back();
         return true;
-    // The shared data root is open to every account: below it, a junction or symbolic link
-    // on the table's way would let anyone send the elevated program's write elsewhere, and a
-    // folder someone else made is theirs to redirect.
-    case WalkRefusal::Link:
-        RefuseDest(TaggedLine(kTagCreate,
-                              "Destination is redirected by a junction or symbolic link ( Path=%s ) => interupt "
-                              "correction value creation",
-                              walk.path.c_str()),
-                   false);
-        break;
-    case WalkRefusal::ForeignOwner:
-        RefuseDest(TaggedLine(kTagCreate,
-                              "Destination folder belongs to another account ( Path=%s ) => interupt correction "
-                              "value creation",
-                              walk.path.c_str()),
-                   false);
-        break;
-    default:
-        RefuseDestination(m_szFilePath, walk.error);
-        break;
     }
+    RefuseDest(WalkRefusalOf(walk, m_szFilePath));
     m_destFolders.Release();
     return false;
 }
 
-bool CVRNCreatorDlg::RefuseMissingFixedFolder() {
+bool CVRNCreatorDlg::CheckFixedFolderThere() {
     const RunValues& values = Values();
-    if (!IsFixedFolderLevel(values.m_nLevel)) return false;
+    if (!IsFixedFolderLevel(values.m_nLevel)) return true;
     // Made anew at each Create: a drive inserted since the page was shown is taken.
     const char drive = DataDrive(values.m_nMode);
-    if (!GetTempFolder(drive).empty()) return false;
+    if (!GetTempFolder(drive).empty()) return true;
     const int error = static_cast<int>(::GetLastError());
     // The drive is there: what is wrong lies on the folder's way (a link, a folder of
     // another account), and Create's own check names it.
     const char top[] = {drive, ':', '\\', '\0'};
-    if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return false;
-    Log(TaggedLine(kTagCreate, "Push \"Create\" Button"));
+    if (::GetFileAttributesA(top) != INVALID_FILE_ATTRIBUTES) return true;
     ShowMessage(MSG_INPUT_DEST_FOLDER, MSG_STYLE_NOTICE, 0);
     // The folder field is disabled at this level.
     FocusItem(IDC_CRE_CREATE);
-    const std::string text = fw::Format(
-        "Fixed destination folder is not available, drive %c: is missing or not ready ( Folder=%s LastError=%d ) "
-        "=> interupt correction value creation",
-        drive, TempFolderPath(DataRootPath(drive)).c_str(), error);
-    Log(TaggedLine(kTagCreate, "%s", text.c_str()));
+    const std::string text = MissingFixedFolderText(drive, TempFolderPath(DataRootPath(drive)), error);
+    Log(TaggedLine(kCreateTag, "%s", text.c_str()));
     // In mode 2 the log lies on the same drive: the event log is then the only trace.
     CLogMgr* log = GetLogMgr();
     if (!log || !log->IsStarted()) ReportErrorEvent("%s", text.c_str());
-    return true;
+    return false;
 }
 
 void CVRNCreatorDlg::OnButton3() {
@@ -506,7 +339,7 @@ void CVRNCreatorDlg::EnableOperation(BOOL enable) {
 
 void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
     ITexts& texts = Texts();
-    m_strStatus = MakeStatusLine(status, progress, &g_statusCounter,
+    m_strStatus = MakeStatusLine(status, progress, &m_statusCounter,
                                  [&texts](TextId id) { return texts.GetMessageText(id, 0); });
     UpdateData(FALSE);
 }

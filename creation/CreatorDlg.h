@@ -1,13 +1,14 @@
 // The creation page: destination folder, Create, and the run's status line. The page
 // carries the run's state and supplies the run's effects (messages, timer, pause, file,
-// configuration, log); the run's decisions are in CCreationRun, and the page's own
-// decisions that need no window are the plain functions below the class.
+// configuration, log); the run's decisions are in CCreationRun, the destination's in
+// Destination.h, the status row's in StatusLine.h, the pause's in PhasePause.h.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "creation/CreationRun.h"
+#include "creation/ScannerLib.h"
+#include "creation/Destination.h"
 #include "creation/TableFile.h"
 #include "folders/FolderWalk.h"
 #include "framework/Window.h"
@@ -15,7 +16,9 @@
 
 class CVRNCreatorDlg : public CPageDlg, public CreationRunState, private ICreationPage {
 public:
-    CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context);
+    // `scanner`: the scanner library the page loads at set-up and runs with (the program's
+    // maker gives the real PVLX.dll, a test a fake).
+    CVRNCreatorDlg(fw::Wnd* pParent, const PageContext& context, std::unique_ptr<IScannerLib> scanner);
     ~CVRNCreatorDlg() override;
 
     // Prepares the page; the main frame calls it each time it shows the page.
@@ -55,25 +58,36 @@ protected:
     void OnButton3();
 
 private:
+    // The steps of Create, in their order. Each refuses Create itself (its message and log
+    // line) and returns false, or returns true for the next step to go on.
+    // At the fixed-folder level: the fixed folder can be had; refused (focus on Create, the
+    // log line naming the folder and the system's error, also in the event log when the log
+    // is not running) when its drive is missing or not ready.
+    bool CheckFixedFolderThere();
+    bool CheckFolderGiven();
+    bool CheckMachineTypeName();
+    bool FormTablePath();
+    // Opens and holds the folder of m_szFilePath for the run (below the data root every
+    // folder on its way is checked: no link, no folder of another account); refuses Create
+    // (message and log line) and returns false when it cannot be had.
+    bool OpenDestination();
+    // An existing table is replaced only after Yes to the question (then its read-only
+    // and hidden marks are cleared).
+    bool AgreeToOverwrite();
+    // The held folder can take the table, and what it replaces can be replaced (ProbeTableIn).
+    bool ProveDestination();
+    // MAKETYPE of the configuration names a run; `firstPhase` is its first phase.
+    bool ReadMakeType(int* firstPhase);
+    // The last step: disables the page and starts the run's first phase.
+    void StartRun(int firstPhase);
+
     // Asks the question `text` (Yes and No, No preselected); true only for Yes.
     bool AskYesNo(TextId text);
     // Quit during a phase asks first; true when the program may close (no phase, or the
     // engineer agreed and the phase has ended).
     bool AgreeToStopRun();
-    // Refuses Create for a destination: the folder message, and the log line `line`
-    // (the reason and "=> interupt correction value creation"); with `focusFolder` the
-    // cursor goes to the folder field.
-    void RefuseDest(const std::string& line, bool focusFolder);
-    // A destination that cannot take the table.
-    void RefuseDestination(const std::string& path, DWORD error);
-    // Opens and holds the folder of m_szFilePath for the run (below the data root every
-    // folder on its way is checked: no link, no folder of another account); refuses Create
-    // (message and log line) and returns false when it cannot be had.
-    bool OpenDestination();
-    // At the fixed-folder level: refuses Create (message, log line naming the folder and
-    // the system's error, focus on Create) when the fixed folder cannot be had, its drive
-    // being missing or not ready; true when refused.
-    bool RefuseMissingFixedFolder();
+    // Refuses Create for a destination: the folder message, the cursor, the log line.
+    void RefuseDest(const DestinationRefusal& refusal);
 
     void ShowMessage(TextId kind, MsgStyle style, int errorCode) override;
     void ShowInfoBox(const std::string& text, const std::string& caption) override;
@@ -95,77 +109,5 @@ private:
     TablePlace m_place{};
     bool m_bDestBelowRoot = false;
     bool m_bEndedBySession = false;  // the end of the session ended the run and closed the library
+    int m_statusCounter = 0;  // position of the status line's moving indicator
 };
-
-// Longest pause between phases that VRN_PHASE_PAUSE_MS may set.
-const DWORD kMaxPhasePauseMs = 60000;
-// Pause between phases for a VRN_PHASE_PAUSE_MS value (null or empty: not set): whole
-// milliseconds 0 to kMaxPhasePauseMs are honoured, anything else keeps `standard`. `note`
-// is the log line when the value changes the pause or is refused, else empty.
-struct PhasePause {
-    DWORD ms;
-    std::string note;
-};
-PhasePause DecidePhasePause(const char* value, DWORD standard);
-// Length of the pause between phases: `standard`, or the milliseconds named by the
-// environment variable VRN_PHASE_PAUSE_MS (for testers; never shown to users). Writes the
-// decision's note to the log.
-DWORD PhasePauseMs(DWORD standard);
-
-// Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
-// only paint messages are handled (and messages other programs send, as any wait for
-// messages does); input, timer ticks and posted commands stay queued until after it.
-// Ends early, with false, when `window` (if given) is destroyed meanwhile (a message sent
-// from outside may close it) or when the program is to end (WM_QUIT, left for the loop).
-bool PaintOnlyPause(DWORD ms, HWND window = nullptr);
-
-// ---------------------------------------------------------------------------------------
-// Decisions of the page that need no window.
-
-// The table file's name for a print mode index: "<type>_<serial 8 digits>.VRN" for 0,
-// ".VR3" for 2 (at most 255 characters). Index 1 has no table file name; any other index
-// is not a print mode at all.
-enum class TableNameKind { Named, NoName, NotPrintMode };
-struct TableName {
-    TableNameKind kind;
-    std::string name;
-};
-TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey);
-
-// The table file's full path: `folder` (at most 259 characters) with `name` appended by the
-// system's path-append rule. False when the result does not fit in a path buffer.
-bool JoinTablePath(const std::string& folder, const std::string& name, char (&path)[MAX_PATH]);
-
-// Destination folder shown when the page is set up. Level 3 takes the fixed temporary
-// folder (`tempFolder('D')` in mode 2, else 'C'); otherwise the folder of the last table
-// written (`dataPath` without its last component); otherwise `moduleFolder()`.
-bool IsFixedFolderLevel(int level);
-std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,
-                             const std::function<std::string(char)>& tempFolder,
-                             const std::function<std::string()>& moduleFolder);
-
-// Mark after "Status" on the page for the library found when the page is set up:
-// STS_NO_LIBRARY_MARK for one that cannot be used (missing, not loadable, an operation
-// lacking), STS_SIMULATOR_MARK for the simulator, NO_TEXT (no mark) for any other.
-TextId LibraryMark(const ScannerLoad& load);
-
-// MakeType from the configuration's value: a missing key or file (-1) counts as 0.
-int EffectiveMakeType(int configValue);
-// Log line of a Create refused for a MakeType that names no run (FirstPhaseFor gives -1);
-// the engineer sees MSG_UNEXPECTED_ERROR.
-std::string InvalidMakeTypeLine(int makeType);
-
-// Log tag of the page's set-up, which loads the library and logs it (ScannerLoadedLine).
-extern const char kCreatorSetupTag[];
-
-// The moving mark of the status line for a counter value 0 to 5: it goes to the right and
-// back, and each ends with a blank.
-const char* StatusIndicator(int counter);
-// Catalogue text of a busy status (PVLX_STS_SCANNING, _CREATING, _LINEARSCALE, _RECOGNIZING),
-// NO_TEXT for every other status.
-TextId BusyStatusText(int status);
-// The status line: for a busy status the counter moves on ((counter + 1) % 6) and the line
-// is the indicator, the status text and "<progress> %"; PVLX_STS_IDLE, _DATA_READY and
-// _ERROR show "Stand-by" and leave the counter; any other status gives an empty line. At
-// most 255 characters.
-std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text);

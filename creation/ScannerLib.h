@@ -12,7 +12,7 @@
 #include "framework/Win.h"
 
 // Return codes of the library that the program tells apart (0 is success; every other
-// code is shown + 10000).
+// code is shown + 10000). What the engineer sees of each: LibraryFailureOf (CreationRun).
 enum : int {
     PVLX_ERR_COMMUNICATION = 21,     // communication error, shown as 9004
     PVLX_ERR_SETTINGS_FIRST = 51,    // 51 to 54: no correction value for these settings

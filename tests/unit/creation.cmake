@@ -14,6 +14,8 @@ target_compile_definitions(creation_library_tests PRIVATE
   DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>" OTHER_BITS_DLL="${VRN_OTHER_BITS_DLL}"
   OTHER_BITS=${VRN_OTHER_BITS})
 
-# The creation page: its decisions as tables, and its real window in the test process.
-vrn_test(NAME creation_page_tests SOURCES creation_page_rules_tests.cpp)
+# The creation page: its decisions as tables (the destination, the status row, the pause's
+# length), and its real window in the test process.
+vrn_test(NAME creation_page_tests
+  SOURCES creation_destination_tests.cpp creation_status_line_tests.cpp creation_phase_pause_tests.cpp)
 vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp RESOURCES GUI)

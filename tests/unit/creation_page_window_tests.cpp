@@ -1,12 +1,14 @@
-// The creation page in its real window, inside the test process: what set-up shows for
-// each start, which controls EnableOperation touches, the status line as the control
-// shows it from the program's start on, and the pause between phases that keeps the
-// windows painted and everything else queued.
+// The creation page in its real window, inside the test process, with an in-process
+// scanner library (creation_fakes.h): what set-up shows for each start, which controls
+// EnableOperation touches, the status line as the control shows it from a fresh page on,
+// and the pause between phases that keeps the windows painted and everything else queued.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "creation/CreatorDlg.h"
+#include "creation/PhasePause.h"
+#include "creation_fakes.h"
 #include "folders/DataRoot.h"
 #include "page_fakes.h"
 #include "res/resource.h"
@@ -22,6 +24,13 @@ struct Owner : fw::Wnd {
     ~Owner() override { ::DestroyWindow(m_hWnd); }
 };
 
+// A scanner library that cannot be loaded, as none lies beside the test program.
+std::unique_ptr<IScannerLib> NoLibrary() {
+    std::unique_ptr<FakeScanner> lib(new FakeScanner());
+    lib->load = ScannerLoad();
+    return std::unique_ptr<IScannerLib>(std::move(lib));
+}
+
 // The run's values of one start.
 struct Start {
     int serialNo = 12345678, prtKey = 0, mode = 0, level = 0;
@@ -32,7 +41,7 @@ class Page : public ::testing::Test {
 protected:
     Owner owner;
     PageFakes fakes;
-    CVRNCreatorDlg page{&owner, fakes.Context()};
+    CVRNCreatorDlg page{&owner, fakes.Context(), NoLibrary()};
 
     void SetUp() override {
         Apply(Start());
@@ -53,7 +62,7 @@ protected:
 
 }  // namespace
 
-// First in this program: the indicator starts from the process's fresh counter.
+// A fresh page's indicator starts from its beginning, whichever test ran before.
 TEST_F(Page, StatusLineShowsTheIndicatorFromTheProgramsStartAndCarriesTheFolder) {
     page.m_strFolder = "C:\\Tables";
     page.UpdateStatusDisplay(6, 0);
@@ -89,7 +98,7 @@ TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start.serialNo << " mode " << c.start.mode << " level " << c.start.level);
         Owner owner;
-        CVRNCreatorDlg page(&owner, fakes.Context());
+        CVRNCreatorDlg page(&owner, fakes.Context(), NoLibrary());
         ASSERT_TRUE(page.Create(IDD_CREATOR_PAGE, &owner));
         Apply(c.start);
         page.InitialDspSetup();
@@ -116,7 +125,7 @@ TEST_F(Page, SetUpReplacesEveryTemplateCaption) {
     page.InitialDspSetup();
     EXPECT_EQ(Text(IDC_CRE_LBL_SERIALNO), L"Serial Number");
     EXPECT_EQ(Text(IDC_CRE_LBL_FOLDER), L"Destination Folder");
-    // No PVLX.dll lies beside the test program: the label says so.
+    // The library cannot be loaded: the label says so.
     EXPECT_EQ(Text(IDC_CRE_LBL_STATUS), L"Status  [NO SCANNER LIBRARY]");
     EXPECT_EQ(Text(IDC_CRE_BROWSE), L"Browse");
     EXPECT_EQ(Text(IDC_CRE_CREATE), L"Create");

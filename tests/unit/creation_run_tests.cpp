@@ -670,3 +670,56 @@ TEST(ChartId, NumbersAreReadAsCDecimalsThatSaturate) {
 }
 
 }  // namespace
+
+TEST(RunDecisions, MissingMakeTypeCountsAsZeroAndOthersStayForTheCheck) {
+    EXPECT_EQ(EffectiveMakeType(-1), 0);
+    for (int value : {0, 1, 2, 3, 4, 5, -2, 99}) EXPECT_EQ(EffectiveMakeType(value), value);
+}
+
+// What the engineer sees for each library call's failure, and the number in its log line.
+TEST(RunDecisions, LibraryCodesMapToWhatTheEngineerSees) {
+    struct Case {
+        LibCall call;
+        int funcType;
+        int code;
+        TextId kind;
+        MsgStyle style;
+        int shown;
+        int logged;
+    } cases[] = {
+        // A phase's start: the communication and settings codes have messages of their own.
+        {LibCall::Start, 0, 21, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9004, 10021},
+        {LibCall::Start, 2, 104, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9005, 10104},
+        {LibCall::Start, 1, 51, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10051},
+        {LibCall::Start, 0, 54, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10054},
+        {LibCall::Start, 0, 50, MSG_ID_FAILED, MSG_STYLE_ERROR, 10050, 10050},
+        {LibCall::Start, 1, 55, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10055, 10055},
+        {LibCall::Start, 2, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        {LibCall::Start, 9, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        {LibCall::Start, 0, kTimerFailureCode, MSG_ID_FAILED, MSG_STYLE_ERROR, 19001, 19001},
+        {LibCall::Start, 0, -1, MSG_ID_FAILED, MSG_STYLE_ERROR, 9999, 9999},
+        // A library that cannot be used: the phase's message with 9006, whatever the code.
+        {LibCall::Load, 0, 0, MSG_ID_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
+        {LibCall::Load, 2, 0, MSG_CREATION_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
+        // After the start the codes are shown + 10000, also 21, 51 to 54 and 104.
+        {LibCall::ScanSts, 1, 21, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10021, 10021},
+        {LibCall::ScanSts, 2, 53, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10053, 10053},
+        {LibCall::GetID, 0, 104, MSG_ID_FAILED, MSG_STYLE_ERROR, 10104, 10104},
+        {LibCall::Get, 0, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        {LibCall::Get, 1, 21, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10021, 10021},
+        // An error status: its ErrKind + 8000 in the phase's message.
+        {LibCall::ErrorStatus, 1, 12, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 8012, 8012},
+        {LibCall::ErrorStatus, 0, 21, MSG_ID_FAILED, MSG_STYLE_ERROR, 8021, 8021},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " phase " << c.funcType << " code "
+                                        << c.code);
+        LibraryFailure f = LibraryFailureOf(c.call, c.funcType, c.code);
+        EXPECT_EQ(f.shown.kind, c.kind);
+        EXPECT_EQ(f.shown.style, c.style);
+        EXPECT_EQ(f.shown.errorCode, c.shown);
+        if (c.call != LibCall::Load) {
+            EXPECT_EQ(f.logged, c.logged);
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "driver/UiDriver.h"
 #include "framework/App.h"
+#include "framework/ComInit.h"
 #include "framework/Exceptions.h"
 #include "framework/Window.h"
 #include "unit/framework_tests_ids.h"
@@ -326,4 +327,50 @@ TEST(FrameworkCreation, AMissingTemplateFailsVisibly) {
     EXPECT_FALSE(modal.m_hWnd);
     EXPECT_FALSE(modal.IsModal());
     EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));  // the owner is not left disabled
+}
+
+// COM's owner answers its own successful initialisation once and a failed one never. Each
+// step's result shows the thread's apartment afterwards: entering the multithreaded one
+// fails while a single-threaded one is left over, and says S_FALSE while it is still held.
+TEST(FrameworkComInit, UninitialisesOnlyWhatItInitialised) {
+    struct Results {
+        HRESULT init = E_FAIL, afterOwner = E_FAIL, inMta = E_FAIL, mtaKept = E_FAIL;
+        HRESULT again = E_FAIL, stillSta = E_FAIL, afterAll = E_FAIL;
+        bool failedHeld = true, againHeld = false;
+    } r;
+    std::thread([&r] {
+        {
+            fw::ComInit com;
+            r.init = com.Init();
+        }
+        r.afterOwner = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // nothing left: S_OK
+        {
+            fw::ComInit com;
+            r.inMta = com.Init();  // another apartment: fails
+            r.failedHeld = com.Initialised();
+        }
+        r.mtaKept = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // still entered: S_FALSE
+        ::CoUninitialize();
+        ::CoUninitialize();
+
+        ::CoInitialize(nullptr);
+        {
+            fw::ComInit com;
+            r.again = com.Init();  // already initialised: S_FALSE, and balanced as well
+            r.againHeld = com.Initialised();
+        }
+        r.stillSta = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ::CoUninitialize();
+        r.afterAll = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(r.afterAll)) ::CoUninitialize();
+    }).join();
+    EXPECT_EQ(r.init, S_OK);
+    EXPECT_EQ(r.afterOwner, S_OK);
+    EXPECT_EQ(r.inMta, RPC_E_CHANGED_MODE);
+    EXPECT_FALSE(r.failedHeld);
+    EXPECT_EQ(r.mtaKept, S_FALSE);
+    EXPECT_EQ(r.again, S_FALSE);
+    EXPECT_TRUE(r.againHeld);
+    EXPECT_EQ(r.stillSta, RPC_E_CHANGED_MODE);
+    EXPECT_EQ(r.afterAll, S_OK);
 }

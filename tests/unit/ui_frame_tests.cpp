@@ -458,7 +458,9 @@ TEST_F(FrameTest, QuitOnEitherPageAsksItsHostToCloseTheProgram) {
          [](fw::Wnd* p, const PageContext& c) { return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(p, c)); },
          IDD_SELECT_PAGE},
         {"CVRNCreatorDlg::OnButton3", IDC_CRE_QUIT,
-         [](fw::Wnd* p, const PageContext& c) { return std::unique_ptr<CPageDlg>(new CVRNCreatorDlg(p, c)); },
+         [](fw::Wnd* p, const PageContext& c) {
+             return std::unique_ptr<CPageDlg>(new CVRNCreatorDlg(p, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary())));
+         },
          IDD_CREATOR_PAGE},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,70 @@
+#include "creation/PhasePause.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/TestHooks.h"
+#include "log/LogLine.h"
+#include "log/LogMgr.h"
+#include "ui/InputRules.h"
+
+namespace {
+
+// Longest time the pause sleeps without looking for paint messages.
+const DWORD kPaintCheckMs = 50;
+
+}  // namespace
+
+PhasePause DecidePhasePause(const char* value, DWORD standard) {
+    if (!value || !*value) return {standard, std::string()};
+    const char* tag = "CVRNCreatorDlg::Pause";
+    std::string shown = LogSafeText(value);
+    // Whole milliseconds of at most six digits; a sign, blanks or anything else is refused.
+    bool digits = std::strlen(value) <= 6;
+    for (const char* c = value; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
+    unsigned long ms = digits ? std::strtoul(value, nullptr, 10) : 0;
+    if (!digits || ms > kMaxPhasePauseMs)
+        return {standard,
+                TaggedLine(tag, "@@@ ERROR : %s=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
+                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(),
+                           static_cast<unsigned long>(kMaxPhasePauseMs), static_cast<unsigned long>(standard))};
+    if (ms == standard) return {standard, std::string()};
+    return {static_cast<DWORD>(ms),
+            TaggedLine(tag, "Pause between phases is %lu ms ( %s=%s )", ms,
+                       fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str())};
+}
+
+DWORD PhasePauseMs(DWORD standard) {
+    std::string value = fw::TestHookValue(fw::TEST_HOOK_PHASE_PAUSE_MS);
+    PhasePause pause = DecidePhasePause(value.c_str(), standard);
+    if (!pause.note.empty())
+        if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", pause.note.c_str());
+    return pause.ms;
+}
+
+bool PaintOnlyPause(DWORD ms, HWND window) {
+    // Paint messages by their own filters: a filtered PeekMessage leaves every other
+    // message queued and generates no timer message.
+    static const UINT kPaintMessages[] = {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT};
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        for (UINT m : kPaintMessages) {
+            // Bounded: a window that never validates itself must not keep the loop here.
+            for (int n = 0; n < 16 && ::PeekMessageW(&msg, nullptr, m, m, PM_REMOVE); ++n) {
+                // WM_QUIT passes every filter: it belongs to the message loop, and the
+                // program is ending.
+                if (msg.message == WM_QUIT) {
+                    ::PostQuitMessage(static_cast<int>(msg.wParam));
+                    return false;
+                }
+                ::DispatchMessageW(&msg);
+            }
+        }
+        if (window && !::IsWindow(window)) return false;
+        DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= ms) return true;
+        DWORD wait = ms - elapsed < kPaintCheckMs ? ms - elapsed : kPaintCheckMs;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
+    }
+}
