@@ -38,7 +38,7 @@ std::string CVRNCreatorApp::GetPrtKeyName() { return PrtKeyName(*this); }
 void CVRNCreatorApp::SetLang(const char* lang) { SetRunLang(*this, lang); }
 
 std::wstring CVRNCreatorApp::GetMessageText(TextId id, int errorCode) { return m_texts.GetMessageText(id, errorCode); }
-std::wstring CVRNCreatorApp::GetDlgTitle(PageId dlgId) { return m_texts.GetDlgTitle(dlgId); }
+std::wstring CVRNCreatorApp::GetDlgTitle(DlgId dlgId) { return m_texts.GetDlgTitle(dlgId); }
 std::wstring CVRNCreatorApp::GetFontFaceName() { return m_texts.GetFontFaceName(); }
 BYTE CVRNCreatorApp::GetFontCharSet() { return m_texts.GetFontCharSet(); }
 void CVRNCreatorApp::SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
@@ -50,7 +50,7 @@ void CVRNCreatorApp::ResetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) {
 void CVRNCreatorApp::ShowMessage(TextId kind, MsgStyle style, int errorCode) { m_texts.ShowMessage(kind, style, errorCode); }
 
 FrameContext CVRNCreatorApp::MakeFrameContext() {
-    return FrameContext{*this, m_texts, [this](PageId dlgId, IPageHost& host, fw::Wnd* frame) {
+    return FrameContext{*this, m_texts, [this](DlgId dlgId, IPageHost& host, fw::Wnd* frame) {
                             return MakePage(dlgId, host, frame);
                         }};
 }
@@ -62,7 +62,7 @@ namespace {
 // The program's pages by number, each made as a child of `f` with the context `c`.
 using PagePtr = std::unique_ptr<CPageDlg>;
 struct PageMaker {
-    PageId id;
+    DlgId id;
     PagePtr (*make)(fw::Wnd* f, const PageContext& c);
 };
 const PageMaker kPageMakers[] = {
@@ -75,13 +75,13 @@ const PageMaker kPageMakers[] = {
 
 }  // namespace
 
-std::unique_ptr<CPageDlg> MakeProgramPage(PageId dlgId, fw::Wnd* frame, const PageContext& context) {
+std::unique_ptr<CPageDlg> MakeProgramPage(DlgId dlgId, fw::Wnd* frame, const PageContext& context) {
     for (const PageMaker& maker : kPageMakers)
         if (maker.id == dlgId) return maker.make(frame, context);
     return nullptr;
 }
 
-std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(PageId dlgId, IPageHost& host, fw::Wnd* frame) {
+std::unique_ptr<CPageDlg> CVRNCreatorApp::MakePage(DlgId dlgId, IPageHost& host, fw::Wnd* frame) {
     return MakeProgramPage(dlgId, frame, MakePageContext(host));
 }
 

@@ -29,7 +29,7 @@ LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkRes
 
 // Makes the program's page `dlgId` (one entry per page in kPageMakers), a child of `frame`
 // with `context`; null for a number that has no page.
-std::unique_ptr<CPageDlg> MakeProgramPage(PageId dlgId, fw::Wnd* frame, const PageContext& context);
+std::unique_ptr<CPageDlg> MakeProgramPage(DlgId dlgId, fw::Wnd* frame, const PageContext& context);
 
 class CVRNCreatorApp : public fw::App, public RunValues, public IConfig {
 public:
@@ -51,7 +51,7 @@ public:
 
     // Catalogue and fonts, in the language of m_szLang (forwarded to m_texts).
     std::wstring GetMessageText(TextId id, int errorCode);
-    std::wstring GetDlgTitle(PageId dlgId);
+    std::wstring GetDlgTitle(DlgId dlgId);
     std::wstring GetFontFaceName();
     BYTE GetFontCharSet();
     void SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight);
@@ -74,7 +74,7 @@ public:
     // What a page hosted by `host` is given.
     PageContext MakePageContext(IPageHost& host);
     // Makes page `dlgId` hosted by `host`, child of `frame` (MakeProgramPage).
-    std::unique_ptr<CPageDlg> MakePage(PageId dlgId, IPageHost& host, fw::Wnd* frame);
+    std::unique_ptr<CPageDlg> MakePage(DlgId dlgId, IPageHost& host, fw::Wnd* frame);
 
     CInstanceLock m_lock;  // the single-instance lock
     fw::ComInit m_com;     // COM of the user-interface thread, for the folder browser

@@ -150,7 +150,7 @@ namespace {
 
 // Each page's title: its catalogue text and its screen number.
 struct PageTitle {
-    PageId page;
+    DlgId page;
     TextId text;
     const wchar_t* screen;
 };
@@ -161,7 +161,7 @@ const PageTitle kPageTitles[] = {
 
 }  // namespace
 
-std::wstring FormatDlgTitle(PageId dlgId, bool japanese, int level) {
+std::wstring FormatDlgTitle(DlgId dlgId, bool japanese, int level) {
     const wchar_t* mark = L"";
     if (level == LEVEL_SP || level == LEVEL_SP_FIXED_FOLDER) mark = L"[SP]";
     else if (level == LEVEL_SP_MARKED) mark = L"[SP] ***";
@@ -178,4 +178,4 @@ std::wstring CLanguageTexts::GetMessageText(TextId id, int errorCode) {
     return FormatCatalogueText(id, Japanese(), errorCode);
 }
 
-std::wstring CLanguageTexts::GetDlgTitle(PageId dlgId) { return FormatDlgTitle(dlgId, Japanese(), m_values.m_nLevel); }
+std::wstring CLanguageTexts::GetDlgTitle(DlgId dlgId) { return FormatDlgTitle(dlgId, Japanese(), m_values.m_nLevel); }

@@ -22,7 +22,7 @@ bool CatalogueTextHasCode(TextId id);
 std::wstring FormatCatalogueText(TextId id, bool japanese, int errorCode);
 
 // Title of a page of the main frame at `level` (kPageTitles); empty for a number that has no page.
-std::wstring FormatDlgTitle(PageId dlgId, bool japanese, int level);
+std::wstring FormatDlgTitle(DlgId dlgId, bool japanese, int level);
 
 // Face of the language font.
 const wchar_t* LanguageFontFace(bool japanese);

@@ -13,7 +13,7 @@ constexpr int kFrameFontHeight = -16;
 // the pages are made, closed and deleted. Everything the frame does to its pages goes
 // through this table.
 struct FramePage {
-    PageId id;
+    DlgId id;
     std::unique_ptr<CPageDlg> CVRNBaseDlg::*member;
 };
 const FramePage kFramePages[] = {
@@ -71,7 +71,7 @@ void CVRNBaseDlg::CreatePages() {
     }
 }
 
-CPageDlg* CVRNBaseDlg::PageOf(PageId dlgId) const {
+CPageDlg* CVRNBaseDlg::PageOf(DlgId dlgId) const {
     for (const FramePage& each : kFramePages)
         if (each.id == dlgId) return PageIn(*this, each);
     return nullptr;
@@ -134,7 +134,7 @@ void CVRNBaseDlg::SetDlgTitle(const std::wstring& title) {
     SetWindowText(title);
 }
 
-void CVRNBaseDlg::ChangeChildDlg(PageId dlgId) {
+void CVRNBaseDlg::ChangeChildDlg(DlgId dlgId) {
     if (!HasPages()) return;
     for (const FramePage& each : kFramePages) PageIn(*this, each)->ShowWindow(SW_HIDE);
 

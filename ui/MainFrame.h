@@ -17,7 +17,7 @@ bool IsRefusedSysCommand(UINT command, int mode);
 
 // Makes (constructs, without its window) the page `dlgId` hosted by `host`, a child of
 // `frame`; null for a page number that has no page.
-using PageFactory = std::function<std::unique_ptr<CPageDlg>(PageId dlgId, IPageHost& host, fw::Wnd* frame)>;
+using PageFactory = std::function<std::unique_ptr<CPageDlg>(DlgId dlgId, IPageHost& host, fw::Wnd* frame)>;
 
 // What the frame is given when it is made.
 struct FrameContext {
@@ -39,10 +39,10 @@ public:
     // Title of the frame and of the title bar.
     void SetDlgTitle(const std::wstring& title);
     // Shows page `dlgId`; a number that has no page hides them all.
-    void ChangeChildDlg(PageId dlgId);
+    void ChangeChildDlg(DlgId dlgId);
 
     // IPageHost: the pages' way to the frame.
-    void ShowPage(PageId dlgId) override { ChangeChildDlg(dlgId); }
+    void ShowPage(DlgId dlgId) override { ChangeChildDlg(dlgId); }
     // WM_CLOSE, posted to this frame.
     void CloseProgram() override;
 
@@ -72,7 +72,7 @@ protected:
 
 private:
     // The page of number `dlgId`; null for a number that has no page or a page not made.
-    CPageDlg* PageOf(PageId dlgId) const;
+    CPageDlg* PageOf(DlgId dlgId) const;
 
     FrameContext m_context;
 };

@@ -14,7 +14,7 @@ class IPageHost {
 public:
     virtual ~IPageHost() = default;
     // Shows page `dlgId` (ChangeChildDlg).
-    virtual void ShowPage(PageId dlgId) = 0;
+    virtual void ShowPage(DlgId dlgId) = 0;
     // Ends the program: WM_CLOSE to the main frame, posted.
     virtual void CloseProgram() = 0;
 };

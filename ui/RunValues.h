@@ -24,8 +24,8 @@ enum RunLevel : int {
     LEVEL_SP_MARKED = 4,        // title mark "[SP] ***"
 };
 
-// Page numbers of the main frame (DlgId in its log line). A third page is one more name here.
-enum PageId : int { DLG_SETTINGS = 0, DLG_CREATION = 1 };
+// Page numbers of the main frame, as its log line names them (DlgId=). A third page is one more name here.
+enum DlgId : int { DLG_SETTINGS = 0, DLG_CREATION = 1 };
 
 // Print mode index (m_nPrtKey): an index into m_arrPrtKeyName, or none.
 enum PrtKey : int { PRT_KEY_NONE = -1, PRT_KEY_T1 = 0, PRT_KEY_T2 = 1, PRT_KEY_T3 = 2, PRT_KEY_COUNT = 3 };

@@ -20,7 +20,7 @@ public:
     virtual ~ITexts() = default;
     virtual std::wstring GetMessageText(TextId id, int errorCode) = 0;
     // Title of page `dlgId` with the level's mark.
-    virtual std::wstring GetDlgTitle(PageId dlgId) = 0;
+    virtual std::wstring GetDlgTitle(DlgId dlgId) = 0;
     virtual std::wstring GetFontFaceName() = 0;
     virtual BYTE GetFontCharSet() = 0;
     // Creates the language font of height `nHeight` (at 96 dpi) in `pFont` and gives it to
@@ -36,7 +36,7 @@ class CLanguageTexts : public ITexts {
 public:
     explicit CLanguageTexts(const RunValues& values) : m_values(values) {}
     std::wstring GetMessageText(TextId id, int errorCode) override;
-    std::wstring GetDlgTitle(PageId dlgId) override;
+    std::wstring GetDlgTitle(DlgId dlgId) override;
     std::wstring GetFontFaceName() override;
     BYTE GetFontCharSet() override;
     void SetDlgFont(fw::Wnd* pWnd, fw::Font* pFont, int nHeight) override;

@@ -14,9 +14,9 @@
 #include "ui/Page.h"
 
 struct RecordingHost : IPageHost {
-    std::vector<PageId> shown;  // ShowPage calls, in order
+    std::vector<DlgId> shown;  // ShowPage calls, in order
     int closes = 0;             // CloseProgram calls
-    void ShowPage(PageId dlgId) override { shown.push_back(dlgId); }
+    void ShowPage(DlgId dlgId) override { shown.push_back(dlgId); }
     void CloseProgram() override { ++closes; }
 };
 
@@ -86,9 +86,9 @@ struct PageFakes {
 
     // What a frame is given: these values and texts, and pages made by `make` (for the
     // program's pages MakeProgramPage) with the frame as their host.
-    using PageMaker = std::unique_ptr<CPageDlg> (*)(PageId, fw::Wnd*, const PageContext&);
+    using PageMaker = std::unique_ptr<CPageDlg> (*)(DlgId, fw::Wnd*, const PageContext&);
     FrameContext Frame(PageMaker make) {
-        return FrameContext{values, texts, [this, make](PageId dlgId, IPageHost& frameHost, fw::Wnd* frame) {
+        return FrameContext{values, texts, [this, make](DlgId dlgId, IPageHost& frameHost, fw::Wnd* frame) {
                                 return make(dlgId, frame, Context(frameHost));
                             }};
     }

@@ -15,7 +15,7 @@ namespace {
 // become text numbers in one place.
 TextId Number(unsigned number) { return static_cast<TextId>(number); }
 // A number that no page has.
-PageId NoPage(int number) { return static_cast<PageId>(number); }
+DlgId NoPage(int number) { return static_cast<DlgId>(number); }
 
 struct Expected {
     unsigned number;

@@ -249,7 +249,7 @@ struct Frame {
 };
 
 // A number that no page has.
-const PageId kNoPage = static_cast<PageId>(2);
+const DlgId kNoPage = static_cast<DlgId>(2);
 
 // A frame whose pages cannot be made.
 class FailingFrame : public CVRNBaseDlg {
@@ -407,18 +407,18 @@ public:
 };
 
 TEST_F(FrameTest, PagesComeFromTheMakerAndReachTheFrameOnlyThroughTheirHost) {
-    std::vector<PageId> made;
+    std::vector<DlgId> made;
     FrameContext context = fakes.Frame(MakeProgramPage);
-    context.makePage = [&](PageId dlgId, IPageHost& host, fw::Wnd* frame) {
+    context.makePage = [&](DlgId dlgId, IPageHost& host, fw::Wnd* frame) {
         made.push_back(dlgId);
         UINT id = dlgId == DLG_SETTINGS ? IDD_SELECT_PAGE : IDD_CREATOR_PAGE;
         return std::unique_ptr<CPageDlg>(new CountingPage(id, frame, fakes.Context(host)));
     };
     CVRNBaseDlg frame(nullptr, context);
     ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
-    EXPECT_EQ(made, (std::vector<PageId>{DLG_SETTINGS, DLG_CREATION}));
+    EXPECT_EQ(made, (std::vector<DlgId>{DLG_SETTINGS, DLG_CREATION}));
     // Every page the frame asks for has its maker in the program and its title.
-    for (PageId dlgId : made) {
+    for (DlgId dlgId : made) {
         EXPECT_TRUE(MakeProgramPage(dlgId, nullptr, fakes.Context())) << dlgId;
         EXPECT_FALSE(FormatDlgTitle(dlgId, false, 0).empty()) << dlgId;
     }
@@ -529,7 +529,7 @@ TEST(NamesAsTypes, ASwappedArgumentOrAPlainNumberIsRefused) {
     static_assert(!is_invocable_v<decltype(&ICreationPage::ShowMessage), ICreationPage&, TextId, int, int>);
     static_assert(!is_invocable_v<decltype(&CVRNCreatorApp::ShowMessage), CVRNCreatorApp&, int, MsgStyle, int>);
 
-    static_assert(is_invocable_v<decltype(&IPageHost::ShowPage), IPageHost&, PageId>);
+    static_assert(is_invocable_v<decltype(&IPageHost::ShowPage), IPageHost&, DlgId>);
     static_assert(!is_invocable_v<decltype(&IPageHost::ShowPage), IPageHost&, int>);
     static_assert(!is_invocable_v<decltype(&CVRNBaseDlg::ChangeChildDlg), CVRNBaseDlg&, int>);
     static_assert(!is_invocable_v<decltype(&ITexts::GetDlgTitle), ITexts&, TextId>);
@@ -547,7 +547,7 @@ TEST(NamesAsTypes, ASwappedArgumentOrAPlainNumberIsRefused) {
     static_assert(!is_invocable_v<decltype(&MsgBoxIsErrorKind), int>);
 
     static_assert(!is_convertible_v<int, TextId> && !is_convertible_v<MsgStyle, TextId>);
-    static_assert(!is_convertible_v<PageId, MsgBoxButtons> && !is_convertible_v<MsgBoxIcon, MsgStyle>);
+    static_assert(!is_convertible_v<DlgId, MsgBoxButtons> && !is_convertible_v<MsgBoxIcon, MsgStyle>);
     SUCCEED();
 }
 
