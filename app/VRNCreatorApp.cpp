@@ -65,12 +65,13 @@ struct PageMaker {
     DlgId id;
     PagePtr (*make)(fw::Wnd* f, const PageContext& c);
 };
+PagePtr MakeSettingsPage(fw::Wnd* f, const PageContext& c) { return std::make_unique<CVRNSelectDlg>(f, c); }
+PagePtr MakeCreationPage(fw::Wnd* f, const PageContext& c) {
+    return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
+}
 const PageMaker kPageMakers[] = {
-    {DLG_SETTINGS, [](fw::Wnd* f, const PageContext& c) -> PagePtr { return std::make_unique<CVRNSelectDlg>(f, c); }},
-    {DLG_CREATION,
-     [](fw::Wnd* f, const PageContext& c) -> PagePtr {
-         return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
-     }},
+    {DLG_SETTINGS, MakeSettingsPage},
+    {DLG_CREATION, MakeCreationPage},
 };
 
 }  // namespace
