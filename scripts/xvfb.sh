@@ -6,10 +6,15 @@ start_private_display() {
   local base=${VRN_DISPLAY_BASE:-90}
   for n in $(seq "$base" $((base + 29))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    # A display served already, e.g. by an X server of another root (its socket is an
+    # abstract one, shared, while its lock file is not): not ours to use.
+    xdpyinfo -display ":$n" >/dev/null 2>&1 && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     VRN_XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do
+      # Answered by our own server only: one that could not take the display has ended.
+      kill -0 "$VRN_XVFB_PID" 2>/dev/null || break
       xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && return 0
       sleep 0.1
     done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The required registrations of cmake/Areas.cmake on a scratch test folder: configured
-# with the host's cmake (no compiler, no Wine), each planted fault must fail the configure
-# step naming the file, and the folder as registered must pass.
+# with the host's cmake and Ninja (no compiler, no Wine; a minimal Debian has no make),
+# each planted fault must fail the configure step naming the file, and the folder as
+# registered must pass.
 #   registration_check.sh <source folder>
 set -euo pipefail
 src=$1
@@ -27,7 +28,7 @@ CMAKE
 # expect <pass|fail> <what> [text the failure must name]
 expect() {
   local want=$1 what=$2 names=${3:-} out rc=0
-  out=$(cmake -S "$work/t" -B "$work/t/build" 2>&1) || rc=$?
+  out=$(cmake -G Ninja -S "$work/t" -B "$work/t/build" 2>&1) || rc=$?
   if [ "$want" = pass ] && [ $rc -ne 0 ]; then
     echo "FAIL: $what: the configure step failed:"; echo "$out"; failures=$((failures + 1))
   elif [ "$want" = fail ] && { [ $rc -eq 0 ] || ! grep -qF -- "$names" <<<"$out"; }; then
