@@ -328,8 +328,11 @@ TEST(CreationPage, BrowseOpensOnTheCurrentFolderAndTakesTheChoice) {
         tree = ::FindWindowExW(dlg, nullptr, L"SysTreeView32", nullptr);
         return tree && ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0;
     }));
+    // The key is posted and the OK click is sent, which would come first: wait until the
+    // tree has moved its selection.
+    const LRESULT before = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
     ui::Key(tree, VK_LEFT);
-    ::Sleep(300);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != before; }));
     ui::Click(ui::Item(dlg, IDOK));
     EXPECT_TRUE(ui::WaitGone(dlg));
     EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r[IDC_CRE_FOLDER]) == r.s.Folder(); }))

@@ -330,6 +330,8 @@ TEST(FieldTrust, ThePauseKeepsThePagePaintedAndHoldsAClickUntilItsEnd) {
 
     // A click waits for the pause's end: its question comes up in the next phase.
     ui::Click(r[IDC_CRE_QUIT]);
+    // No state to wait for: the question must not come during the pause, and an absence
+    // is seen only over a span of it.
     ::Sleep(500);
     EXPECT_FALSE(WaitBox(r.Pid(), 0).hwnd);
     EXPECT_TRUE(paused());
