@@ -34,7 +34,10 @@ done
 # program only its target (with what it depends on); a script test has no target of its
 # own, so everything is built for it.
 for arch in "${archs[@]}"; do
-  if [ -n "$program" ] && ninja -C "build/$arch" -t targets all | grep -q "^$program: "; then
+  # The target list is read whole first: grep -q ending the pipe early fails it under
+  # pipefail, and --program must never fall back to the full build.
+  if [ -n "$program" ] && ninja -C "build/$arch" -t targets all >"build/$arch/.targets" &&
+    grep -q "^$program: " "build/$arch/.targets"; then
     cmake --build "build/$arch" --target "$program"
   else
     cmake --build "build/$arch"
