@@ -266,15 +266,15 @@ TEST(Checker, LinksPlantedInTheTemporaryFolderLeadNowhere) {
     UseVendorLibrary(s);
     const std::wstring temp = s.Path(L"..\\check-temp");
     const std::wstring victim = s.Path(L"..\\check-victim");
-    for (const std::wstring& f : {temp, victim}) {
-        RemoveTree(f);
-        ASSERT_TRUE(::CreateDirectoryW(f.c_str(), nullptr));
-    }
+    // Left from an earlier run, removed on the host, which follows no link.
+    ASSERT_TRUE(Host(s, "rm -rf '" + UnixPath(temp) + "' '" + UnixPath(victim) + "'"));
+    for (const std::wstring& f : {temp, victim}) ASSERT_TRUE(::CreateDirectoryW(f.c_str(), nullptr));
     // Named like the setting files the check tries for every combination.
     WriteFile(victim + L"\\PVLXScan.ini", "victim's scan");
     WriteFile(victim + L"\\PVLXStitch.ini", "victim's stitch");
 
     bool planted = false;
+    std::set<std::wstring> links;
     ConsoleRun run = RunConsole(
         s.Path(L"VRNCheck.exe"), L"", Cwd(), {L"TEMP=" + temp, L"TMP=" + temp}, [&](DWORD pid) {
             const std::string from = std::to_string(pid > 512 ? pid - 512 : 4);
@@ -283,9 +283,10 @@ TEST(Checker, LinksPlantedInTheTemporaryFolderLeadNowhere) {
                                   "'/VRNCheck-$i; done");
             const DWORD own = ::GetFileAttributesW((temp + L"\\VRNCheck-" + std::to_wstring(pid)).c_str());
             planted = planted && own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
+            links = Names(temp);
         });
     ASSERT_TRUE(planted);
-    const std::set<std::wstring> links = Names(temp);
+    EXPECT_GT(links.size(), 100u);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     // The settings tree was judged.
     EXPECT_NE(run.output.find(": Next copies PVLXScan.ini"), std::string::npos) << run.output;
