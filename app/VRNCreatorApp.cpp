@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/FolderTrust.h"
 #include "app/InputDlg.h"
+#include "app/SettingsTrust.h"
 #include "creation/CreatorDlg.h"
 #include "creation/ScannerLib.h"
 #include "folders/DataRoot.h"
@@ -65,7 +66,9 @@ struct PageMaker {
     DlgId id;
     PagePtr (*make)(fw::Wnd* f, const PageContext& c);
 };
-PagePtr MakeSettingsPage(fw::Wnd* f, const PageContext& c) { return std::make_unique<CVRNSelectDlg>(f, c); }
+PagePtr MakeSettingsPage(fw::Wnd* f, const PageContext& c) {
+    return std::make_unique<CVRNSelectDlg>(f, c, ProgramSettingsTrust());
+}
 PagePtr MakeCreationPage(fw::Wnd* f, const PageContext& c) {
     return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/Config.h"
+#include "app/SettingsTrust.h"
 #include "app/SupportList.h"
 #include "creation/CreationRun.h"
 #include "creation/Destination.h"
@@ -480,21 +481,11 @@ void CheckDataPath(IConfig& config, CheckReport& report) {
 
 namespace {
 
-// The settings page's file system for Next, with the copy tried into a scratch folder of
-// the checker instead of the program folder: the source is read as the copy reads it.
-class TrialCopyFiles : public ISettingsFiles {
+// The settings page's file system for Next, with nothing copied: each file is opened for
+// reading as the copy reads it, and a folder in the way of its copy is found by name.
+// Nothing is made, written, changed or deleted.
+class TrialFiles : public ISettingsFiles {
 public:
-    TrialCopyFiles() {
-        char temp[MAX_PATH] = {};
-        DWORD n = ::GetTempPathA(sizeof temp, temp);
-        if (n == 0 || n >= sizeof temp) return;
-        m_scratch = fw::Format("%sVRNCheck-%lu", temp, static_cast<unsigned long>(::GetCurrentProcessId()));
-        if (!::CreateDirectoryA(m_scratch.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            m_scratch.clear();
-    }
-    ~TrialCopyFiles() override {
-        if (!m_scratch.empty()) ::RemoveDirectoryA(m_scratch.c_str());
-    }
     bool List(const std::string& pattern, std::vector<std::string>* names) override {
         return SystemSettingsFiles().List(pattern, names);
     }
@@ -503,7 +494,7 @@ public:
     }
     DWORD Attributes(const std::string& path, DWORD* error) override {
         DWORD attributes = SystemSettingsFiles().Attributes(path, error);
-        if (attributes == INVALID_FILE_ATTRIBUTES) lastError = *error;
+        if (attributes == INVALID_FILE_ATTRIBUTES) Note(*error);
         return attributes;
     }
     bool Copy(const std::string& source, const std::string& destination, DWORD* error, BOOL* cleared) override {
@@ -514,35 +505,47 @@ public:
             *error = ERROR_ACCESS_DENIED;
             return false;
         }
-        if (m_scratch.empty()) {
-            *error = ERROR_PATH_NOT_FOUND;
+        // The copy's own open of its source: a subfolder or a file held by another
+        // program fails here as it fails there.
+        fw::Handle file(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) {
+            *error = ::GetLastError();
+            Note(*error);
             return false;
         }
         const char* name = std::strrchr(destination.c_str(), '\\');
-        std::string trial = m_scratch + "\\" + (name ? name + 1 : destination.c_str());
-        if (!::CopyFileA(source.c_str(), trial.c_str(), FALSE)) {
-            *error = lastError = ::GetLastError();
-            return false;
-        }
-        ::SetFileAttributesA(trial.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(trial.c_str());
-        copied.push_back(name ? name + 1 : destination);
+        const std::string fileName = name ? name + 1 : destination;
+        copied.push_back(fileName);
+        if (existing != INVALID_FILE_ATTRIBUTES) replaced.push_back(fileName);
         return true;
+    }
+    // The judge of `trust`, noting what this account may not read.
+    SettingsTrust Noting(const SettingsTrust& trust) {
+        return [this, trust](const std::string& path, bool isFile) {
+            std::string rule = trust(path, isFile);
+            if (rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED)))
+                Note(ERROR_ACCESS_DENIED);
+            return rule;
+        };
     }
 
     std::vector<std::string> copied;
-    DWORD lastError = 0;  // of the last source that could not be read
+    std::vector<std::string> replaced;  // of the program folder
+    bool denied = false;                // something could not be read for want of rights
 
 private:
-    std::string m_scratch;
+    void Note(DWORD error) { denied = denied || error == ERROR_ACCESS_DENIED; }
 };
 
 }  // namespace
 
-void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, CheckReport& report) {
+void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, const SecurityReader& read,
+                       CheckReport& report) {
     ReadList scanners = ReadSection(config, kScannerSection, false);
     ReadList widths = ReadSection(config, kWidthSection, false);
     ReadList prtModes = ReadSection(config, kPrtModeSection, true);
+    const SettingsTrust trust = SettingsTrustOf(who.runningUser, read);
 
     // The print modes the page offers when the machine type is typed in, and those only a
     // start with /PRT= reaches (an entry of its index is listed).
@@ -563,14 +566,19 @@ void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker
             for (const std::string& width : widths.entries.items) {
                 if (!IsSettingsFolderName(width)) continue;
                 const std::string where = folder + "\\Settings\\" + prt + "\\" + scanner + "\\" + width;
-                TrialCopyFiles files;
-                SettingsCopy copy = CopySettingsFor(folder, prt, scanner, width, files);
+                TrialFiles files;
+                SettingsCopy copy = CopySettingsFor(folder, prt, scanner, width, files, files.Noting(trust));
                 if (copy.ok) {
-                    report.Ok(where, files.copied.empty() ? std::string("Next copies nothing (the folder is empty).")
-                                                          : "Next copies " + Join(files.copied) + ".");
+                    if (files.copied.empty()) {
+                        report.Ok(where, "Next copies nothing (the folder is empty).");
+                        continue;
+                    }
+                    std::string what = "Next copies " + Join(files.copied);
+                    if (!files.replaced.empty()) what += "; it replaces the program folder's " + Join(files.replaced);
+                    report.Ok(where, what + ".");
                     continue;
                 }
-                if (files.lastError == ERROR_ACCESS_DENIED && !who.elevated) {
+                if (files.denied && !who.elevated) {
                     report.Warning(where, "this account may not read it: run VRNCheck.exe as an administrator to "
                                           "check it.");
                     continue;
@@ -598,5 +606,5 @@ void CheckConfiguration(const std::string& folder, const Checker& who, CheckRepo
     CheckListSections(config, path, report);
     CheckMakeType(config, report);
     CheckDataPath(config, report);
-    CheckSettingsTree(folder, config, who, report);
+    CheckSettingsTree(folder, config, who, FileSecurityReader(), report);
 }

@@ -72,9 +72,11 @@ void CheckListSections(IConfig& config, const std::string& iniPath, CheckReport&
 void CheckMakeType(IConfig& config, CheckReport& report);
 // [DATA_PATH] PATH as the creation page presets its folder from it.
 void CheckDataPath(IConfig& config, CheckReport& report);
-// Every combination the settings page offers: what its Next would copy or why it refuses.
-// The copy is tried into a scratch folder of the checker, never into the program folder.
-void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, CheckReport& report);
+// Every combination the settings page offers: what its Next would copy (and which files of
+// the program folder it replaces) or why it refuses, judged by Next's own rules with the
+// access lists of `read`. Nothing is copied: each file is only opened for reading.
+void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, const SecurityReader& read,
+                       CheckReport& report);
 
 // PVLX.dll beside VRNCreator.exe: its architecture, then loaded as the program loads it
 // (the nine operations, the simulator's identity); nothing else of it is called.

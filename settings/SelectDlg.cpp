@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <utility>
 #include <vector>
 
 #include "folders/ProgramFolder.h"
@@ -25,8 +26,8 @@ const char* const kLangItems[] = {"ENGLISH", "JAPANESE"};
 
 }  // namespace
 
-CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context)
-    : CPageDlg(IDD_SELECT_PAGE, pParent, context) {}
+CVRNSelectDlg::CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context, SettingsTrust trust)
+    : CPageDlg(IDD_SELECT_PAGE, pParent, context), m_trust(std::move(trust)) {}
 CVRNSelectDlg::~CVRNSelectDlg() = default;
 
 void CVRNSelectDlg::DoDataExchange(BOOL) {
@@ -218,7 +219,8 @@ void CVRNSelectDlg::OnButtonOk() {
 void CVRNSelectDlg::OnButtonEnd() { QuitProgram(kTagEnd); }
 
 bool CVRNSelectDlg::CopySettingFiles(const std::string& scanner, const std::string& width) {
-    SettingsCopy copy = CopySettingsFor(GetModuleFolder(), PrtKeyName(Values()), scanner, width, SystemSettingsFiles());
+    SettingsCopy copy =
+        CopySettingsFor(GetModuleFolder(), PrtKeyName(Values()), scanner, width, SystemSettingsFiles(), m_trust);
     if (copy.ok) return true;
     LogTagged(kTagOk, "%s", copy.line.c_str());
     ShowSelectionRefusal();

@@ -8,7 +8,8 @@
 
 class CVRNSelectDlg : public CPageDlg {
 public:
-    CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context);
+    // `trust` judges who may change the settings tree before Next copies from it.
+    CVRNSelectDlg(fw::Wnd* pParent, const PageContext& context, SettingsTrust trust);
     ~CVRNSelectDlg() override;
 
     // Fills and labels the page; the main frame calls it each time it shows the page.
@@ -40,4 +41,6 @@ private:
     // Copies every file of the settings folder into the program's folder; false after
     // a refusal (message and log line already given).
     bool CopySettingFiles(const std::string& scanner, const std::string& width);
+
+    SettingsTrust m_trust;
 };

@@ -74,39 +74,9 @@ SettingsPattern BuildSettingsPattern(const std::string& folder, const std::strin
     return {path, complete};
 }
 
-bool IsProgramFileName(const std::string& name) {
-    static const char* const kRefused[] = {
-        // programs and libraries
-        "exe", "dll", "com", "scr", "cpl", "ocx", "sys", "drv", "ax", "efi", "mui", "tlb", "xll",
-        // scripts and command files
-        "bat", "cmd", "ps1", "psm1", "psd1", "ps1xml", "psc1", "vbs", "vbe", "js", "jse", "wsf", "wsh", "ws", "wsc",
-        "sct", "hta", "msc", "jar", "reg", "inf", "chm",
-        // installers and packages
-        "msi", "msp", "mst", "appx", "msix", "application", "appref-ms", "gadget",
-        // shortcuts and what changes how the program itself is loaded
-        "lnk", "pif", "url", "scf", "manifest", "local", "config",
-    };
-    std::string trimmed = name;
-    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
-    size_t dot = trimmed.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = trimmed.substr(dot + 1);
-    for (const char* refused : kRefused)
-        if (lstrcmpiA(ext.c_str(), refused) == 0) return true;
-    return false;
-}
-
 bool IsSettingsFolderName(const std::string& name) {
     if (name == "." || name.find("..") != std::string::npos) return false;
     return name.find_first_of("\\/:") == std::string::npos;
-}
-
-bool IsInstallationFileName(const std::string& name) {
-    std::string trimmed = name;
-    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' ')) trimmed.pop_back();
-    if (lstrcmpiA(trimmed.c_str(), "VRNCreator.ini") == 0 || lstrcmpiA(trimmed.c_str(), "Setup.log") == 0) return true;
-    return trimmed.size() >= 10 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, trimmed.c_str(), 10,
-                                                  "Uninstall.", 10) == CSTR_EQUAL;
 }
 
 namespace {
@@ -116,6 +86,27 @@ std::string Append(const std::string& folder, const std::string& name) {
     fw::CopyTruncated(path, sizeof path, folder.c_str());
     ::PathAppendA(path, name.c_str());
     return path;
+}
+
+// Each folder below `root` down to `folder`, `folder` included, the highest first.
+std::vector<std::string> FoldersBelow(const std::string& root, const std::string& folder) {
+    std::vector<std::string> folders;
+    for (size_t end = root.size(); end < folder.size();) {
+        end = folder.find('\\', end + 1);
+        if (end == std::string::npos) end = folder.size();
+        folders.push_back(folder.substr(0, end));
+    }
+    return folders;
+}
+
+std::string LinkRefusal(const std::string& path) {
+    return fw::Format("@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=%s ) @@@",
+                      path.c_str());
+}
+
+std::string OpenRefusal(const std::string& path, const std::string& rule) {
+    return fw::Format("@@@ ERROR : Refused to copy setting files that other accounts may change ( Path=%s %s ) @@@",
+                      path.c_str(), rule.c_str());
 }
 
 class SystemFiles : public ISettingsFiles {
@@ -130,13 +121,9 @@ public:
     }
     std::string Redirection(const std::string& root, const std::string& folder) override {
         if (folder.size() <= root.size() || !LiesAtOrBelow(root, folder)) return folder;
-        // Each folder after the root, and the last one itself.
-        for (size_t end = root.size(); end < folder.size();) {
-            end = folder.find('\\', end + 1);
-            if (end == std::string::npos) end = folder.size();
-            DWORD attributes = ::GetFileAttributesA(folder.substr(0, end).c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                return folder.substr(0, end);
+        for (const std::string& below : FoldersBelow(root, folder)) {
+            DWORD attributes = ::GetFileAttributesA(below.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return below;
         }
         return std::string();
     }
@@ -164,7 +151,8 @@ ISettingsFiles& SystemSettingsFiles() {
     return files;
 }
 
-SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs) {
+SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs,
+                                const SettingsTrust& trust) {
     std::vector<std::string> listed;
     if (!fs.List(pattern, &listed))
         return {false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
@@ -173,41 +161,37 @@ SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::str
     fw::CopyTruncated(sourceFolder, sizeof sourceFolder, pattern.c_str());
     ::PathRemoveFileSpecA(sourceFolder);
 
-    // A linked settings folder would copy whatever its maker points it at.
+    // What lands beside the elevated program may be anything the folder holds: so the
+    // folder itself, the way down to it and every file must be the administrators' alone.
+    // A link would copy whatever its maker points it at.
     std::string link = fs.Redirection(programFolder, sourceFolder);
-    if (!link.empty())
-        return {false, fw::Format("@@@ ERROR : Refused to copy setting files through a junction or symbolic link "
-                                  "( FilePath=%s ) @@@",
-                                  link.c_str())};
-    std::vector<std::string> names;
-    for (const std::string& name : listed)
-        if (name != "." && name != "..") names.push_back(name);
-    // The copy lands beside the elevated program: a folder carrying anything it could run
-    // or load, or a file of the installation, is refused as a whole before anything is copied.
-    for (const std::string& name : names) {
-        if (IsProgramFileName(name))
-            return {false, fw::Format("@@@ ERROR : Refused to copy setting files with a program file "
-                                      "( FilePath=%s ) @@@",
-                                      Append(sourceFolder, name).c_str())};
-        if (IsInstallationFileName(name))
-            return {false, fw::Format("@@@ ERROR : Refused to copy setting files over a file of the installation "
-                                      "( FilePath=%s ) @@@",
-                                      Append(sourceFolder, name).c_str())};
+    if (!link.empty()) return {false, LinkRefusal(link)};
+    for (const std::string& folder : FoldersBelow(programFolder, sourceFolder)) {
+        std::string rule = trust(folder, false);
+        if (!rule.empty()) return {false, OpenRefusal(folder, rule)};
     }
-    // Only the names judged above are copied: a file added since is not.
-    for (const std::string& name : names) {
+    // Only the names listed here are judged and copied: a file added since is not.
+    std::vector<std::string> names;
+    for (const std::string& name : listed) {
+        if (name == "." || name == "..") continue;
         std::string source = Append(sourceFolder, name);
         DWORD error = 0;
         DWORD attributes = fs.Attributes(source, &error);
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return {false, fw::Format("@@@ ERROR : Can't get file attributes ( FilePath=%s LastError=%d ) @@@",
                                       source.c_str(), static_cast<int>(error))};
-        // A link would copy whatever its maker points it at.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            return {false, fw::Format("@@@ ERROR : Refused to copy setting files through a junction or symbolic "
-                                      "link ( FilePath=%s ) @@@",
-                                      source.c_str())};
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {false, LinkRefusal(source)};
+        // A subfolder is not judged: its copy fails.
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            std::string rule = trust(source, true);
+            if (!rule.empty()) return {false, OpenRefusal(source, rule)};
+        }
+        names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        std::string source = Append(sourceFolder, name);
         std::string destination = Append(programFolder, name);
+        DWORD error = 0;
         BOOL cleared = FALSE;
         if (!fs.Copy(source, destination, &error, &cleared))
             return {false, fw::Format("@@@ ERROR : Failed to copy setting files ( Error=%d SrcPath=%s DstPath=%s "
@@ -218,11 +202,11 @@ SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::str
 }
 
 SettingsCopy CopySettingsFor(const std::string& programFolder, const std::string& prt, const std::string& scanner,
-                             const std::string& width, ISettingsFiles& fs) {
+                             const std::string& width, ISettingsFiles& fs, const SettingsTrust& trust) {
     SettingsPattern search = BuildSettingsPattern(programFolder, prt, scanner, width);
     // A pattern that had to be cut could match the wrong files: treat it as not found.
     if (!search.complete)
         return {false, fw::Format("@@@ ERROR : Can't find Scanner/Width setting files ( SettingPath=%s ) @@@",
                                   search.pattern.c_str())};
-    return CopySettingsFolder(programFolder, search.pattern, fs);
+    return CopySettingsFolder(programFolder, search.pattern, fs, trust);
 }

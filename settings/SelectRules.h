@@ -75,19 +75,9 @@ struct SettingsPattern {
 SettingsPattern BuildSettingsPattern(const std::string& folder, const std::string& prt, const std::string& scanner,
                                      const std::string& width);
 
-// True for a file that Windows would run or load from the program's folder (programs,
-// libraries, scripts, installers, shortcuts, manifests and the like), judged by its
-// extension without regard to case. Trailing dots and blanks count for nothing, as
-// Windows drops them from file names.
-bool IsProgramFileName(const std::string& name);
-
 // A scanner or chart width name that can only name one folder of its own below the print
 // mode's folder: no "\", "/", ":" and no "..", and not "." itself.
 bool IsSettingsFolderName(const std::string& name);
-
-// A file of the installation that a settings folder must never replace: the configuration
-// file "VRNCreator.ini", the uninstaller's files "Uninstall.*" and "Setup.log" (any case).
-bool IsInstallationFileName(const std::string& name);
 
 // The file system as the copy of the setting files sees it.
 class ISettingsFiles {
@@ -107,6 +97,12 @@ public:
     virtual bool Copy(const std::string& source, const std::string& destination, DWORD* error, BOOL* cleared) = 0;
 };
 
+// Who may change a folder or a file of the settings tree, judged by the program folder's
+// own rule: empty when only the administrators, SYSTEM and the account running the program
+// may; else what opens it ("Owner=<SID>", "Account=<SID> Rights=0x<mask>", "NoAccessList",
+// "LastError=<code>"). `isFile`: a file (one that is not there is not judged).
+typedef std::function<std::string(const std::string& path, bool isFile)> SettingsTrust;
+
 // Result of the copy: ok, or the log line (without its tag) that says why it stopped.
 // Every stop is refused with the selection kind.
 struct SettingsCopy {
@@ -115,17 +111,19 @@ struct SettingsCopy {
 };
 
 // Copies every file of the search `pattern` (BuildSettingsPattern) into `programFolder`.
-// The folder is listed once and only what that listing held is judged and copied: a
-// folder holding a program file or a file of the installation is refused before anything
-// is copied, as is a settings folder reached through a junction or a symbolic link; and
-// each file is refused when, read just before its copy, it is a reparse point.
-SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs);
+// The folder is listed once and only what that listing held is judged and copied. Before
+// anything is copied, the settings folder and every folder between it and the program
+// folder must be neither a junction nor a symbolic link and kept from other accounts
+// (`trust`), and so must each file of the listing; then every file is copied, whatever its
+// name: a file with the name of a file of the program folder replaces it.
+SettingsCopy CopySettingsFolder(const std::string& programFolder, const std::string& pattern, ISettingsFiles& fs,
+                                const SettingsTrust& trust);
 
 // The copy of Next for print mode folder `prt` ("T1".."T3"), `scanner` and `width` into
 // `programFolder`: the search pattern built, a pattern that had to be cut refused as not
 // found, then CopySettingsFolder.
 SettingsCopy CopySettingsFor(const std::string& programFolder, const std::string& prt, const std::string& scanner,
-                             const std::string& width, ISettingsFiles& fs);
+                             const std::string& width, ISettingsFiles& fs, const SettingsTrust& trust);
 
 // The file system's ISettingsFiles.
 ISettingsFiles& SystemSettingsFiles();

@@ -20,24 +20,27 @@ Program::~Program() { Kill(); }
 Program::Program(Program&& o) noexcept
     : m_process(std::exchange(o.m_process, nullptr)), m_pid(std::exchange(o.m_pid, 0)) {}
 
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& env) {
+    std::wstring block;
+    wchar_t* own = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = own; *p; p += wcslen(p) + 1) {
+        std::wstring entry = p;
+        bool replaced = false;
+        for (const auto& e : env) {
+            size_t eq = e.find(L'=');
+            if (eq != std::wstring::npos && _wcsnicmp(entry.c_str(), e.c_str(), eq + 1) == 0) replaced = true;
+        }
+        if (!replaced) block += entry + L'\0';
+    }
+    ::FreeEnvironmentStringsW(own);
+    for (const auto& e : env) block += e + L'\0';
+    block += L'\0';
+    return block;
+}
+
 Program Program::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& folder,
                        const std::vector<std::wstring>& env) {
-    std::wstring block;
-    if (!env.empty()) {
-        wchar_t* own = ::GetEnvironmentStringsW();
-        for (const wchar_t* p = own; *p; p += wcslen(p) + 1) {
-            std::wstring entry = p;
-            bool replaced = false;
-            for (const auto& e : env) {
-                size_t eq = e.find(L'=');
-                if (eq != std::wstring::npos && _wcsnicmp(entry.c_str(), e.c_str(), eq + 1) == 0) replaced = true;
-            }
-            if (!replaced) block += entry + L'\0';
-        }
-        ::FreeEnvironmentStringsW(own);
-        for (const auto& e : env) block += e + L'\0';
-        block += L'\0';
-    }
+    std::wstring block = env.empty() ? std::wstring() : EnvironmentBlock(env);
     std::wstring cmd = L"\"" + exe + L"\"";
     if (!args.empty()) cmd += L" " + args;
     STARTUPINFOW si = {};

@@ -16,6 +16,10 @@ constexpr DWORD kWait = 15000;
 DWORD Scaled(DWORD ms);
 
 // A started program.
+// This process's environment block with the variables of `env` ("NAME=value") added or
+// replacing its own.
+std::wstring EnvironmentBlock(const std::vector<std::wstring>& env);
+
 class Program {
 public:
     Program() = default;

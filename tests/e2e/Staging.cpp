@@ -121,7 +121,14 @@ bool RunHost(const std::string& commandLine, const std::function<bool()>& done) 
     return ui::WaitUntil(done);
 }
 
-ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder) {
+bool HostShell(const std::string& script, const std::wstring& doneMarker) {
+    ::DeleteFileW(doneMarker.c_str());
+    return RunHost("/bin/sh -c \"" + script + "; touch '" + UnixPath(doneMarker) + "'\"",
+                   [&] { return Exists(doneMarker); });
+}
+
+ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder,
+                      const std::vector<std::wstring>& env, const std::function<void(DWORD pid)>& beforeRun) {
     ConsoleRun run;
     wchar_t cwd[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, cwd);
@@ -138,8 +145,15 @@ ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const s
     si.hStdError = out;
     PROCESS_INFORMATION pi = {};
     std::wstring line = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
-    if (::CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    std::wstring block = env.empty() ? std::wstring() : ui::EnvironmentBlock(env);
+    const DWORD flags = CREATE_NO_WINDOW | (env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT) |
+                        (beforeRun ? CREATE_SUSPENDED : 0);
+    if (::CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, flags, env.empty() ? nullptr : &block[0],
                          folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        if (beforeRun) {
+            beforeRun(pi.dwProcessId);
+            ::ResumeThread(pi.hThread);
+        }
         ::CloseHandle(pi.hThread);
         if (::WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &run.exitCode);
         ::CloseHandle(pi.hProcess);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "driver/UiDriver.h"
 
@@ -47,6 +48,9 @@ private:
 // Runs a host program (Wine starts Unix programs too; `commandLine` begins with its Unix
 // path), waits for its end, then until `done`.
 bool RunHost(const std::string& commandLine, const std::function<bool()>& done);
+// Runs `script` in the host's shell and waits for its end (the file `doneMarker`, which it
+// makes last).
+bool HostShell(const std::string& script, const std::wstring& doneMarker);
 // The host's path of a Windows path; empty outside Wine.
 std::string UnixPath(const std::wstring& path);
 
@@ -55,7 +59,11 @@ struct ConsoleRun {
     DWORD exitCode = 77;  // 77 also when it could not be started or did not end
     std::string output;
 };
-ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder);
+// `env` as for ui::Program::Start; `beforeRun`, when given, gets the process id while the
+// process is made but not yet running.
+ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const std::wstring& folder,
+                      const std::vector<std::wstring>& env = {},
+                      const std::function<void(DWORD pid)>& beforeRun = nullptr);
 
 // Today's log file of the data root on drive C: or D:.
 std::wstring TodaysLogPath(char drive = 'C');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,7 @@ void UseVendorLibrary(const StagedProgram& s) {
 }
 
 bool Host(const StagedProgram& s, const std::string& script) {
-    const std::wstring done = s.Path(L"..\\check-host-done.txt");
-    ::DeleteFileW(done.c_str());
-    return RunHost("/bin/sh -c \"" + script + "; touch '" + UnixPath(done) + "'\"", [&] { return Exists(done); });
+    return HostShell(script, s.Path(L"..\\check-host-done.txt"));
 }
 
 const wchar_t kFrameTitle[] = L"Correction Value Creation";
@@ -144,10 +143,6 @@ TEST(Checker, BrokenInstallationsGiveWhatTheProgramGives) {
          L"Ask the administrator to protect the program folder."},
         {"check-batch-missing", [](const StagedProgram& s) { ::DeleteFileW(s.Path(L"del_debug2.bat").c_str()); }, 1,
          L"del_debug2.bat", "missing: nothing runs at the program's exit", Case::AtExit, L""},
-        // Found before Next is pressed; the settings page tests show the same refusal.
-        {"check-settings-program",
-         [](const StagedProgram& s) { WriteFile(s.Path(L"Settings\\T1\\VS-600\\520mm\\setup.exe"), "MZ"); }, 2,
-         L"Settings\\T1\\VS-600\\520mm", "Next refuses with message 13", Case::Later, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,4 +192,108 @@ TEST(Checker, AWrongCommandLineOrFolder) {
     CheckRun none = Check(s, L"--quiet \"" + s.Path(L"no such folder") + L"\"");
     EXPECT_EQ(none.code, 2u);
     EXPECT_EQ(none.text, "ERROR   " + A(s.Path(L"no such folder")) + ": no such folder.\r\n1 errors, 0 warnings\r\n");
+}
+
+// A settings folder with the site's own configuration: the check says Next replaces the
+// program's, and once others may change the folder, that Next refuses, in the very log
+// line the program then writes.
+TEST(Checker, ASettingsFolderWithItsOwnConfigurationIsJudgedAsNextJudgesIt) {
+    StagedProgram s("check-settings-ini");
+    UseVendorLibrary(s);
+    const std::wstring folder = s.Path(L"Settings\\T1\\VS-600\\520mm");
+    std::string siteIni = s.Ini();
+    siteIni.replace(siteIni.find("MAKETYPE=0"), 10, "MAKETYPE=4");
+    WriteFile(folder + L"\\VRNCreator.ini", siteIni);
+
+    CheckRun trusted = Check(s);
+    EXPECT_EQ(trusted.code, 0u) << trusted.text;
+    bool replaces = false;
+    for (const std::string& line : trusted.lines)
+        replaces = replaces || (line.rfind("OK      " + A(folder) + ": Next copies ", 0) == 0 &&
+                                line.find("; it replaces the program folder's VRNCreator.ini.") != std::string::npos);
+    EXPECT_TRUE(replaces) << trusted.text;
+
+    ASSERT_TRUE(Host(s, "chmod o+w '" + UnixPath(folder) + "'"));
+    CheckRun open = Check(s, L"--quiet");
+    EXPECT_EQ(open.code, 2u) << open.text;
+    std::vector<std::string> found = NotOk(open);
+    ASSERT_EQ(found.size(), 1u) << open.text;
+    EXPECT_EQ(found[0].rfind("ERROR   " + A(folder) + ": Next refuses with message 13", 0), 0u) << found[0];
+    const std::string line = Announced(found[0]);
+    EXPECT_NE(line.find("Refused to copy setting files that other accounts may change ( Path=" + A(folder) +
+                        " Account=S-1-1-0 Rights=0x"),
+              std::string::npos)
+        << line;
+
+    // The program refuses with that line, and its configuration stays.
+    LogWatch log;
+    ui::Program p = s.Start(L"/SN=1234 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0");
+    HWND frame = WaitFrame(p.Pid(), kFrameTitle);
+    ASSERT_TRUE(frame);
+    HWND next = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] { return (next = ui::FindDescendant(frame, IDC_SEL_NEXT)) != nullptr; }));
+    ui::Click(next);
+    ui::Box box = ui::WaitBox(p.Pid());
+    ASSERT_TRUE(box.hwnd);
+    EXPECT_TRUE(box.Press(L"OK"));
+    EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line) != std::string::npos; }))
+        << line << "\n" << log.NewText();
+    EXPECT_NE(s.Ini(), siteIni);
+    EXPECT_EQ(CloseFrame(p, frame), 0u);
+    Host(s, "chmod o-w '" + UnixPath(folder) + "'");
+}
+
+namespace {
+
+std::set<std::wstring> Names(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.insert(fd.cFileName);
+    while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    return names;
+}
+
+}  // namespace
+
+// Links planted in the temporary folder under the names a scratch folder of the check
+// would take (its process id among them) lead to a folder of someone else's: the check
+// writes, changes and deletes nothing there, and leaves nothing in the temporary folder.
+TEST(Checker, LinksPlantedInTheTemporaryFolderLeadNowhere) {
+    StagedProgram s("check-temp-links");
+    UseVendorLibrary(s);
+    const std::wstring temp = s.Path(L"..\\check-temp");
+    const std::wstring victim = s.Path(L"..\\check-victim");
+    // Left from an earlier run, removed on the host, which follows no link.
+    ASSERT_TRUE(Host(s, "rm -rf '" + UnixPath(temp) + "' '" + UnixPath(victim) + "'"));
+    for (const std::wstring& f : {temp, victim}) ASSERT_TRUE(::CreateDirectoryW(f.c_str(), nullptr));
+    // Named like the setting files the check tries for every combination.
+    WriteFile(victim + L"\\PVLXScan.ini", "victim's scan");
+    WriteFile(victim + L"\\PVLXStitch.ini", "victim's stitch");
+
+    bool planted = false;
+    std::set<std::wstring> links;
+    ConsoleRun run = RunConsole(
+        s.Path(L"VRNCheck.exe"), L"", Cwd(), {L"TEMP=" + temp, L"TMP=" + temp}, [&](DWORD pid) {
+            const std::string from = std::to_string(pid > 512 ? pid - 512 : 4);
+            planted = Host(s, "for i in $(seq " + from + " 4 " + std::to_string(pid + 512) + ") " +
+                                  std::to_string(pid) + "; do ln -sfn '" + UnixPath(victim) + "' '" + UnixPath(temp) +
+                                  "'/VRNCheck-$i; done");
+            const DWORD own = ::GetFileAttributesW((temp + L"\\VRNCheck-" + std::to_wstring(pid)).c_str());
+            planted = planted && own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
+            links = Names(temp);
+        });
+    ASSERT_TRUE(planted);
+    EXPECT_GT(links.size(), 100u);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    // The settings tree was judged.
+    EXPECT_NE(run.output.find(": Next copies PVLXScan.ini"), std::string::npos) << run.output;
+
+    EXPECT_EQ(ReadFile(victim + L"\\PVLXScan.ini"), "victim's scan");
+    EXPECT_EQ(ReadFile(victim + L"\\PVLXStitch.ini"), "victim's stitch");
+    EXPECT_EQ(Names(victim), (std::set<std::wstring>{L".", L"..", L"PVLXScan.ini", L"PVLXStitch.ini"}));
+    EXPECT_EQ(Names(temp), links);
+    Host(s, "rm -rf '" + UnixPath(temp) + "'");
 }

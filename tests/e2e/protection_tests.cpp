@@ -14,6 +14,7 @@
 #include "support/Files.h"
 
 using e2e::Exists;
+using e2e::HostShell;
 using e2e::RunHost;
 using e2e::UnixPath;
 using e2e::LogWatch;
@@ -371,13 +372,6 @@ std::string Env(const char* name) {
     char value[MAX_PATH] = "";
     DWORD n = ::GetEnvironmentVariableA(name, value, MAX_PATH);
     return n < MAX_PATH ? value : "";
-}
-
-// Runs `script` in the host's shell and waits for its end.
-bool HostShell(const std::string& script, const std::wstring& doneMarker) {
-    ::DeleteFileW(doneMarker.c_str());
-    return RunHost("/bin/sh -c \"" + script + "; touch '" + UnixPath(doneMarker) + "'\"",
-                   [&] { return Exists(doneMarker); });
 }
 
 // The staged program started from the host's shell under Wine's process and DLL trace,

@@ -278,50 +278,61 @@ TEST(SettingsPage, ASubfolderMakesTheCopyFail) {
     EXPECT_EQ(r.Close(), 0u);
 }
 
-TEST(SettingsPage, AProgramFileRefusesTheWholeFolderBeforeAnythingIsCopied) {
-    // "a.ini" sorts before the program file, so a copy that ran file by file would have taken it.
-    for (const wchar_t* program : {L"PVLX.dll", L"del_debug2.BAT", L"tool.exe"}) {
-        SCOPED_TRACE(A(program));
-        Stage s("sel-program");
-        const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
-        s.AddFile(folder, L"a.ini", "[A]\r\n");
-        s.AddFile(folder, program, "MZ");
-        const std::wstring stored = program;
-        LogWatch log;
-        Session r = Direct(s, kStandard);
-        ASSERT_TRUE(r.page);
-        ExpectRefusal(r, kMsgSelectionPrt);
-        ASSERT_TRUE(WaitLog(log, "Refused to copy")) << log.NewText();
-        EXPECT_NE(log.NewText().find(kOk + "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=" +
-                                     A(s.Path(folder + L"\\" + stored)) + " ) @@@"),
-                  std::string::npos)
-            << log.NewText();
-        EXPECT_FALSE(e2e::Exists(s.Path(L"a.ini")));
-        EXPECT_NE(e2e::ReadFile(s.Path(stored)), "MZ");
-        EXPECT_EQ(r.Close(), 0u);
-    }
+TEST(SettingsPage, ATrustedFolderReplacesTheProgramFoldersFilesTheConfigurationIncluded) {
+    // A site that gives this combination its own configuration, and a tool of its own.
+    Stage s("sel-replace-ini");
+    const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+    const std::string siteIni = IniText({{"BANDCORRECT", "MAKETYPE=4\r\n"}});
+    s.AddFile(folder, L"VRNCreator.ini", siteIni);
+    s.AddFile(folder, L"tool.exe", "MZ");
+    ASSERT_NE(s.Ini(), siteIni);
+    LogWatch log;
+    Session r = Direct(s, kStandard);
+    ASSERT_TRUE(r.page);
+    ExpectNext(r);
+    EXPECT_EQ(s.Ini(), siteIni);
+    EXPECT_EQ(e2e::ReadFile(s.Path(L"tool.exe")), "MZ");
+    EXPECT_EQ(log.NewText().find("Refused"), std::string::npos) << log.NewText();
+    EXPECT_EQ(r.Close(), 0u);
 }
 
-TEST(SettingsPage, FilesOfTheInstallationAreNeverReplaced) {
-    for (const wchar_t* name : {L"VRNCreator.ini", L"Uninstall.dat", L"setup.LOG"}) {
-        SCOPED_TRACE(A(name));
-        Stage s("sel-install");
-        const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+TEST(SettingsPage, AFolderOrFileOthersMayChangeIsRefusedBeforeAnythingIsCopied) {
+    // Under Wine a host's "others may write" is Everyone's write right, and a file of
+    // another host uid is owned by S-1-5-7.
+    const std::wstring folder = L"Settings\\T3\\SCN-B\\W-A4";
+    struct Case {
+        const char* name;
+        std::wstring path;  // below the program folder
+        std::string host;   // what is done to it on the host
+        std::string rule;   // the beginning of the rule the log names
+    } cases[] = {
+        {"sel-open-parent", L"Settings\\T3", "chmod o+w", "Account=S-1-1-0 Rights=0x"},
+        {"sel-open-folder", folder, "chmod o+w", "Account=S-1-1-0 Rights=0x"},
+        {"sel-owned-folder", folder, "chown 65534", "Owner=S-1-5-7"},
+        {"sel-open-file", folder + L"\\VRNCreator.ini", "chmod o+w", "Account=S-1-1-0 Rights=0x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s(c.name);
+        // "a.dat" sorts first: a copy that judged file by file would have taken it.
         s.AddFile(folder, L"a.dat", "A");
-        s.AddFile(folder, name, "planted");
+        s.AddFile(folder, L"VRNCreator.ini", IniText({{"BANDCORRECT", "MAKETYPE=4\r\n"}}));
+        const std::string ini = s.Ini();
+        const std::string target = e2e::UnixPath(s.Path(c.path));
+        const std::wstring done = s.Path(L"..\\sel-host-done.txt");
+        ASSERT_TRUE(e2e::HostShell(c.host + " '" + target + "'", done));
         LogWatch log;
-        const std::string before = e2e::ReadFile(s.Path(name));
         Session r = Direct(s, kStandard);
         ASSERT_TRUE(r.page);
         ExpectRefusal(r, kMsgSelectionPrt);
-        ASSERT_TRUE(WaitLog(log, "Refused to copy")) << log.NewText();
-        EXPECT_NE(log.NewText().find(kOk + "@@@ ERROR : Refused to copy setting files over a file of the installation "
-                                           "( FilePath=" + A(s.Path(folder + L"\\" + name)) + " ) @@@"),
-                  std::string::npos)
+        EXPECT_TRUE(WaitLog(log, kOk + "@@@ ERROR : Refused to copy setting files that other accounts may change ( "
+                                       "Path=" + A(s.Path(c.path)) + " " + c.rule))
             << log.NewText();
-        EXPECT_EQ(e2e::ReadFile(s.Path(name)), before);
+        EXPECT_EQ(s.Ini(), ini);
         EXPECT_FALSE(e2e::Exists(s.Path(L"a.dat")));
         EXPECT_EQ(r.Close(), 0u);
+        // Back to what the next staging can delete.
+        e2e::HostShell("chmod o-w '" + target + "'; chown $(id -u) '" + target + "'", done);
     }
 }
 

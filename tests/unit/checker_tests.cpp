@@ -16,6 +16,7 @@
 
 #include "app/Config.h"
 #include "checker/InstallCheck.h"
+#include "folders/FolderWalk.h"
 #include "framework/Text.h"
 #include "support/Files.h"
 
@@ -114,7 +115,11 @@ bool Matches(const Finding& f, const Expected& e) {
            f.what.find(e.what) != std::string::npos;
 }
 
-Checker Admin() { return Checker{true, nullptr}; }
+// An elevated administrator: this account, as the program running here would judge it.
+Checker Admin() {
+    static const std::vector<BYTE> self = CurrentAccountSid();
+    return Checker{true, self.empty() ? nullptr : const_cast<BYTE*>(self.data())};
+}
 
 const std::string kMsg11 = "message 11 \"This machine type name is not supported.\"";
 const std::string kMsg9999 = "message 9999 \"Unexpected error occurred.\"";
@@ -265,10 +270,8 @@ TEST(CheckerConfiguration, EachFaultGivesItsFindingsAndExitCode) {
            "Next refuses with " + kMsg13 + " (in mode 2 message 2 \"Could not create a correction value with the "
            "selected scanner or chart width.\"). Log: [CVRNSelectDlg::OnButtonOk     ] @@@ ERROR : Can't find "
            "Scanner/Width setting files ( SettingPath="}}},
-        {"program file", [&](const Stage& s) { WriteAll(s.Path(T1 + "\\tool.EXE"), "MZ"); },
-         {{Severity::Error, T1, "Refused to copy setting files with a program file ( FilePath="}}},
-        {"installation file", [&](const Stage& s) { WriteAll(s.Path(T1 + "\\Uninstall.dat"), "x"); },
-         {{Severity::Error, T1, "Refused to copy setting files over a file of the installation"}}},
+        // Any file of a folder only the administrators may change is copied, a program file too.
+        {"program file", [&](const Stage& s) { WriteAll(s.Path(T1 + "\\tool.EXE"), "MZ"); }, {}},
         {"subfolder", [&](const Stage& s) { ::CreateDirectoryA(s.Path(T1 + "\\extra").c_str(), nullptr); },
          {{Severity::Error, T1, "@@@ ERROR : Failed to copy setting files ( Error="}}},
         {"direct start only", [](const Stage& s) { RemoveTree(s.Path("Settings\\T2\\VS-600\\520mm")); },
@@ -314,16 +317,63 @@ TEST(CheckerConfiguration, EachFaultGivesItsFindingsAndExitCode) {
     }
 }
 
-TEST(CheckerConfiguration, NothingIsChanged) {
-    Stage s("unchanged");
-    WriteAll(s.Path("Settings\\T1\\VS-600\\520mm\\tool.exe"), "MZ");
+// A settings folder is judged by Next's own rules, its access lists included, and nothing
+// is copied: a trusted folder's configuration file is reported as replacing the program's,
+// the same folder open to others as refused, an access list this account may not read as
+// a question for an administrator.
+TEST(CheckerConfiguration, SettingsFoldersAreJudgedAsNextJudgesThemAndNothingIsCopied) {
+    Stage s("settings-trust");
+    const std::string T1 = "Settings\\T1\\VS-600\\520mm";
+    const std::string siteIni = "[BANDCORRECT]\r\nMAKETYPE=1\r\n";
+    WriteAll(s.Path(T1 + "\\VRNCreator.ini"), siteIni);
     const std::string ini = s.Ini();
-    CheckReport report;
-    CheckConfiguration(s.folder, Admin(), report);
-    // The copies Next would make were tried elsewhere; the program folder holds no copy.
+    std::map<std::string, std::string> madeUp;  // path -> access list in SDDL
+    std::string unreadable;                      // a path whose access list cannot be read
+    SecurityReader read = [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) -> DWORD {
+        if (path == unreadable) return ERROR_ACCESS_DENIED;
+        auto it = madeUp.find(path);
+        if (it == madeUp.end()) return FileSecurityReader()(path, sd);
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(it->second.c_str(), SDDL_REVISION_1, sd, nullptr))
+            return ::GetLastError();
+        return ERROR_SUCCESS;
+    };
+    auto findingOf = [&](const Checker& who) {
+        CIniFile config(s.folder);
+        CheckReport report;
+        CheckSettingsTree(s.folder, config, who, read, report);
+        for (const Finding& f : report.Findings())
+            if (f.where == s.Path(T1)) return f;
+        ADD_FAILURE() << Describe(report);
+        return Finding{Severity::Ok, "", ""};
+    };
+
+    Finding trusted = findingOf(Admin());
+    EXPECT_EQ(trusted.severity, Severity::Ok);
+    EXPECT_NE(trusted.what.find("VRNCreator.ini"), std::string::npos) << trusted.what;
+    EXPECT_NE(trusted.what.find("PVLXScan.ini"), std::string::npos) << trusted.what;
+    const std::string replaces = "; it replaces the program folder's VRNCreator.ini.";
+    EXPECT_EQ(trusted.what.rfind(replaces), trusted.what.size() - replaces.size()) << trusted.what;
+
+    madeUp[s.Path("Settings\\T1")] = "O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;WD)";
+    Finding open = findingOf(Admin());
+    EXPECT_TRUE(Matches(open, {Severity::Error, T1,
+                               "Next refuses with " + kMsg13 + " (in mode 2 message 2 \"Could not create a correction "
+                               "value with the selected scanner or chart width.\"). Log: [CVRNSelectDlg::OnButtonOk     "
+                               "] @@@ ERROR : Refused to copy setting files that other accounts may change ( Path=" +
+                                   s.Path("Settings\\T1") + " Account=S-1-1-0 Rights=0x001301BF ) @@@"}))
+        << open.what;
+
+    madeUp.clear();
+    unreadable = s.Path(T1 + "\\VRNCreator.ini");
+    // The account counts as the program's own, so that only the unreadable list is left.
+    Finding standard = findingOf(Checker{false, Admin().runningUser});
+    EXPECT_TRUE(Matches(standard, {Severity::Warning, T1, "this account may not read it"})) << standard.what;
+    EXPECT_EQ(findingOf(Admin()).severity, Severity::Error);
+
+    // Nothing was copied, written or changed.
     EXPECT_EQ(s.Ini(), ini);
+    EXPECT_EQ(ReadAll(s.Path(T1 + "\\VRNCreator.ini")), siteIni);
     EXPECT_EQ(::GetFileAttributesA(s.Path("PVLXScan.ini").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(::GetFileAttributesA(s.Path("PVLXStitch.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -141,31 +141,10 @@ TEST(SettingsRules, SearchPatternBelowTheProgramFolder) {
     EXPECT_FALSE(deep.complete);
 }
 
-TEST(SettingsRules, ProgramFilesAreRecognisedByExtension) {
-    struct Case { const char* name; bool program; } cases[] = {
-        {"PVLX.dll", true},        {"del_debug2.bat", true},   {"RUN.CMD", true},      {"tool.Exe", true},
-        {"x.ps1", true},           {"x.vbs", true},            {"x.js", true},         {"setup.msi", true},
-        {"a.lnk", true},           {"VRNCreator.exe.local", true}, {"VRNCreator.exe.manifest", true},
-        // Windows drops trailing dots and blanks: these land as a .dll and a .bat.
-        {"evil.dll.", true},       {"evil.bat . ", true},
-        {"scanner.ini", false},    {"VRNCreator.ini", false},  {"pattern.dat", false}, {"README", false},
-        {"dll", false},            {"x.dll.txt", false},       {"x.jsx", false},       {"", false},
-    };
-    for (const auto& k : cases) EXPECT_EQ(IsProgramFileName(k.name), k.program) << '"' << k.name << '"';
-}
-
 TEST(SettingsRules, ScannerAndWidthNamesNameOneFolder) {
     for (const char* good : {"SCN-A", "W A4", "A.B", "x.", "スキャナ"}) EXPECT_TRUE(IsSettingsFolderName(good)) << good;
     for (const char* bad : {"..", "..\\..", "SCN\\A", "SCN/A", "C:", "C:\\x", "a..b", ".", "\\\\server\\share"})
         EXPECT_FALSE(IsSettingsFolderName(bad)) << bad;
-}
-
-TEST(SettingsRules, FilesOfTheInstallationAreRecognisedInAnyCase) {
-    for (const char* name : {"VRNCreator.ini", "vrncreator.INI", "VRNCreator.ini. ", "Uninstall.dat", "uninstall.exe",
-                             "UNINSTALL.LOG", "Setup.log", "setup.LOG"})
-        EXPECT_TRUE(IsInstallationFileName(name)) << name;
-    for (const char* name : {"VRNCreator.ini.bak", "Uninstaller.dat", "Uninstall", "Setup.log.txt", "a.ini", "PVLXSim.ini"})
-        EXPECT_FALSE(IsInstallationFileName(name)) << name;
 }
 
 namespace {
@@ -173,8 +152,9 @@ namespace {
 // A settings folder in memory; `during` runs at the first attributes read, as another
 // process could change the folder while the copy goes on.
 struct FakeSettingsFiles : ISettingsFiles {
-    std::map<std::string, DWORD> files;  // name -> attributes
-    std::vector<std::string> copied;     // source paths
+    std::map<std::string, DWORD> files;  // name -> attributes; INVALID_FILE_ATTRIBUTES: unreadable
+    std::vector<std::string> copied;     // names
+    std::string failing;                 // a name whose copy fails
     std::function<void()> during;
     std::string link;  // a linked folder on the way to the settings folder
     std::string Redirection(const std::string&, const std::string&) override { return link; }
@@ -184,67 +164,107 @@ struct FakeSettingsFiles : ISettingsFiles {
         for (const auto& f : files) names->push_back(f.first);
         return true;
     }
-    DWORD Attributes(const std::string& path, DWORD*) override {
+    DWORD Attributes(const std::string& path, DWORD* error) override {
         if (during) std::exchange(during, nullptr)();
-        return files.at(path.substr(path.rfind('\\') + 1));
+        DWORD attributes = files.at(path.substr(path.rfind('\\') + 1));
+        if (attributes == INVALID_FILE_ATTRIBUTES) *error = ERROR_SHARING_VIOLATION;
+        return attributes;
     }
-    bool Copy(const std::string& source, const std::string&, DWORD*, BOOL* cleared) override {
+    bool Copy(const std::string& source, const std::string&, DWORD* error, BOOL* cleared) override {
         *cleared = FALSE;
-        copied.push_back(source.substr(source.rfind('\\') + 1));
+        std::string name = source.substr(source.rfind('\\') + 1);
+        if (name == failing) {
+            *error = ERROR_ACCESS_DENIED;
+            return false;
+        }
+        copied.push_back(name);
         return true;
     }
 };
 
+// Who may change what, by path: a path not listed is kept from other accounts. Records
+// what it was asked.
+struct FakeTrust {
+    std::map<std::string, std::string> open;
+    std::vector<std::string> asked;
+    SettingsTrust Judge() {
+        return [this](const std::string& path, bool isFile) {
+            asked.push_back(path + (isFile ? " file" : " folder"));
+            auto it = open.find(path);
+            return it == open.end() ? std::string() : it->second;
+        };
+    }
+};
+
 const char kPattern[] = "C:\\VRN\\Settings\\T1\\SCN\\W\\*.*";
+const std::string kFolder = "C:\\VRN\\Settings\\T1\\SCN\\W";
 
 }  // namespace
 
 TEST(SettingsCopy, OnlyWhatWasJudgedIsCopied) {
     FakeSettingsFiles fs;
     fs.files = {{"a.dat", FILE_ATTRIBUTE_NORMAL}, {"b.dat", FILE_ATTRIBUTE_NORMAL}};
-    // Added after the folder was judged: a program file and the configuration file.
-    fs.during = [&] {
-        fs.files["a2.exe"] = FILE_ATTRIBUTE_NORMAL;
-        fs.files["VRNCreator.ini"] = FILE_ATTRIBUTE_NORMAL;
-    };
-    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
+    // Added after the folder was listed.
+    fs.during = [&] { fs.files["a2.dat"] = FILE_ATTRIBUTE_NORMAL; };
+    FakeTrust trust;
+    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs, trust.Judge());
     EXPECT_TRUE(copy.ok) << copy.line;
     EXPECT_EQ(fs.copied, (std::vector<std::string>{"a.dat", "b.dat"}));
 }
 
-TEST(SettingsCopy, RefusalsAndWhatIsCopiedBeforeThem) {
+TEST(SettingsCopy, ATrustedFolderGivesEveryFileTheConfigurationFileIncluded) {
+    FakeSettingsFiles fs;
+    fs.files = {{"PVLX.dll", 0}, {"VRNCreator.ini", FILE_ATTRIBUTE_READONLY}, {"del_debug2.bat", 0}, {"sub", FILE_ATTRIBUTE_DIRECTORY}};
+    fs.failing = "sub";
+    FakeTrust trust;
+    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs, trust.Judge());
+    // Every folder from below the program folder down, then every file; a subfolder is
+    // not judged, its copy fails.
+    EXPECT_EQ(trust.asked, (std::vector<std::string>{
+                               "C:\\VRN\\Settings folder", "C:\\VRN\\Settings\\T1 folder",
+                               "C:\\VRN\\Settings\\T1\\SCN folder", kFolder + " folder", kFolder + "\\PVLX.dll file",
+                               kFolder + "\\VRNCreator.ini file", kFolder + "\\del_debug2.bat file"}));
+    EXPECT_EQ(fs.copied, (std::vector<std::string>{"PVLX.dll", "VRNCreator.ini", "del_debug2.bat"}));
+    EXPECT_EQ(copy.line, "@@@ ERROR : Failed to copy setting files ( Error=5 SrcPath=" + kFolder +
+                             "\\sub DstPath=C:\\VRN\\sub bSetAttribute=0 ) @@@");
+}
+
+TEST(SettingsCopy, WhatOthersMayChangeOrALinkIsRefusedBeforeAnythingIsCopied) {
     const DWORD link = FILE_ATTRIBUTE_REPARSE_POINT;
+    const std::string kRule = "Account=S-1-1-0 Rights=0x001301BF";
     struct Case {
+        const char* name;
         std::map<std::string, DWORD> files;
+        std::map<std::string, std::string> open;
+        std::string linkedFolder;
         std::string line;
-        std::vector<std::string> copied;
     } cases[] = {
-        // Refused as a whole, before anything is copied.
-        {{{"a.dat", 0}, {"tool.exe", 0}},
-         "@@@ ERROR : Refused to copy setting files with a program file ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\tool.exe ) @@@",
-         {}},
-        {{{"a.dat", 0}, {"VRNCreator.ini", 0}},
-         "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\VRNCreator.ini ) @@@",
-         {}},
-        {{{"Uninstall.dat", 0}}, "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\Uninstall.dat ) @@@", {}},
-        {{{"setup.log", 0}}, "@@@ ERROR : Refused to copy setting files over a file of the installation ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\setup.log ) @@@", {}},
-        // A link is refused where it is met; what came before it stays copied.
-        {{{"a.dat", 0}, {"b.dat", link}, {"c.dat", 0}},
-         "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=C:\\VRN\\Settings\\T1\\SCN\\W\\b.dat ) @@@",
-         {"a.dat"}},
+        {"open settings folder", {{"a.dat", 0}}, {{"C:\\VRN\\Settings\\T1", kRule}}, "",
+         "@@@ ERROR : Refused to copy setting files that other accounts may change ( Path=C:\\VRN\\Settings\\T1 " + kRule + " ) @@@"},
+        {"open chosen folder", {{"a.dat", 0}}, {{kFolder, "Owner=S-1-5-7"}}, "",
+         "@@@ ERROR : Refused to copy setting files that other accounts may change ( Path=" + kFolder + " Owner=S-1-5-7 ) @@@"},
+        // "z.dat" sorts last: a copy that judged file by file would have taken the others.
+        {"open file", {{"a.dat", 0}, {"b.dat", 0}, {"z.dat", 0}}, {{kFolder + "\\z.dat", kRule}}, "",
+         "@@@ ERROR : Refused to copy setting files that other accounts may change ( Path=" + kFolder + "\\z.dat " + kRule + " ) @@@"},
+        {"unreadable access list", {{"a.dat", 0}}, {{kFolder + "\\a.dat", "LastError=5"}}, "",
+         "@@@ ERROR : Refused to copy setting files that other accounts may change ( Path=" + kFolder + "\\a.dat LastError=5 ) @@@"},
+        {"linked file", {{"a.dat", 0}, {"b.dat", link}}, {}, "",
+         "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=" + kFolder + "\\b.dat ) @@@"},
+        {"linked folder", {{"a.dat", 0}}, {}, "C:\\VRN\\Settings\\T1",
+         "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=C:\\VRN\\Settings\\T1 ) @@@"},
+        {"unreadable attributes", {{"a.dat", 0}, {"b.dat", INVALID_FILE_ATTRIBUTES}}, {}, "",
+         "@@@ ERROR : Can't get file attributes ( FilePath=" + kFolder + "\\b.dat LastError=32 ) @@@"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeSettingsFiles fs;
         fs.files = c.files;
-        SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
+        fs.link = c.linkedFolder;
+        FakeTrust trust;
+        trust.open = c.open;
+        SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs, trust.Judge());
         EXPECT_FALSE(copy.ok);
         EXPECT_EQ(copy.line, c.line);
-        EXPECT_EQ(fs.copied, c.copied) << c.line;
+        EXPECT_TRUE(fs.copied.empty());
     }
-    FakeSettingsFiles fs;
-    fs.files = {{"a.dat", 0}};
-    fs.link = "C:\\VRN\\Settings\\T1";
-    SettingsCopy copy = CopySettingsFolder("C:\\VRN", kPattern, fs);
-    EXPECT_EQ(copy.line, "@@@ ERROR : Refused to copy setting files through a junction or symbolic link ( FilePath=C:\\VRN\\Settings\\T1 ) @@@");
-    EXPECT_TRUE(fs.copied.empty());
 }

@@ -57,6 +57,14 @@ struct Owner : fw::Wnd {
     ~Owner() override { ::DestroyWindow(m_hWnd); }
 };
 
+// For a settings page whose Next is never pressed: asked at all, it fails the test.
+SettingsTrust NoSettingsTrustNeeded() {
+    return [](const std::string& path, bool) {
+        ADD_FAILURE() << "judged " << path;
+        return std::string("Unexpected");
+    };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -455,7 +463,9 @@ TEST_F(FrameTest, QuitOnEitherPageAsksItsHostToCloseTheProgram) {
         UINT templateId;
     } cases[] = {
         {"CVRNSelectDlg::OnButtonEnd", IDC_SEL_QUIT,
-         [](fw::Wnd* p, const PageContext& c) { return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(p, c)); },
+         [](fw::Wnd* p, const PageContext& c) {
+             return std::unique_ptr<CPageDlg>(new CVRNSelectDlg(p, c, NoSettingsTrustNeeded()));
+         },
          IDD_SELECT_PAGE},
         {"CVRNCreatorDlg::OnButton3", IDC_CRE_QUIT,
          [](fw::Wnd* p, const PageContext& c) {
@@ -493,7 +503,7 @@ TEST_F(FrameTest, SettingsPageWithoutAListShowsTheUnexpectedErrorAndClosesThePro
         AddSampleLists(page.config);
         if (missing) page.config.sections.erase(missing->section);
         Owner owner(100, 100, 600, 300);
-        CVRNSelectDlg dlg(&owner, page.Context());
+        CVRNSelectDlg dlg(&owner, page.Context(), NoSettingsTrustNeeded());
         ASSERT_TRUE(dlg.Create(IDD_SELECT_PAGE, &owner));
         size_t before = Log().size();
         dlg.InitialDspSetup();

@@ -1,0 +1,19 @@
+#include "app/SettingsTrust.h"
+
+#include <memory>
+#include <vector>
+
+#include "folders/FolderWalk.h"
+
+SettingsTrust SettingsTrustOf(PSID runningUser, const SecurityReader& read) {
+    return [runningUser, read](const std::string& path, bool isFile) {
+        return JudgeTrustPath(path, isFile, runningUser, read).rule;
+    };
+}
+
+SettingsTrust ProgramSettingsTrust() {
+    auto account = std::make_shared<std::vector<BYTE>>(CurrentAccountSid());
+    SettingsTrust judge = SettingsTrustOf(account->empty() ? nullptr : account->data(), FileSecurityReader());
+    // The judge keeps the account's SID it points into.
+    return [account, judge](const std::string& path, bool isFile) { return judge(path, isFile); };
+}
