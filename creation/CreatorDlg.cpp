@@ -324,13 +324,13 @@ int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
+    // The run is over: its destination is no longer held once the page can be used again.
+    if (enable) m_destFolders.Release();
     if (!IsFixedFolderLevel(Values().m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
     EnableItem(IDC_CRE_CREATE, enable != FALSE);
-    // The run is over: its destination is no longer held.
-    if (enable) m_destFolders.Release();
     // Quit stays usable during a run: it asks before stopping the phase.
     EnableItem(IDC_CRE_QUIT, true);
     if (enable) FocusItem(IDC_CRE_CREATE);

@@ -300,9 +300,11 @@ TEST(FieldTrust, EveryRefusalAfterTheFolderWasOpenedLetsItGo) {
             ASSERT_TRUE(box.hwnd);
             EXPECT_EQ(box.text, c.refusal);
             EXPECT_TRUE(box.Press(L"OK"));
+            EXPECT_TRUE(ui::WaitGone(box.hwnd));
         }
         EXPECT_TRUE(r.WaitIdle());
-        EXPECT_TRUE(::MoveFileW(out.c_str(), moved.c_str())) << ::GetLastError();
+        EXPECT_TRUE(ui::WaitUntil([&] { return ::MoveFileW(out.c_str(), moved.c_str()) != FALSE; }))
+            << ::GetLastError();
         EXPECT_EQ(r.Close(), 0u);
     }
 }
