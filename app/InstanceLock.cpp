@@ -117,7 +117,18 @@ CInstanceLock::Result CInstanceLock::Take() {
         m_step = "CreateMutex";
         return LOCK_FAILED;
     }
-    return error == ERROR_ALREADY_EXISTS ? LOCK_ALREADY_RUNNING : LOCK_TAKEN;
+    if (error == ERROR_ALREADY_EXISTS) return LOCK_ALREADY_RUNNING;
+    if (m_namespace) ShowToOtherPrograms();
+    return LOCK_TAKEN;
+}
+
+void CInstanceLock::ShowToOtherPrograms() {
+    // Any account may have made this name first: whatever is there is only kept open.
+    m_shown.Reset(m_calls.CreateMutexNamed(kInstanceMutexName));
+    if (!m_shown)
+        m_note = fw::Format("@@@ ERROR : Failed to CreateMutex %s for other programs ( LastError=%lu ) : they do not "
+                            "see this instance running @@@",
+                            kInstanceMutexName, static_cast<unsigned long>(::GetLastError()));
 }
 
 void CInstanceLock::Release() {
@@ -125,6 +136,7 @@ void CInstanceLock::Release() {
         ::ReleaseMutex(m_mutex);
         m_mutex.Reset();
     }
+    m_shown.Reset();
     if (m_namespace) {
         m_calls.CloseNamespace(m_namespace);
         m_namespace = nullptr;

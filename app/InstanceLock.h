@@ -1,8 +1,10 @@
 // The single-instance lock. The program runs elevated; a lock under a plain name could be
 // made first by any account, which would keep the program from starting. So the lock's
 // mutex lives in a private namespace bound to the Administrators group, which only a
-// process of an administrator can make or open. Where the system lacks private namespaces
-// the plain name is used, and the lock says so (Note()).
+// process of an administrator can make or open. Beside it the program makes the mutex of
+// the plain name as well, only for other programs (a site's script, the maker's tools)
+// that look for a running VRNCreator by that name: it decides nothing. Where the system
+// lacks private namespaces the plain name is the lock, and the lock says so (Note()).
 #pragma once
 #include <string>
 
@@ -44,22 +46,29 @@ public:
 
     // Makes the lock's mutex. LOCK_ALREADY_RUNNING: another instance holds it.
     // LOCK_FAILED: no mutex (Error() tells why; Step() names the call that failed).
+    // A lock taken in the namespace also makes the plain-named mutex for other programs;
+    // that one existing already changes nothing, and failing to make it is only noted.
     Result Take();
-    // The log line's text when the plain name had to be used; empty otherwise.
+    // The log line's text when the plain name had to be used or the plain-named mutex
+    // for other programs could not be made; empty otherwise.
     const std::string& Note() const { return m_note; }
     DWORD Error() const { return m_error; }
     const char* Step() const { return m_step; }
     // Name of the mutex made or tried.
     const std::string& MutexName() const { return m_name; }
-    // Closes the mutex, then the namespace and the boundary.
+    // Closes the mutexes, then the namespace and the boundary.
     void Release();
     bool Held() const { return static_cast<bool>(m_mutex); }
 
 private:
+    // Makes the plain-named mutex beside the namespace's lock.
+    void ShowToOtherPrograms();
+
     IInstanceLockCalls& m_calls;
     HANDLE m_boundary = nullptr;
     HANDLE m_namespace = nullptr;
     fw::Handle m_mutex;
+    fw::Handle m_shown;  // the plain-named mutex that only shows other programs we run
     std::string m_note;
     std::string m_name;
     DWORD m_error = 0;

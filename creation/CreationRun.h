@@ -55,7 +55,8 @@ public:
     virtual UINT StartStatusTimer(DWORD* lastError) = 0;
     virtual void StopStatusTimer(UINT id) = 0;
     // Blocks for the pause between phases; false when the page went away meanwhile
-    // (messages sent by other threads or programs are served during the pause).
+    // (messages sent by other threads or programs are served during the pause, and a
+    // close posted to the page or its frame is taken as if it had been sent).
     virtual bool Pause(DWORD ms) = 0;
     // Writes the table to the run's file; 1 when every byte was written.
     virtual int WriteTableFile(const TableData& data) = 0;

@@ -150,12 +150,14 @@ void CVRNCreatorDlg::OnButton2() {
     if (!CheckFolderGiven()) return;
     if (!CheckMachineTypeName()) return;
     if (!FormTablePath()) return;
-    if (!OpenDestination()) return;
-    if (!AgreeToOverwrite()) return;
-    if (!ProveDestination()) return;
     int firstPhase = 0;
-    if (!ReadMakeType(&firstPhase)) return;
-    StartRun(firstPhase);
+    if (OpenDestination() && AgreeToOverwrite() && ProveDestination() && ReadMakeType(&firstPhase)) {
+        StartRun(firstPhase);
+        return;
+    }
+    // Refused once the folder was held: let it go, so that it can be renamed or its
+    // drive ejected until the next Create.
+    m_destFolders.Release();
 }
 
 bool CVRNCreatorDlg::CheckFolderGiven() {
@@ -205,7 +207,6 @@ bool CVRNCreatorDlg::AgreeToOverwrite() {
                        "Selected file has already exist and Cancel overwrite( FilePath=%s ) => interupt "
                        "correction value creation",
                        m_szFilePath));
-        m_destFolders.Release();
         return false;
     }
     if (!ClearTableMarks(m_place))
@@ -220,7 +221,6 @@ bool CVRNCreatorDlg::ProveDestination() {
     std::string failed;
     DWORD error = ProbeTableIn(m_place, &failed);
     if (!error) return true;
-    m_destFolders.Release();
     RefuseDest(UnwritableRefusal(failed, error));
     return false;
 }
@@ -256,7 +256,6 @@ bool CVRNCreatorDlg::OpenDestination() {
         return true;
     }
     RefuseDest(WalkRefusalOf(walk, m_szFilePath));
-    m_destFolders.Release();
     return false;
 }
 
@@ -325,13 +324,13 @@ int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
+    // The run is over: its destination is no longer held once the page can be used again.
+    if (enable) m_destFolders.Release();
     if (!IsFixedFolderLevel(Values().m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
     }
     EnableItem(IDC_CRE_CREATE, enable != FALSE);
-    // The run is over: its destination is no longer held.
-    if (enable) m_destFolders.Release();
     // Quit stays usable during a run: it asks before stopping the phase.
     EnableItem(IDC_CRE_QUIT, true);
     if (enable) FocusItem(IDC_CRE_CREATE);

@@ -13,6 +13,27 @@ namespace {
 // Longest time the pause sleeps without looking for paint messages.
 const DWORD kPaintCheckMs = 50;
 
+// A close, an end of the session or a quit posted to `top` or a window in it (taskkill
+// without /F, a script's close) is handled now, as if it had been sent: queued, it would
+// reach the window only after the next phase had opened the library. False for a quit,
+// which is left for the message loop.
+bool TakePostedClosing(HWND top) {
+    static const UINT kClosing[] = {WM_CLOSE, WM_ENDSESSION, WM_QUIT};
+    MSG msg;
+    for (UINT m : kClosing) {
+        for (int n = 0; n < 16 && top && ::PeekMessageW(&msg, top, m, m, PM_REMOVE); ++n) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            ::DispatchMessageW(&msg);
+            // Destroyed by the close: what is left in the queue is no longer its own.
+            if (!::IsWindow(top)) return true;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 PhasePause DecidePhasePause(const char* value, DWORD standard) {
@@ -61,6 +82,7 @@ bool PaintOnlyPause(DWORD ms, HWND window) {
                 ::DispatchMessageW(&msg);
             }
         }
+        if (window && !TakePostedClosing(::GetAncestor(window, GA_ROOT))) return false;
         if (window && !::IsWindow(window)) return false;
         DWORD elapsed = ::GetTickCount() - start;
         if (elapsed >= ms) return true;

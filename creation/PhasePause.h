@@ -23,6 +23,8 @@ DWORD PhasePauseMs(DWORD standard);
 // Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
 // only paint messages are handled (and messages other programs send, as any wait for
 // messages does); input, timer ticks and posted commands stay queued until after it.
-// Ends early, with false, when `window` (if given) is destroyed meanwhile (a message sent
-// from outside may close it) or when the program is to end (WM_QUIT, left for the loop).
+// WM_CLOSE and WM_ENDSESSION posted to `window`'s top-level window or a window in it are
+// handled at once, as sent ones would be. Ends early, with false, when `window` (if
+// given) is destroyed meanwhile (a close may destroy it) or when the program is to end
+// (WM_QUIT, left for the loop).
 bool PaintOnlyPause(DWORD ms, HWND window = nullptr);

@@ -19,9 +19,9 @@ add_dependencies(e2e_creation_limits PVLXSimDecorated)
 target_compile_definitions(e2e_creation_limits PRIVATE DECORATED_DLL="$<TARGET_FILE:PVLXSimDecorated>")
 
 # What the engineer can rely on at the edges: getting out of a stalled scan, the simulator
-# and a library that cannot be used marked, the destination proved at Create, the
-# overwrite and its backup, the table recorded before its message, and a pause that keeps
-# the window painted.
+# and a library that cannot be used marked, the destination proved at Create and let go
+# when Create starts no run, the overwrite and its backup, the table recorded before its
+# message, and a pause that keeps the window painted and ends on a sent or posted close.
 add_library(e2e_plain_pvlx SHARED plain_pvlx.cpp)
 set_target_properties(e2e_plain_pvlx PROPERTIES PREFIX "" OUTPUT_NAME plain_pvlx)
 target_link_options(e2e_plain_pvlx PRIVATE -Wl,--kill-at)

@@ -1,9 +1,10 @@
 // What the engineer at the printer can rely on, through the real program and the
 // simulator: Quit gets out of a phase that never ends (only after Yes), the simulator is
-// marked before Create, Create proves the destination before anything is scanned, only
-// Yes overwrites, a written table is recorded before its message, and the pause between
-// two phases keeps the page painted while a click waits for its end; a library that
-// cannot be used is marked before Create too.
+// marked before Create, Create proves the destination before anything is scanned and lets
+// it go when it starts no run, only Yes overwrites, a written table is recorded before
+// its message, the pause between two phases keeps the page painted while a click waits
+// for its end, and a close sent or posted in the pause ends the run there; a library
+// that cannot be used is marked before Create too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,6 +262,53 @@ TEST(FieldTrust, CreateRefusesATableOrBackupThatCannotBeReplaced) {
     }
 }
 
+// A Create that starts no run keeps nothing open: after each refusal that comes once
+// the destination folder is held, another program can rename it (a stick can be ejected).
+TEST(FieldTrust, EveryRefusalAfterTheFolderWasOpenedLetsItGo) {
+    enum Before { Nothing, OldTable, TableFolder };
+    struct Case {
+        const char* name;
+        int makeType;
+        const char* sections;     // the simulator's
+        Before before;            // what lies in the folder before Create
+        const wchar_t* answer;    // to the overwrite question
+        const wchar_t* refusal;   // the message that ends Create
+    } cases[] = {
+        {"maketype", 5, "", Nothing, nullptr, L"Unexpected error occurred."},
+        {"overwrite-no", 4, "", OldTable, L"No", nullptr},
+        {"table-unreplaceable", 4, "", TableFolder, L"Yes", L"Input the Destination Folder."},
+        {"open-fails", 0, "[Results]\r\nOpen=7\r\n", Nothing, nullptr, L"Failed to recognize ID.\nErrorcode: 10007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(std::string("let-go-") + c.name, "", c.sections, c.makeType);
+        const std::wstring out = r.s.Path(L"out"), moved = r.s.Path(L"out-moved");
+        if (c.before != Nothing) ::CreateDirectoryW(out.c_str(), nullptr);
+        if (c.before == OldTable) WriteFile(r.TablePath(), "old table");
+        if (c.before == TableFolder) ::CreateDirectoryW(r.TablePath().c_str(), nullptr);
+        ASSERT_TRUE(r.ToCreationPage());
+        r.Create(out);
+        if (c.answer) {
+            ui::Box question = WaitBox(r.Pid());
+            ASSERT_TRUE(question.hwnd);
+            ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+            EXPECT_TRUE(question.Press(c.answer));
+            EXPECT_TRUE(ui::WaitGone(question.hwnd));
+        }
+        if (c.refusal) {
+            ui::Box box = WaitBox(r.Pid());
+            ASSERT_TRUE(box.hwnd);
+            EXPECT_EQ(box.text, c.refusal);
+            EXPECT_TRUE(box.Press(L"OK"));
+            EXPECT_TRUE(ui::WaitGone(box.hwnd));
+        }
+        EXPECT_TRUE(r.WaitIdle());
+        EXPECT_TRUE(ui::WaitUntil([&] { return ::MoveFileW(out.c_str(), moved.c_str()) != FALSE; }))
+            << ::GetLastError();
+        EXPECT_EQ(r.Close(), 0u);
+    }
+}
+
 TEST(FieldTrust, AnUnrelatedTmpFileBesideTheTableIsLeftAlone) {
     CreationSession r("probe-tmp", "", "", 4);
     ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
@@ -358,35 +406,53 @@ bool SendToFrame(const CreationSession& r, UINT msg, WPARAM wp, LPARAM lp, DWORD
 
 }  // namespace
 
-TEST(FieldTrust, ClosingSentDuringThePauseEndsTheRunAndTheProgram) {
+// Sent (Task Manager's "End task") or posted (taskkill without /F, a script's close), a
+// close in the pause ends the run there: the next phase never opens the library.
+TEST(FieldTrust, ClosingDuringThePauseEndsTheRunAndTheProgram) {
     struct Case {
         const char* name;
         int makeType;
         Calls phase;           // the phase before the pause: all the library ever sees
         int funcType;
         const char* nextStart;  // start line of the phase that must not come
+        bool posted;
+        UINT msg;
+        WPARAM wp;
+        const char* result;  // the run's end
     } cases[] = {
-        {"close-after-id", 0, kIdPhase, 0, "Scaning Linear Scale Start"},
-        {"close-after-scale", 1, kScalePhase, 1, "Creating Correction Value Start"},
+        {"close-after-id", 0, kIdPhase, 0, "Scaning Linear Scale Start", false, WM_CLOSE, 0, "NG [ Closed during the run ]"},
+        {"close-after-scale", 1, kScalePhase, 1, "Creating Correction Value Start", false, WM_CLOSE, 0,
+         "NG [ Closed during the run ]"},
+        {"posted-close-after-id", 0, kIdPhase, 0, "Scaning Linear Scale Start", true, WM_CLOSE, 0,
+         "NG [ Closed during the run ]"},
+        {"posted-session-end-after-scale", 1, kScalePhase, 1, "Creating Correction Value Start", true, WM_ENDSESSION,
+         TRUE, "NG [ The system ends the session ( Shutdown ) ]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreationSession r(c.name, "", "", c.makeType);
         LogWatch log;
-        // A pause far longer than the test: the close must not wait for its end.
+        // A pause far longer than the test waits: the close must not wait for its end.
         ASSERT_TRUE(r.ToCreationPage(kCreationArgs, {L"VRN_PHASE_PAUSE_MS=60000"}));
         r.Create(r.s.Path(L"out"));
         ASSERT_TRUE(ui::WaitUntil([&] { return r.Calls() == c.phase; }));
-        // Sent, not posted: the pause serves it (Task Manager's "End task", a script).
-        EXPECT_TRUE(SendToFrame(r, WM_CLOSE, 0, 0));
-        EXPECT_EQ(r.WaitExit(), 0u);
+        if (c.posted) {
+            EXPECT_TRUE(::PostMessageW(r.frame, c.msg, c.wp, 0));
+        } else {
+            // Sent: the pause serves it as any wait does.
+            EXPECT_TRUE(SendToFrame(r, c.msg, c.wp, 0));
+        }
+        // Past the pause's end, should the close wait for it, so that the next phase shows.
+        DWORD code = 77;
+        EXPECT_TRUE(r.program->WaitExit(&code, 90000));
+        EXPECT_EQ(code, 0u);
         // The library was closed once, by the phase, and nothing reached it after.
         EXPECT_EQ(r.Calls(), c.phase);
         EXPECT_FALSE(Exists(r.TablePath()));
         EXPECT_EQ(r.DataPath(), L"");
         std::string text = log.NewText();
         EXPECT_TRUE(InOrder(text, {Tagged("FunctionEnd", "   +++++ FuncType(" + std::to_string(c.funcType) + ") End +++++"),
-                                   EndLine("NG [ Closed during the run ]"),
+                                   EndLine(c.result),
                                    Tagged("ExitInstance", "**********  End  VRN Creator : Ret=0 **********")}));
         EXPECT_EQ(Count(text, "Correction Value Creation ( Result="), 1u);
         EXPECT_EQ(text.find(c.nextStart), std::string::npos);

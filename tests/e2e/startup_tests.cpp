@@ -1,5 +1,6 @@
 // Start-up and shutdown of the real program: which path a command line takes, the
-// single-instance lock, the clean-up batch file, the log's banners and the exit code.
+// single-instance lock and the name other programs look for, the clean-up batch file,
+// the log's banners and the exit code.
 #include <gtest/gtest.h>
 
 #include "Staging.h"
@@ -73,6 +74,10 @@ TEST(Startup, SecondInstanceIsRefusedAndTheFirstKeepsRunning) {
     ui::Program p1 = first.Start(kDirect);
     HWND frame = e2e::WaitFrame(p1.Pid(), kFrameTitle);
     ASSERT_TRUE(frame);
+    // Other programs (a site's script, the maker's tools) find it running by the plain name.
+    HANDLE seen = ::OpenMutexA(SYNCHRONIZE, FALSE, "TW482_VRNCREATOR_MTX");
+    EXPECT_TRUE(seen) << ::GetLastError();
+    if (seen) ::CloseHandle(seen);
 
     LogWatch log;
     ui::Program p2 = second.Start(kDirect);

@@ -132,10 +132,26 @@ struct FakeLockCalls : IInstanceLockCalls {
     bool boundaries = true;        // the system has private namespaces
     bool namespaceExists = false;  // another instance made it
     DWORD namespaceError = 0;      // CreatePrivateNamespace fails with this (0: it does not)
-    std::map<std::string, int> mutexes;  // name -> open handles
+    std::map<std::string, DWORD> refused;  // CreateMutex of the name fails with this
+    std::map<std::string, int> mutexes;  // name -> times asked for
     std::vector<std::string> calls;
     std::map<HANDLE, std::string> handles;
     uintptr_t next = 0x100;
+
+    // The real object standing in for the mutex of `name`: one of this process, so the
+    // test sees when the lock closes its handle.
+    static std::string Real(const std::string& name) {
+        std::string real = "VRNLockTest." + name;
+        for (char& c : real)
+            if (c == '\\') c = '.';
+        return real;
+    }
+    // Whether a mutex of `name` exists now, as another program would find it.
+    static bool Exists(const std::string& name) {
+        HANDLE h = ::OpenMutexA(SYNCHRONIZE, FALSE, Real(name).c_str());
+        if (h) ::CloseHandle(h);
+        return h != nullptr;
+    }
 
     HANDLE New(const std::string& what) {
         HANDLE h = reinterpret_cast<HANDLE>(next += 4);
@@ -167,10 +183,12 @@ struct FakeLockCalls : IInstanceLockCalls {
     void CloseNamespace(HANDLE) override { calls.push_back("close namespace"); }
     HANDLE CreateMutexNamed(const std::string& name) override {
         calls.push_back("mutex " + name);
-        // A real event stands in for the mutex: the lock closes its handle.
-        HANDLE h = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        ::SetLastError(mutexes[name]++ ? ERROR_ALREADY_EXISTS : 0);
-        return h;
+        ++mutexes[name];
+        if (refused.count(name)) {
+            ::SetLastError(refused[name]);
+            return nullptr;
+        }
+        return ::CreateMutexA(nullptr, FALSE, Real(name).c_str());
     }
 };
 
@@ -187,12 +205,54 @@ TEST(InstanceLock, TheMutexLivesInTheAdministratorsNamespace) {
         CInstanceLock second(k);
         EXPECT_EQ(second.Take(), CInstanceLock::LOCK_ALREADY_RUNNING);
     }
-    // A plain mutex of that name, as any account could make, is never asked for.
-    EXPECT_EQ(k.mutexes.count("TW482_VRNCREATOR_MTX"), 0u);
+    // The plain name is only made by the instance that runs, after its lock, to be seen.
     EXPECT_EQ(k.calls, (std::vector<std::string>{
                            "boundary", "create namespace", "mutex VRNCreator\\TW482_VRNCREATOR_MTX",
+                           "mutex TW482_VRNCREATOR_MTX",
                            "boundary", "create namespace", "open namespace", "mutex VRNCreator\\TW482_VRNCREATOR_MTX",
                            "close namespace", "delete boundary", "close namespace", "delete boundary"}));
+}
+
+// Other programs find a running instance by the plain name, but that name decides
+// nothing: made before by anyone, or impossible to make, the instance runs all the same.
+TEST(InstanceLock, ThePlainNameIsShownBesideTheLockAndNeverBlocksIt) {
+    const std::string plain = "TW482_VRNCREATOR_MTX";
+    struct Case {
+        const char* name;
+        bool madeBefore;   // another program made the plain name first
+        DWORD refused;     // making it fails with this (0: it does not)
+        const char* note;
+    } cases[] = {
+        {"free", false, 0, ""},
+        {"made before", true, 0, ""},
+        {"refused", false, ERROR_ACCESS_DENIED,
+         "@@@ ERROR : Failed to CreateMutex TW482_VRNCREATOR_MTX for other programs ( LastError=5 ) : they do not "
+         "see this instance running @@@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLockCalls k;
+        if (c.refused) k.refused[plain] = c.refused;
+        HANDLE before = c.madeBefore ? ::CreateMutexA(nullptr, FALSE, FakeLockCalls::Real(plain).c_str()) : nullptr;
+        {
+            CInstanceLock lock(k);
+            EXPECT_EQ(lock.Take(), CInstanceLock::LOCK_TAKEN);
+            EXPECT_TRUE(lock.Held());
+            EXPECT_EQ(lock.Note(), c.note);
+            EXPECT_EQ(k.mutexes[plain], 1);
+            EXPECT_TRUE(FakeLockCalls::Exists("VRNCreator\\" + plain));
+            EXPECT_EQ(FakeLockCalls::Exists(plain), !c.refused);
+            {
+                // The lock in the namespace still decides for the next instance.
+                CInstanceLock second(k);
+                EXPECT_EQ(second.Take(), CInstanceLock::LOCK_ALREADY_RUNNING);
+            }
+            lock.Release();
+            EXPECT_FALSE(FakeLockCalls::Exists("VRNCreator\\" + plain));
+            EXPECT_EQ(FakeLockCalls::Exists(plain), c.madeBefore);
+        }
+        if (before) ::CloseHandle(before);
+    }
 }
 
 TEST(InstanceLock, WithoutPrivateNamespacesThePlainNameIsUsedAndSaid) {
@@ -204,6 +264,8 @@ TEST(InstanceLock, WithoutPrivateNamespacesThePlainNameIsUsedAndSaid) {
     EXPECT_EQ(first.Note(), "Instance lock without a private namespace ( LastError=120 ) : the plain name "
                             "TW482_VRNCREATOR_MTX is used");
     EXPECT_EQ(second.Take(), CInstanceLock::LOCK_ALREADY_RUNNING);
+    // The plain name is the lock itself here, made once by each instance.
+    EXPECT_EQ(k.mutexes["TW482_VRNCREATOR_MTX"], 2);
 }
 
 TEST(InstanceLock, ANamespaceThatCannotBeMadeEndsTheStartNotTheProtection) {

@@ -154,7 +154,7 @@ namespace {
 
 // Counts what reaches a plain window.
 struct Counts {
-    int paints = 0, commands = 0, clicks = 0, timers = 0;
+    int paints = 0, commands = 0, clicks = 0, timers = 0, closes = 0, sessionEnds = 0;
 } g_counts;
 
 LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -169,22 +169,34 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: ++g_counts.commands; return 0;
     case WM_LBUTTONDOWN: ++g_counts.clicks; return 0;
     case WM_TIMER: ++g_counts.timers; return 0;
+    case WM_CLOSE: ++g_counts.closes; return ::DefWindowProcW(hwnd, msg, wp, lp);  // destroys it
+    case WM_ENDSESSION: ++g_counts.sessionEnds; return 0;
     default: return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
 }
 
 }  // namespace
 
-TEST(PhasePause, RepaintsTheWindowsButLeavesInputTimerTicksAndCommandsForAfterIt) {
+namespace {
+
+// A window that counts what reaches it, shown and painted.
+HWND CountingWindow(HWND parent = nullptr) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = CountingProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VrnPauseProbe";
     ::RegisterClassW(&wc);
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"probe", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    ASSERT_TRUE(hwnd);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"probe", (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 50, 50,
+                                  200, 100, parent, nullptr, wc.hInstance, nullptr);
     ::UpdateWindow(hwnd);
+    return hwnd;
+}
+
+}  // namespace
+
+TEST(PhasePause, RepaintsTheWindowsButLeavesInputTimerTicksAndCommandsForAfterIt) {
+    HWND hwnd = CountingWindow();
+    ASSERT_TRUE(hwnd);
     g_counts = Counts();
 
     // What arrives while a run is between two phases: a window to repaint, a click, a
@@ -207,4 +219,46 @@ TEST(PhasePause, RepaintsTheWindowsButLeavesInputTimerTicksAndCommandsForAfterIt
     EXPECT_GE(g_counts.timers, 1);
     ::KillTimer(hwnd, 7);
     ::DestroyWindow(hwnd);
+}
+
+// What closes the program, posted to the frame or the page (taskkill without /F, a
+// script), is handled in the pause as if it had been sent; the same posted to another
+// window waits like everything else.
+TEST(PhasePause, AClosePostedToThePagesWindowsEndsItAtOnce) {
+    enum Target { Frame, Page, Other };
+    struct Case {
+        const char* name;
+        Target target;
+        UINT msg;
+        bool pauseEnds;  // false: the pause runs its length
+        Counts handled;  // in the pause
+    } cases[] = {
+        {"close to the frame", Frame, WM_CLOSE, true, {0, 0, 0, 0, 1, 0}},
+        {"close to the page", Page, WM_CLOSE, true, {0, 0, 0, 0, 1, 0}},
+        {"end of session to the frame", Frame, WM_ENDSESSION, false, {0, 0, 0, 0, 0, 1}},
+        {"quit to the frame", Frame, WM_QUIT, true, {}},
+        {"close to another window", Other, WM_CLOSE, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND frame = CountingWindow();
+        HWND page = CountingWindow(frame);
+        HWND other = CountingWindow();
+        ASSERT_TRUE(frame && page && other);
+        g_counts = Counts();
+        // Posted after a click: only the closing message goes ahead of it.
+        ::PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(c.target == Frame ? frame : c.target == Page ? page : other, c.msg, TRUE, 0);
+        // Far longer than the test waits, where the message must end it.
+        EXPECT_EQ(PaintOnlyPause(c.pauseEnds ? 60000 : 200, page), !c.pauseEnds);
+        EXPECT_EQ(g_counts.closes, c.handled.closes);
+        EXPECT_EQ(g_counts.sessionEnds, c.handled.sessionEnds);
+        EXPECT_EQ(g_counts.clicks, 0);
+        MSG msg;
+        // A quit is left for the message loop.
+        EXPECT_EQ(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.msg == WM_QUIT);
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::DestroyWindow(frame);
+        ::DestroyWindow(other);
+    }
 }
