@@ -39,7 +39,7 @@ mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
 figures="$work/figures.md"
 {
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null || echo Wine)"
+  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $("$(vrn_loader $arch)" --version 2>/dev/null || echo Wine)"
   echo
   echo "| Figure | Ratio | Spread | Goal | Met |"
   echo "|---|---|---|---|---|"
