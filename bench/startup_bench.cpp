@@ -116,10 +116,13 @@ int main(int argc, char** argv) {
     const std::wstring program = folder + L"\\VRNCreator.exe";
     const std::wstring args = L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0";
 
-    // One warm-up of each, so all are measured with a warm file cache and server.
-    Measure(minimal, L"", L"", false);
-    Measure(floor, L"", L"", false);
-    Measure(program, args, folder, false);
+    // One warm-up of each, so all are measured with a warm file cache and server; a
+    // single repetition (a check that the benchmark still measures) starts each once.
+    if (reps > 1) {
+        Measure(minimal, L"", L"", false);
+        Measure(floor, L"", L"", false);
+        Measure(program, args, folder, false);
+    }
 
     // Alternating starts, so a slow phase of the machine hits all three alike; the order
     // turns each round, so that none always follows the same one (a start right after
