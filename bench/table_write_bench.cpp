@@ -11,8 +11,9 @@
 //                ReplaceFile keeping the ".bak"), as tables were written before: beside
 //                it the bare write by handle shows what writing relative to a held
 //                folder itself costs.
-// Each figure is the median of its rounds, the three ways taking turns in an order that
-// turns each round. Prints
+// Each figure is the median of its rounds (101 for 1 MiB, whose few milliseconds a busy
+// machine's noise would otherwise swamp; 21 for 64 MiB), the three ways taking turns in
+// an order that turns each round. Prints
 //   "table.write_<size> ms=... bare_handle=... ratio=..." and
 //   "table.handle_beside_path_<size> ms=... bare_path=... ratio=...",
 // or "table.write_<size> failed" (exit code 1) when a write failed.
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     if (smoke) {
         ok = Measure(folder, "4KiB", 4u << 10, 1);
     } else {
-        ok = Measure(folder, "1MiB", 1u << 20, 21) && ok;
+        ok = Measure(folder, "1MiB", 1u << 20, 101) && ok;
         ok = Measure(folder, "64MiB", 64u << 20, 21) && ok;
     }
     ::RemoveDirectoryA(folder.c_str());
