@@ -18,6 +18,8 @@ trap stop_private_display EXIT
 work="$root/$build/bench-work"
 results="$work/results.txt"
 out="$(vrn_out_dir "$build")"
+# What else the machine does shows in the figures: its load goes onto the page with them.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 # A benchmark that breaks stops here, naming the figure, and the page keeps its figures.
 if ! "$root/scripts/bench-run.sh" "$build" "$work"; then
   echo "bench: a benchmark failed; docs/performance.md is left as it was" >&2
@@ -39,6 +41,7 @@ mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
 figures="$work/figures.md"
 {
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "- Load: $load_before before the run, $(cut -d' ' -f1 /proc/loadavg) after (1-minute load average of the whole machine)"
   echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $("$(vrn_loader $arch)" --version 2>/dev/null || echo Wine)"
   echo
   echo "| Figure | Ratio | Spread | Goal | Met |"
