@@ -2,7 +2,9 @@
 // design needs for the same work, measured in the same run:
 //   file:   open, size, seek, write, close per line (the per-line log file);
 //   shared: mutex wait, copy, mutex release per line (the shared-memory buffer).
-// Prints "log.<what> lines/s=... bare=... ratio=..." (ratio = through the manager / bare).
+// Prints "log.<what> lines/s=... bare=... ratio=..." (ratio = through the manager / bare),
+// or "log.<what> failed" (exit code 1) when a side wrote nothing.
+//   log_bench [--smoke]   (--smoke: one round of a few lines)
 #include "framework/Win.h"
 
 #include <cstdio>
@@ -17,8 +19,8 @@ namespace {
 
 using bench::Now;
 
-const int kLines = 3000;
-const int kRounds = 3;
+int kLines = 3000;
+int kRounds = 3;
 const char kFormat[] = "[%-30s] bench line %d ( Value=%d FilePath=%s )";
 
 // A line as the manager writes it, so that both sides move the same bytes.
@@ -78,14 +80,21 @@ double BareSharedLinesPerSecond(const std::string& name, DWORD capacity) {
     return rate;
 }
 
-void Report(const char* what, double managed, double bare) {
+// False, with the figure reported failed, when either side wrote nothing.
+bool Report(const char* what, double managed, double bare) {
+    if (managed <= 0 || bare <= 0) {
+        std::printf("log.%s failed\n", what);
+        return false;
+    }
     std::printf("log.%s lines/s=%.0f bare=%.0f ratio=%.3f\n", what, managed, bare, bare > 0 ? managed / bare : 0.0);
     std::fflush(stdout);
+    return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) kLines = 20, kRounds = 1;
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
     std::string dir = std::string(temp) + "vrnlog_bench_" + std::to_string(::GetCurrentProcessId());
@@ -119,10 +128,14 @@ int main() {
         if (c > shared) shared = c;
         if (d > sharedBare) sharedBare = d;
     }
-    Report("file", file, fileBare);
-    Report("shared", shared, sharedBare);
+    // A manager that started but wrote no file measured nothing.
+    WIN32_FILE_ATTRIBUTE_DATA written = {};
+    if (!::GetFileAttributesExA(managedFile.c_str(), GetFileExInfoStandard, &written) || written.nFileSizeLow == 0)
+        file = 0;
+    bool ok = Report("file", file, fileBare);
+    ok = Report("shared", shared, sharedBare) && ok;
 
     for (const std::string& f : {managedFile, bareFile}) ::DeleteFileA(f.c_str());
     ::RemoveDirectoryA(dir.c_str());
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -4,9 +4,12 @@
 // between two phases to the next phase's open call. Everything is read from the simulator's
 // own trace with its clock (TraceTimes=1). Reports; asserts nothing.
 //   run_overhead_bench <staged program folder>
-// The pause is VRN_PHASE_PAUSE_MS of the environment (the program reads the same).
+// The pause is VRN_PHASE_PAUSE_MS of the environment (the program reads the same); the
+// simulator's PVLXSIM_TIMESCALE shortens the phases. A run that cannot be measured is
+// printed as "run.overhead failed ..." and the exit code is 1.
 #include <windows.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -27,10 +30,13 @@ long long Field(const std::string& line, const char* key) {
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// A delay not seen in the trace (a real one may be a millisecond below 0).
+const long long kUnseen = LLONG_MIN;
+
 struct Phase {
     const char* name;
-    long long noticeMs = -1;   // end status reached -> the poll that saw it
-    long long restartMs = -1;  // end of the pause -> the next phase's open call
+    long long noticeMs = kUnseen;   // end status reached -> the poll that saw it
+    long long restartMs = kUnseen;  // end of the pause -> the next phase's open call
 };
 
 // Walks the trace of one run: phases in the order their start calls appear.
@@ -41,12 +47,12 @@ std::vector<Phase> Analyse(const std::string& trace, long long pauseMs) {
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);) {
         long long t = Field(line, "t");
-        if (StartsWith(line, "PVLX_Open(") && closeT >= 0 && !phases.empty() && phases.back().restartMs < 0)
+        if (StartsWith(line, "PVLX_Open(") && closeT >= 0 && !phases.empty() && phases.back().restartMs == kUnseen)
             phases.back().restartMs = t - closeT - pauseMs;
         if (StartsWith(line, "PVLX_ScanID(")) phases.push_back({"id"}), endStatus = 0;
         if (StartsWith(line, "PVLX_ScanScale(")) phases.push_back({"linear_scale"}), endStatus = 0;
         if (StartsWith(line, "PVLX_Scan(")) phases.push_back({"pattern"}), endStatus = 3;
-        if (StartsWith(line, "PVLX_ScanSts(") && !phases.empty() && phases.back().noticeMs < 0 &&
+        if (StartsWith(line, "PVLX_ScanSts(") && !phases.empty() && phases.back().noticeMs == kUnseen &&
             Field(line, "Status") == endStatus) {
             long long endT = Field(line, "end_t");
             if (endT >= 0) phases.back().noticeMs = t - endT;
@@ -100,18 +106,28 @@ int main(int argc, char** argv) {
     });
     ui::Click(create);
     ui::Box box = ui::WaitBox(p.Pid(), 180000);
-    if (box.text != L"Correction values were created successfully.")
-        std::printf("run.overhead failed: the run did not end with its table\n");
+    bool ok = box.text == L"Correction values were created successfully.";
+    if (!ok) std::printf("run.overhead failed: the run did not end with its table\n");
     for (const auto& b : box.buttons) box.Press(b);
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     p.WaitExit(nullptr, 30000);
 
     std::vector<Phase> phases = Analyse(testfiles::ReadAll(trace), pauseMs);
-    if (phases.empty()) std::printf("run.overhead failed: the trace holds no phase (TraceTimes not supported?)\n");
-    for (const Phase& ph : phases) {
-        std::printf("run.%s_end_noticed ms=%lld\n", ph.name, ph.noticeMs);
-        if (ph.restartMs >= 0 || &ph != &phases.back())
-            std::printf("run.%s_pause_to_next_start ms=%lld\n", ph.name, ph.restartMs);
+    if (phases.empty()) {
+        std::printf("run.overhead failed: the trace holds no phase (TraceTimes not supported?)\n");
+        ok = false;
     }
-    return 0;
+    auto print = [&ok](const char* phase, const char* what, long long ms) {
+        if (ms == kUnseen) {
+            std::printf("run.%s_%s failed: not in the trace\n", phase, what);
+            ok = false;
+        } else {
+            std::printf("run.%s_%s ms=%lld\n", phase, what, ms);
+        }
+    };
+    for (const Phase& ph : phases) {
+        print(ph.name, "end_noticed", ph.noticeMs);
+        if (&ph != &phases.back()) print(ph.name, "pause_to_next_start", ph.restartMs);
+    }
+    return ok ? 0 : 1;
 }

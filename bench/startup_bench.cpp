@@ -1,6 +1,8 @@
 // Start-up time to the settings page and peak memory of VRNCreator.exe, each beside the
 // minimal dialog program and beside the platform floor program (the same dialog with the
 // program's system libraries and COM), as ratios from one run. Reports; asserts nothing.
+// A figure that could not be measured (a page never shown, a run that did not end with
+// its box) is printed as "<figure> failed", and the exit code is 1.
 //   startup_bench <staged program folder> <minimal_dialog.exe> <platform_floor.exe> [repetitions]
 #include <windows.h>
 #include <psapi.h>
@@ -34,6 +36,7 @@ const DWORD kSettleMs = 300;
 struct Sample {
     double seconds = -1;
     SIZE_T peakBytes = 0;
+    bool ranThrough = false;  // the full run ended with its table
 };
 
 SIZE_T Peak(DWORD pid) {
@@ -65,6 +68,7 @@ Sample Measure(const std::wstring& exe, const std::wstring& args, const std::wst
         ui::Click(create);
         ui::Box box = ui::WaitBox(p.Pid(), 120000);
         if (box.hwnd) {
+            s.ranThrough = box.text == L"Correction values were created successfully.";
             s.peakBytes = Peak(p.Pid());
             for (const auto& b : box.buttons) box.Press(b);
         }
@@ -86,9 +90,14 @@ Spread SpreadOf(const std::vector<double>& v) {
     return {Median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
 }
 
-void PrintStartup(const char* name, const std::vector<double>& v) {
+bool PrintStartup(const char* name, const std::vector<double>& v) {
+    if (v.empty()) {
+        std::printf("startup.%s failed\n", name);
+        return false;
+    }
     Spread s = SpreadOf(v);
     std::printf("startup.%s seconds=%.3f min=%.3f max=%.3f (median of %zu)\n", name, s.median, s.min, s.max, v.size());
+    return true;
 }
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
@@ -107,10 +116,13 @@ int main(int argc, char** argv) {
     const std::wstring program = folder + L"\\VRNCreator.exe";
     const std::wstring args = L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0";
 
-    // One warm-up of each, so all are measured with a warm file cache and server.
-    Measure(minimal, L"", L"", false);
-    Measure(floor, L"", L"", false);
-    Measure(program, args, folder, false);
+    // One warm-up of each, so all are measured with a warm file cache and server; a
+    // single repetition (a check that the benchmark still measures) starts each once.
+    if (reps > 1) {
+        Measure(minimal, L"", L"", false);
+        Measure(floor, L"", L"", false);
+        Measure(program, args, folder, false);
+    }
 
     // Alternating starts, so a slow phase of the machine hits all three alike; the order
     // turns each round, so that none always follows the same one (a start right after
@@ -134,16 +146,22 @@ int main(int argc, char** argv) {
     }
     Sample run = Measure(program, args, folder, true);
 
-    PrintStartup("minimal_dialog", tMin);
-    PrintStartup("platform_floor", tFloor);
-    PrintStartup("settings_page", tVrn);
-    const double mMin = Median(tMin), mFloor = Median(tFloor), mVrn = Median(tVrn);
-    std::printf("startup.beside_minimal ratio=%.2f\n", Ratio(mVrn, mMin));
-    std::printf("startup.beside_floor ratio=%.2f\n", Ratio(mVrn, mFloor));
+    bool ok = PrintStartup("minimal_dialog", tMin);
+    ok = PrintStartup("platform_floor", tFloor) && ok;
+    ok = PrintStartup("settings_page", tVrn) && ok;
+    if (ok) {
+        const double mMin = Median(tMin), mFloor = Median(tFloor), mVrn = Median(tVrn);
+        std::printf("startup.beside_minimal ratio=%.2f\n", Ratio(mVrn, mMin));
+        std::printf("startup.beside_floor ratio=%.2f\n", Ratio(mVrn, mFloor));
+    }
+    if (!run.ranThrough || !run.peakBytes || !memMin || !memFloor) {
+        std::printf("memory.beside_minimal failed\nmemory.beside_floor failed\n");
+        return 1;
+    }
     const double peak = static_cast<double>(run.peakBytes);
     std::printf("memory.beside_minimal peak_kib=%zu minimal_dialog_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
                 memMin / 1024, Ratio(peak, static_cast<double>(memMin)));
     std::printf("memory.beside_floor peak_kib=%zu platform_floor_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
                 memFloor / 1024, Ratio(peak, static_cast<double>(memFloor)));
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -39,7 +39,9 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/demo-README.txt ${vrn_pkg}/text/dem
 
 # The guides on the service PC: these Markdown files rendered as HTML pages into Guides\
 # (scripts/render-guides.py), with the pictures they show. A new guide: add it here. Every
-# guide a listed one links to must be listed too; the build fails otherwise.
+# guide a listed one links to must be listed too; the build fails otherwise, and on raw
+# HTML, a link out other than https: or mailto:, or a Markdown file's name the reader
+# cannot open (CHANGES.md lies beside the program).
 set(VRN_GUIDES
   docs/user-guide.md docs/settings-page.md docs/creation-page.md docs/ui.md
   docs/installation.md docs/configuration.md docs/log.md docs/simulator.md
@@ -57,7 +59,7 @@ list(TRANSFORM VRN_GUIDES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE vrn_guide
 file(GLOB vrn_doc_images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/images/*)
 add_custom_command(OUTPUT ${VRN_GUIDES_DIR}/index.html
   COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/render-guides.py --version ${PROJECT_VERSION}
-          ${VRN_GUIDES_DIR} ${vrn_guide_sources}
+          --beside CHANGES.md ${VRN_GUIDES_DIR} ${vrn_guide_sources}
   DEPENDS ${vrn_guide_sources} ${vrn_doc_images} ${CMAKE_SOURCE_DIR}/scripts/render-guides.py
   COMMENT "Rendering the guides"
   VERBATIM)

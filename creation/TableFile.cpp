@@ -18,6 +18,16 @@ const DWORD kTempNames = 0x10000;
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// The attributes of an open file, and only those: GetFileInformationByHandle also reads
+// the volume's serial number, under Wine a round trip to its mount manager that cost the
+// table write milliseconds beside the bare calls on a busy machine. 0 or the error.
+DWORD AttributesOf(HANDLE h, DWORD* attributes) {
+    FILE_BASIC_INFO info = {};
+    if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return ::GetLastError();
+    *attributes = info.FileAttributes;
+    return 0;
+}
+
 // Makes a temporary file of a name no other file has in the held folder (same volume, so
 // putting it in place is a rename); an existing file is never opened. 0 or the error.
 DWORD CreateTempIn(const TablePlace& place, PSECURITY_DESCRIPTOR security, fw::Handle* file, std::string* name) {
@@ -58,9 +68,9 @@ DWORD CheckReplaceable(const TablePlace& place, const std::string& name, bool* e
     *exists = error == 0;
     if (IsMissing(error)) return 0;
     if (error) return error;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(h, &info)) return ::GetLastError();
-    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+    DWORD attributes = 0;
+    if ((error = AttributesOf(h, &attributes))) return error;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
     return 0;
 }
 
@@ -72,9 +82,8 @@ DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
     DWORD error = OpenToReplace(place, place.name, DELETE, &old);
     if (error && !IsMissing(error)) return error;
     if (old) {
-        BY_HANDLE_FILE_INFORMATION info = {};
-        if (::GetFileInformationByHandle(old, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            return ERROR_ACCESS_DENIED;
+        DWORD attributes = 0;
+        if (AttributesOf(old, &attributes) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
         if ((error = fw::RenameByHandle(old, place.folder, backup, true))) return error;
     }
     error = fw::RenameByHandle(temp, place.folder, place.name, false);

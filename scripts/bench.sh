@@ -10,37 +10,21 @@ cd "$root"
 arch=x64
 build="build/$arch"
 vrn_configure "$build" $arch
-cmake --build "$build" --target stage VRNCreatorTestBuild log_bench table_write_bench startup_bench minimal_dialog platform_floor \
-  run_overhead_bench
+cmake --build "$build" --target bench_programs
 
-vrn_wine_env "$root/$build/wineprefix"
-export VRN_ARCH=$arch
-vrn_wine_prepare
-loader=$(vrn_loader $arch)
 VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=170 start_private_display
 trap stop_private_display EXIT
 
 work="$root/$build/bench-work"
-rm -rf "$work" && mkdir -p "$work"
-# A program folder of its own: the full run writes a table and DATA_PATH into it.
-out="$(vrn_out_dir "$build")"
-cp -r "$out" "$work/program"
-# The test build: the same program, which reads the pause between phases of the startup bench.
-cp "$root/$build/testbuild/VRNCreator.exe" "$work/program/"
 results="$work/results.txt"
-: >"$results"
-run() {  # run NAME.exe [args]: output to the terminal and the results
-  local exe=$1; shift
-  (cd "$work" && "$loader" "$root/$build/$exe" "$@" </dev/null 2>&1) | tr -d '\r' | tee -a "$results"
-}
-run bench/log_bench.exe
-run bench/table_write_bench.exe
-# The simulator at ten times its speed: a whole run in a few seconds.
-PVLXSIM_TIMESCALE=0.1 VRN_PHASE_PAUSE_MS=500 run bench/startup_bench.exe "$work/program" \
-  "$root/$build/bench/minimal_dialog.exe" "$root/$build/bench/platform_floor.exe"
-# A full run at the simulator's own speed with the real pause between phases.
-run bench/run_overhead_bench.exe "$work/program"
-
+out="$(vrn_out_dir "$build")"
+# What else the machine does shows in the figures: its load goes onto the page with them.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
+# A benchmark that breaks stops here, naming the figure, and the page keeps its figures.
+if ! "$root/scripts/bench-run.sh" "$build" "$work"; then
+  echo "bench: a benchmark failed; docs/performance.md is left as it was" >&2
+  exit 1
+fi
 
 # The floor is only a floor when it loads what the program loads at start.
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' '; }
@@ -57,7 +41,8 @@ mem=$(free -g | awk '/^Mem:/ {print $2 " GiB"}')
 figures="$work/figures.md"
 {
   echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
-  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null || echo Wine)"
+  echo "- Load: $load_before before the run, $(cut -d' ' -f1 /proc/loadavg) after (1-minute load average of the whole machine)"
+  echo "- Machine: $(nproc) cores ($cpu), $mem, $(. /etc/os-release && echo "$PRETTY_NAME"), $("$(vrn_loader $arch)" --version 2>/dev/null || echo Wine)"
   echo
   echo "| Figure | Ratio | Spread | Goal | Met |"
   echo "|---|---|---|---|---|"
@@ -79,6 +64,7 @@ figures="$work/figures.md"
       if (ratio == "") next
       spread = "-"
       if (name ~ /^log\./)                      { want = ">= 0.90"; met = (ratio >= 0.90) }
+      else if (name ~ /^table\.write_/)         { want = "<= 1.10"; met = (ratio <= 1.10) }
       else if (name ~ /^table\./)               { want = "-"; met = -1 }
       else if (name == "startup.beside_floor")  { want = "<= 1.20"; met = (ratio <= 1.20) }
       else if (name == "startup.beside_minimal"){ want = "-"; met = -1 }
@@ -90,8 +76,6 @@ figures="$work/figures.md"
         spread = sprintf("%s s (%s-%s) beside %s s (%s-%s)", seconds["startup.settings_page"], lo["startup.settings_page"], hi["startup.settings_page"], seconds[ref], lo[ref], hi[ref])
       }
       row(name, ratio, spread, want, met < 0 ? "-" : (met ? "yes" : "no"))
-      r = field("ratio_replace")
-      if (r != "") row(name " beside the bare safe write", r, "-", "<= 1.10", (r <= 1.10) ? "yes" : "no")
     }' "$results"
   echo
   echo "The lines as the benchmark programs printed them:"

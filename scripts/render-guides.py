@@ -4,12 +4,17 @@ one HTML page in OUT (its name with .html), readable offline: the style is insid
 page, the pictures it shows are copied into OUT/images, and links between the guides
 point to their pages. index.html lists them all.
 
-    render-guides.py --version 10.1.0.0 OUT docs/user-guide.md ... CHANGES.md
+    render-guides.py --version 10.1.0.0 --beside CHANGES.md OUT docs/user-guide.md ...
 
-Fails, naming each, on a link to a file that is not one of the guides, a link to a
-heading that is not there, a picture that is missing or not a .png, or a resource from
-the network.
-Needs markdown-it-py (Debian package python3-markdown-it), which reads Markdown as\nCommonMark with tables, as the pages are read online.
+The guides are Markdown only. Fails, naming the file and line of each, on raw HTML (a
+tag, an attribute, a comment), a link that is neither https:, mailto: nor one of the
+guides' own pages or headings (a link to a page that is not shipped, a heading that is
+not there, any other scheme), a link whose text names a Markdown file (it reads as the
+guide's title or its page name instead), a Markdown file named in the text that the
+reader cannot open (only the files given with --beside lie beside the program under
+their own names), and a picture that is missing, not a .png or from the network.
+Needs markdown-it-py (Debian package python3-markdown-it), which reads Markdown as
+CommonMark with tables, as the pages are read online.
 """
 import argparse
 import html
@@ -62,61 +67,126 @@ def plain_text(inline):
     return "".join(c.content for c in inline.children or [] if c.type in ("text", "code_inline"))
 
 
+SCHEME = re.compile(r"^[a-zA-Z][a-zA-Z0-9+.-]*:")
+# Where a guide may link out: a web page over TLS, a mail address. Nothing runs or loads.
+LINK_SCHEMES = ("https:", "mailto:")
+# A Markdown file's name ("log.md", "docs/architecture.md").
+MARKDOWN_NAME = re.compile(r"[\w./\\-]*\w\.md\b")
+
+
+def inline_lines(inline):
+    """Each child of an inline token with the line it starts on (1-based). Line breaks are
+    children of their own, but a code span or a tag may run over a line end too: those
+    are counted in the paragraph's source."""
+    raw = inline.content
+    line = inline.map[0] + 1 if inline.map else 0
+    at = 0
+    for child in inline.children or []:
+        yield child, line
+        if child.type in ("softbreak", "hardbreak"):
+            line += 1
+            at = raw.find("\n", at) + 1
+        elif child.type == "code_inline":
+            start = raw.find(child.markup, at)
+            end = raw.find(child.markup, start + len(child.markup)) + len(child.markup)
+            if start >= 0 and end > start:
+                line += raw.count("\n", start, end)
+                at = end
+        elif child.type == "html_inline":
+            line += child.content.count("\n")
+
+
 class Guides:
-    def __init__(self, out, sources):
+    def __init__(self, out, sources, beside):
         self.out = out
         self.pages = {os.path.abspath(s): os.path.splitext(os.path.basename(s))[0] + ".html" for s in sources}
+        self.beside = set(beside)
         self.images = {}     # name in images/ -> source path
-        self.links = []      # (page, target page, anchor) to check once all are rendered
+        self.links = []      # (where, page, target page, anchor) to check once all are rendered
         self.problems = []
 
-    def link(self, source, href):
-        if re.match(r"^[a-zA-Z][a-zA-Z0-9+.-]*:", href):
-            return href  # a link out (mailto:, https:); no resource is loaded from it
+    def problem(self, source, line, text):
+        self.problems.append(f"{os.path.relpath(source)}:{line}: {text}")
+
+    def link(self, source, line, href):
+        if SCHEME.match(href):
+            if not href.lower().startswith(LINK_SCHEMES):
+                self.problem(source, line, f"links to {href}: a guide links only to https:, mailto: and the guides")
+            return href
         path, _, anchor = href.partition("#")
         if not path:
             target = self.pages[source]
         else:
             target = self.pages.get(os.path.normpath(os.path.join(os.path.dirname(source), path)))
             if target is None:
-                self.problems.append(f"{os.path.relpath(source)}: links to {path}, which is not one of the guides")
+                self.problem(source, line, f"links to {path}, which is not one of the guides")
                 return href
-        self.links.append((self.pages[source], target, anchor))
+        self.links.append((f"{os.path.relpath(source)}:{line}", target, anchor))
         return target + ("#" + anchor if anchor else "")
 
-    def image(self, source, src):
-        if re.match(r"^[a-zA-Z][a-zA-Z0-9+.-]*:", src):
-            self.problems.append(f"{os.path.relpath(source)}: shows {src}, which would need the network")
+    def image(self, source, line, src):
+        if SCHEME.match(src):
+            self.problem(source, line, f"shows {src}, which would need the network")
             return src
         path = os.path.normpath(os.path.join(os.path.dirname(source), src))
         name = os.path.basename(path)
         if not os.path.isfile(path):
-            self.problems.append(f"{os.path.relpath(source)}: shows {src}, which is missing")
+            self.problem(source, line, f"shows {src}, which is missing")
         elif not name.endswith(".png"):
             # The uninstaller removes the pictures as images\*.png.
-            self.problems.append(f"{os.path.relpath(source)}: shows {src}, which is not a .png")
+            self.problem(source, line, f"shows {src}, which is not a .png")
         elif self.images.setdefault(name, path) != path:
-            self.problems.append(f"{os.path.relpath(source)}: two pictures named {name}")
+            self.problem(source, line, f"two pictures named {name}")
         return "images/" + name
+
+    def names(self, source, line, text, in_link):
+        """Markdown files named in `text`: a link's text reads as the guide's title or page
+        name; elsewhere only a file that lies beside the program may be named."""
+        for name in MARKDOWN_NAME.findall(text):
+            if in_link:
+                self.problem(source, line, f"a link reads \"{text}\": name the guide by its title, not its file")
+            elif name not in self.beside:
+                self.problem(source, line, f"names {name}, which the reader does not have")
 
     def render(self, source, version):
         with open(source, encoding="utf-8") as f:
             text = f.read()
-        md = MarkdownIt("commonmark", {"html": True}).enable("table")
+        # Raw HTML is read as HTML only to be refused.
+        for token in MarkdownIt("commonmark", {"html": True}).enable("table").parse(text):
+            if token.type == "html_block":
+                first = token.content.strip().splitlines()[0]
+                self.problem(source, token.map[0] + 1, f"raw HTML {first!r}: the guides are Markdown only")
+            for child, line in inline_lines(token) if token.type == "inline" else ():
+                if child.type == "html_inline":
+                    self.problem(source, line, f"raw HTML {child.content!r}: the guides are Markdown only")
+        # The page itself is rendered with HTML off: a tag could only show as text.
+        md = MarkdownIt("commonmark", {"html": False}).enable("table")
+        # Every link reaches the check below, which alone decides what a guide may link to.
+        md.validateLink = lambda url: True
         tokens = md.parse(text)
         used = {}
         for i, token in enumerate(tokens):
+            if token.type in ("code_block", "fence"):
+                first = token.map[0] + 1 + (token.type == "fence")
+                for n, code_line in enumerate(token.content.splitlines()):
+                    self.names(source, first + n, code_line, False)
             if token.type == "heading_open":
                 # Repeated headings get "-1", "-2", ... as online.
                 anchor = heading_id(plain_text(tokens[i + 1]))
                 count = used.get(anchor, 0)
                 used[anchor] = count + 1
                 token.attrSet("id", anchor if count == 0 else f"{anchor}-{count}")
-            for child in token.children or []:
+            in_link = False
+            for child, line in inline_lines(token) if token.type == "inline" else ():
                 if child.type == "link_open":
-                    child.attrSet("href", self.link(source, child.attrGet("href")))
+                    in_link = True
+                    child.attrSet("href", self.link(source, line, child.attrGet("href")))
+                elif child.type == "link_close":
+                    in_link = False
                 elif child.type == "image":
-                    child.attrSet("src", self.image(source, child.attrGet("src")))
+                    child.attrSet("src", self.image(source, line, child.attrGet("src")))
+                elif child.type in ("text", "code_inline"):
+                    self.names(source, line, child.content, in_link)
         body = md.renderer.render(tokens, md.options, {})
         title = next((plain_text(tokens[i + 1]) for i, t in enumerate(tokens) if t.tag == "h1"), os.path.basename(source))
         page = PAGE.format(title=html.escape(title), style=STYLE, version=version, body=body)
@@ -126,9 +196,9 @@ class Guides:
 
     def check_anchors(self, rendered):
         ids = {name: set(re.findall(r'\sid="([^"]+)"', page)) for name, page in rendered.items()}
-        for page, target, anchor in self.links:
+        for where, target, anchor in self.links:
             if anchor and anchor not in ids[target]:
-                self.problems.append(f"{page}: links to {target}#{anchor}, a heading that is not there")
+                self.problems.append(f"{where}: links to {target}#{anchor}, a heading that is not there")
         for name, page in rendered.items():
             for tag in re.findall(r"<(?:link|script)\b[^>]*>", page):
                 self.problems.append(f"{name}: {tag} (the guides load nothing)")
@@ -137,6 +207,8 @@ class Guides:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--version", required=True)
+    parser.add_argument("--beside", action="append", default=[], metavar="NAME",
+                        help="a Markdown file that lies beside the program under this name")
     parser.add_argument("out")
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
@@ -144,7 +216,7 @@ def main():
     if os.path.isdir(args.out):
         shutil.rmtree(args.out)
     os.makedirs(os.path.join(args.out, "images"))
-    guides = Guides(args.out, args.sources)
+    guides = Guides(args.out, args.sources, args.beside)
     rendered, titles = {}, []
     for source in args.sources:
         source = os.path.abspath(source)
