@@ -78,8 +78,9 @@ ScannerLoad JudgeLibraryFile(const std::string& folder) {
     case PeKind::NotPe: result.lastError = ERROR_BAD_EXE_FORMAT; return result;
     case PeKind::Pe: break;
     }
-    // No image of this process: no DLL, or one of another machine or bitness.
-    if (!file.image.dll || file.image.machine != ProgramMachine() || file.image.bits != ProgramBits()) {
+    // No image of this process: one of another machine or bitness. (A program's file without
+    // the DLL flag is loaded all the same, and judged by its exports like any other.)
+    if (file.image.machine != ProgramMachine() || file.image.bits != ProgramBits()) {
         result.lastError = ERROR_BAD_EXE_FORMAT;
         return result;
     }

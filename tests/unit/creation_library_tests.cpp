@@ -621,6 +621,11 @@ TEST_F(Library, TheFileAloneSaysWhatTheLoadFinds) {
         {"operations missing", copy(PARTIAL_DLL)},
         {"other bitness", copy(OTHER_BITS_DLL)},
         {"not a library", [](const std::string& to) { WriteAll(to, "not a library\r\n"); }},
+        {"a program", [](const std::string& to) {
+             char self[MAX_PATH] = {};
+             GetModuleFileNameA(nullptr, self, MAX_PATH);
+             ASSERT_TRUE(CopyFileA(self, to.c_str(), FALSE));
+         }},
         {"missing", [](const std::string&) {}},
     };
     for (const Case& c : cases) {
