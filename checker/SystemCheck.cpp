@@ -90,7 +90,11 @@ void CheckProgram(const std::string& folder, CheckReport& report) {
         report.Error(path, "missing: this folder holds no program.");
         return;
     }
-    const std::string version = GetVersionText(path.c_str());
+    // Its version from the file's bytes: nothing of the folder is loaded, not even as data.
+    DWORD error = 0;
+    const DllFile program = ReadDllFile(path, &error);
+    const std::string version =
+        program.hasVersion ? FormatVersionText(program.versionMS, program.versionLS) : std::string();
     report.Ok(path, version.empty() ? std::string("present, without a version.") : "version " + version + ".");
 }
 

@@ -21,7 +21,7 @@ const size_t kCharacteristicsField = 18;
 const uint16_t kMagicPe32 = 0x10B;
 const uint16_t kMagicPe32Plus = 0x20B;
 // In the optional header: the size of the headers (the file's first bytes, mapped as they
-// lie), and the number of data directories, which follow it; the export table is the first.
+// lie), and the number of data directories, which follow it.
 const size_t kHeadersSizeField = 60;
 const size_t kDirectoryCountPe32 = 92;
 const size_t kDirectoryCountPe32Plus = 108;
@@ -31,6 +31,17 @@ const size_t kSectionHeaderSize = 40;
 const size_t kExportDirectorySize = 40;
 const size_t kExportNameCountField = 24;
 const size_t kExportNamesField = 32;
+// The resource directory: its header (the number of named entries at 12, of numbered ones
+// at 14, the entries of 8 bytes after it), the mark of an entry that leads to a directory,
+// a leaf's data entry (RVA, size), the version resource's type and its fixed information.
+const size_t kExportDirectory = 0;
+const size_t kResourceDirectory = 2;
+const size_t kResourceDirectorySize = 16;
+const uint32_t kResourceSubdirectory = 0x80000000u;
+const size_t kResourceDataEntrySize = 16;
+const int kVersionResourceType = 16;
+const uint32_t kFixedFileInfoSignature = 0xFEEF04BDu;
+const size_t kFixedFileInfoSize = 52;
 // No operation's name is near as long; a longer name is not read.
 const size_t kMaxExportName = 1024;
 // Larger than any library a linker makes for this purpose; a larger file is not read.
@@ -118,6 +129,72 @@ PeImage ParsePeHeader(const unsigned char* data, size_t size) {
     return image;
 }
 
+namespace {
+
+void ReadExports(const unsigned char* data, const ImageLayout& layout, uint32_t rva, DllFile* dll) {
+    size_t directory = 0, room = 0;
+    if (!layout.Find(rva, kExportDirectorySize, &directory, &room)) return;
+    const uint32_t nameCount = Read32(data + directory + kExportNameCountField);
+    size_t names = 0;
+    if (!layout.Find(Read32(data + directory + kExportNamesField), uint64_t{nameCount} * 4, &names, &room)) return;
+    for (uint32_t i = 0; i < nameCount; ++i) {
+        size_t name = 0;
+        if (!layout.Find(Read32(data + names + size_t{i} * 4), 1, &name, &room)) continue;
+        const size_t limit = std::min(room, kMaxExportName + 1);
+        const void* end = std::memchr(data + name, 0, limit);
+        if (!end) continue;
+        dll->exports.emplace_back(reinterpret_cast<const char*>(data + name),
+                                  static_cast<const unsigned char*>(end) - (data + name));
+    }
+}
+
+// The entry of the resource directory at `offset` (from the resources' start `base`) with
+// the number `id`, or its first entry when `id` is negative. `leaf`: the entry must lead to
+// data, else to a directory. Its offset goes to `*target`.
+bool ResourceEntry(const unsigned char* data, const ImageLayout& layout, uint32_t base, uint32_t offset, int id,
+                   bool leaf, uint32_t* target) {
+    size_t at = 0, room = 0;
+    if (!layout.Find(static_cast<uint32_t>(base + uint64_t{offset}), kResourceDirectorySize, &at, &room)) return false;
+    const uint32_t count = uint32_t{Read16(data + at + 12)} + Read16(data + at + 14);
+    size_t entries = 0;
+    if (!layout.Find(static_cast<uint32_t>(base + uint64_t{offset} + kResourceDirectorySize), uint64_t{count} * 8,
+                     &entries, &room))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t name = Read32(data + entries + size_t{i} * 8);
+        const uint32_t to = Read32(data + entries + size_t{i} * 8 + 4);
+        if (id >= 0 && name != static_cast<uint32_t>(id)) continue;
+        if (((to & kResourceSubdirectory) != 0) == leaf) return false;
+        *target = to & ~kResourceSubdirectory;
+        return true;
+    }
+    return false;
+}
+
+// The fixed file information of the first version resource: type, name, language.
+void ReadVersion(const unsigned char* data, const ImageLayout& layout, uint32_t base, DllFile* dll) {
+    uint32_t names = 0, languages = 0, leaf = 0;
+    if (!ResourceEntry(data, layout, base, 0, kVersionResourceType, false, &names) ||
+        !ResourceEntry(data, layout, base, names, -1, false, &languages) ||
+        !ResourceEntry(data, layout, base, languages, -1, true, &leaf))
+        return;
+    size_t entry = 0, room = 0;
+    if (!layout.Find(static_cast<uint32_t>(base + uint64_t{leaf}), kResourceDataEntrySize, &entry, &room)) return;
+    const uint32_t length = Read32(data + entry + 4);
+    size_t info = 0;
+    if (!layout.Find(Read32(data + entry), length, &info, &room)) return;
+    // The fixed information follows the block's header and key, aligned to four bytes.
+    for (size_t at = 0; length >= kFixedFileInfoSize && at <= length - kFixedFileInfoSize; at += 4) {
+        if (Read32(data + info + at) != kFixedFileInfoSignature) continue;
+        dll->hasVersion = true;
+        dll->versionMS = Read32(data + info + at + 8);
+        dll->versionLS = Read32(data + info + at + 12);
+        return;
+    }
+}
+
+}  // namespace
+
 DllFile ParseDllFile(const unsigned char* data, size_t size) {
     DllFile dll;
     dll.image = ParsePeHeader(data, size);
@@ -130,10 +207,12 @@ DllFile ParseDllFile(const unsigned char* data, size_t size) {
     const unsigned char* header = data + optional;
     const uint16_t magic = Read16(header);
     const size_t countField = magic == kMagicPe32 ? kDirectoryCountPe32 : magic == kMagicPe32Plus ? kDirectoryCountPe32Plus : 0;
-    if (countField == 0 || optionalSize < countField + 4 + kDirectorySize) return dll;
-    if (Read32(header + countField) < 1) return dll;
-    const uint32_t exportRva = Read32(header + countField + 4);
-    if (exportRva == 0) return dll;
+    if (countField == 0 || optionalSize < countField + 4) return dll;
+    // The directories the header holds and the file has room for.
+    const size_t directories = std::min<size_t>(Read32(header + countField), (optionalSize - countField - 4) / kDirectorySize);
+    auto directoryRva = [&](size_t index) {
+        return index < directories ? Read32(header + countField + 4 + index * kDirectorySize) : 0;
+    };
 
     ImageLayout layout(size, Read32(header + kHeadersSizeField));
     const size_t sections = optional + optionalSize;
@@ -143,21 +222,8 @@ DllFile ParseDllFile(const unsigned char* data, size_t size) {
         const unsigned char* s = data + sections + i * kSectionHeaderSize;
         layout.Add(Read32(s + 12), Read32(s + 8), Read32(s + 16), Read32(s + 20));
     }
-
-    size_t directory = 0, room = 0;
-    if (!layout.Find(exportRva, kExportDirectorySize, &directory, &room)) return dll;
-    const uint32_t nameCount = Read32(data + directory + kExportNameCountField);
-    size_t names = 0;
-    if (!layout.Find(Read32(data + directory + kExportNamesField), uint64_t{nameCount} * 4, &names, &room)) return dll;
-    for (uint32_t i = 0; i < nameCount; ++i) {
-        size_t name = 0;
-        if (!layout.Find(Read32(data + names + size_t{i} * 4), 1, &name, &room)) continue;
-        const size_t limit = std::min(room, kMaxExportName + 1);
-        const void* end = std::memchr(data + name, 0, limit);
-        if (!end) continue;
-        dll.exports.emplace_back(reinterpret_cast<const char*>(data + name),
-                                 static_cast<const unsigned char*>(end) - (data + name));
-    }
+    if (uint32_t rva = directoryRva(kExportDirectory)) ReadExports(data, layout, rva, &dll);
+    if (uint32_t rva = directoryRva(kResourceDirectory)) ReadVersion(data, layout, rva, &dll);
     return dll;
 }
 

@@ -23,17 +23,22 @@ struct PeImage {
     bool dll = false;      // the file header's characteristics mark it as a DLL
 };
 
-// A DLL's file as a loader sees it: its PE header and the names of its export table.
+// A DLL's file as a loader sees it: its PE header, the names of its export table and its
+// file version.
 struct DllFile {
     PeImage image;
     // The names of the export table, as the file lists them. Empty when there is none, or
     // when the table lies outside the file; a name outside the file is left out.
     std::vector<std::string> exports;
+    // The file version of its version resource (the fixed information's high and low value).
+    bool hasVersion = false;
+    DWORD versionMS = 0;
+    DWORD versionLS = 0;
 };
 
 // The PE header from the first `size` bytes of a file.
 PeImage ParsePeHeader(const unsigned char* data, size_t size);
-// The PE header and the export table from a whole file of `size` bytes. Every offset is
+// The PE header, the export table and the version resource from a whole file of `size` bytes. Every offset is
 // checked against `size`: a file cut short or made up reads as what it holds, never beyond.
 DllFile ParseDllFile(const unsigned char* data, size_t size);
 // "x86", "x64", "ARM64", "ARM" or "IA64"; any other machine as "0x" and four hex digits.

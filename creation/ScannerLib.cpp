@@ -84,7 +84,7 @@ ScannerLoad JudgeLibraryFile(const std::string& folder) {
         result.lastError = ERROR_BAD_EXE_FORMAT;
         return result;
     }
-    result.version = ReadFileVersionText(result.path);
+    if (file.hasVersion) result.version = FormatFileVersion(file.versionMS, file.versionLS);
     const std::vector<std::string>& names = file.exports;
     auto exported = [&names](const std::string& name) {
         return std::find(names.begin(), names.end(), name) != names.end();

@@ -16,6 +16,7 @@
 
 #include "app/Config.h"
 #include "checker/InstallCheck.h"
+#include "folders/FileVersion.h"
 #include "framework/Text.h"
 #include "support/Files.h"
 
@@ -408,6 +409,33 @@ TEST(CheckerLibrary, TheSimulatorFindingSaysWhatTheEngineerSees) {
         << what;
 }
 
+// VRNCreator.exe's version is read from the file's bytes, and reads as the version text
+// the system's version functions give.
+TEST(CheckerProgram, ItsVersionAsTheSystemReadsIt) {
+    Stage s("program");
+    struct Case {
+        const char* name;
+        const char* file;  // copied as VRNCreator.exe; null: none
+        bool versioned;
+    } cases[] = {{"with a version", PVLXSIM_DLL, true}, {"without one", PARTIAL_DLL, false}, {"missing", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileA(s.Path("VRNCreator.exe").c_str());
+        if (c.file) {
+            ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(c.file).c_str(), s.Path("VRNCreator.exe").c_str(), FALSE));
+        }
+        CheckReport report;
+        CheckProgram(s.folder, report);
+        ASSERT_EQ(report.Findings().size(), 1u);
+        const std::string version = GetVersionText(s.Path("VRNCreator.exe").c_str());
+        EXPECT_EQ(version.empty(), !c.versioned) << version;
+        const std::string what = !c.file ? "missing: this folder holds no program."
+                                 : version.empty() ? "present, without a version."
+                                                   : "version " + version + ".";
+        EXPECT_EQ(report.Findings()[0].what, what);
+    }
+}
+
 TEST(CheckerLibrary, AnUnusableMakeTypeStillNamesTheFirstPhasesMessage) {
     // MAKETYPE 1 starts with the linear scale: its message is the one Create would show.
     Stage s("maketype1");
@@ -538,7 +566,9 @@ TEST(CheckerTrust, ItsOwnFolderOpenStopsTheCheck) {
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked[0], s.folder);
         for (const std::string& path : asked) {
-            if (c.checked != s.folder) EXPECT_NE(path.rfind(c.checked, 0), 0u) << path;
+            if (c.checked != s.folder) {
+                EXPECT_NE(path.rfind(c.checked, 0), 0u) << path;
+            }
         }
         if (c.expected.what.empty()) {
             EXPECT_TRUE(report.Findings().empty()) << Describe(report);

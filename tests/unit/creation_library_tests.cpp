@@ -420,6 +420,8 @@ struct PeFile {
     size_t nameCount = 0;     // in the export directory
     size_t names = 0;         // the RVAs of the names
     size_t lastName = 0;      // the last name's text
+    size_t resourceRoot = 0;  // the resource directory's first entry
+    size_t versionEntry = 0;  // the version resource's data entry
 
     void Put16(size_t at, uint32_t v) {
         bytes[at] = static_cast<unsigned char>(v);
@@ -433,7 +435,8 @@ struct PeFile {
 
 const uint32_t kSectionRva = 0x1000, kSectionFile = 0x200;
 
-PeFile MakePe(int bits, bool dll, const std::vector<std::string>& names) {
+// With `version`, a version resource of file version 1.2.3.4 after the names.
+PeFile MakePe(int bits, bool dll, const std::vector<std::string>& names, bool version = false) {
     const uint16_t optionalSize = bits == 64 ? 240 : 224;
     PeFile f;
     f.bytes = Head(bits == 64 ? 0x8664 : 0x14C, bits == 64 ? 0x20B : 0x10B, optionalSize);
@@ -457,6 +460,36 @@ PeFile MakePe(int bits, bool dll, const std::vector<std::string>& names) {
         rvas.push_back(kSectionRva + static_cast<uint32_t>(data.size()));
         data.insert(data.end(), name.begin(), name.end());
         data.push_back(0);
+    }
+    if (version) {
+        // Type 16, name 1, language 0x409: three directories of one entry each, the data
+        // entry, then the block: its lengths and type, "VS_VERSION_INFO" in UTF-16, the
+        // fixed information aligned to four bytes.
+        while (data.size() % 4) data.push_back(0);
+        const uint32_t root = static_cast<uint32_t>(data.size());
+        data.resize(root + 3 * 24 + 16 + 40 + 52, 0);
+        auto put32 = [&data](size_t at, uint32_t v) {
+            for (int b = 0; b < 4; ++b) data[at + b] = static_cast<unsigned char>(v >> (8 * b));
+        };
+        const uint32_t ids[] = {16, 1, 0x409};
+        for (uint32_t level = 0; level < 3; ++level) {
+            const size_t at = root + level * 24;
+            data[at + 14] = 1;  // one numbered entry
+            put32(at + 16, ids[level]);
+            put32(at + 20, (level < 2 ? 0x80000000u : 0u) | ((level + 1) * 24));
+        }
+        const size_t entry = root + 72, info = entry + 16;
+        put32(entry, kSectionRva + static_cast<uint32_t>(info));
+        put32(entry + 4, 40 + 52);
+        const char key[] = "VS_VERSION_INFO";
+        for (size_t k = 0; k < sizeof key; ++k) data[info + 6 + 2 * k] = static_cast<unsigned char>(key[k]);
+        put32(info + 40, 0xFEEF04BD);
+        put32(info + 48, 0x00010002);
+        put32(info + 52, 0x00030004);
+        f.resourceRoot = kSectionFile + root + 16;
+        f.versionEntry = kSectionFile + entry;
+        f.Put32(directories + 4 + 2 * 8, kSectionRva + root);
+        f.Put32(directories + 4 + 2 * 8 + 4, static_cast<uint32_t>(data.size() - root));
     }
     f.bytes.insert(f.bytes.end(), data.begin(), data.end());
     const size_t directory = kSectionFile;
@@ -512,16 +545,19 @@ TEST(LibraryFile, TheExportTableIsReadWithinTheFile) {
         bool dll;
         int bits;
         std::vector<std::string> exports;
+        bool version = true;  // 1.2.3.4 read
     };
     std::vector<Case> cases = {
-        {"32-bit DLL", MakePe(32, true, names), true, 32, names},
-        {"64-bit DLL", MakePe(64, true, names), true, 64, names},
-        {"a program: no DLL", MakePe(64, false, names), false, 64, names},
-        {"no exports", MakePe(64, true, {}), true, 64, {}},
+        {"32-bit DLL", MakePe(32, true, names, true), true, 32, names},
+        {"64-bit DLL", MakePe(64, true, names, true), true, 64, names},
+        {"a program: no DLL", MakePe(64, false, names, true), false, 64, names},
+        {"no exports", MakePe(64, true, {}, true), true, 64, {}},
+        {"no version resource", MakePe(64, true, names), true, 64, names, false},
     };
-    auto spoilt = [&](const char* name, std::function<void(PeFile&)> spoil, std::vector<std::string> exports) {
+    auto spoilt = [&](const char* name, std::function<void(PeFile&)> spoil, std::vector<std::string> exports,
+                      bool version = false) {
         for (int bits : {32, 64}) {
-            Case c{name, MakePe(bits, true, names), true, bits, exports};
+            Case c{name, MakePe(bits, true, names, true), true, bits, exports, version};
             spoil(c.file);
             cases.push_back(c);
         }
@@ -530,22 +566,31 @@ TEST(LibraryFile, TheExportTableIsReadWithinTheFile) {
     spoilt("headers cut in the optional header", [](PeFile& f) { f.bytes.resize(0x80 + 24 + 100); }, none);
     spoilt("headers cut in the section table", [](PeFile& f) { f.bytes.resize(f.section + 20); }, none);
     spoilt("more sections than the file holds", [](PeFile& f) { f.Put16(f.sectionCount, 0xFFFF); }, none);
-    spoilt("no export table", [](PeFile& f) { f.Put32(f.exportRva, 0); }, none);
-    spoilt("export table outside every section", [](PeFile& f) { f.Put32(f.exportRva, 0x7000); }, none);
+    spoilt("export table outside every section", [](PeFile& f) { f.Put32(f.exportRva, 0x7000); }, none, true);
     spoilt("export table running out of its section",
            [](PeFile& f) { f.Put32(f.exportRva, kSectionRva + static_cast<uint32_t>(f.bytes.size() - kSectionFile) - 20); },
-           none);
+           none, true);
     spoilt("section data beyond the file", [](PeFile& f) { f.Put32(f.section + 20, 0x7FFFFFF0); }, none);
     spoilt("section cut short by the file", [&](PeFile& f) { f.bytes.resize(f.names + 4); }, none);
-    spoilt("names' RVAs running out of the file", [](PeFile& f) { f.Put32(f.nameCount, 0x40000000); }, none);
-    spoilt("a name outside the file", [](PeFile& f) { f.Put32(f.names + 4, 0x00FFFFFF); }, {"PVLX_Open", "PVLXSim_Identify"});
-    spoilt("a name at the wrap of an RVA", [](PeFile& f) { f.Put32(f.names, 0xFFFFFFFF); }, {"_PVLX_Close@0", "PVLXSim_Identify"});
-    spoilt("the last name without its end",
-           [](PeFile& f) {
-               f.bytes.pop_back();
-               f.Put32(f.section + 16, static_cast<uint32_t>(f.bytes.size() - kSectionFile));
-           },
-           {"PVLX_Open", "_PVLX_Close@0"});
+    spoilt("names' RVAs running out of the file", [](PeFile& f) { f.Put32(f.nameCount, 0x40000000); }, none, true);
+    spoilt("no export table", [](PeFile& f) { f.Put32(f.exportRva, 0); }, none, true);
+    spoilt("a name outside the file", [](PeFile& f) { f.Put32(f.names + 4, 0x00FFFFFF); },
+           {"PVLX_Open", "PVLXSim_Identify"}, true);
+    spoilt("a name at the wrap of an RVA", [](PeFile& f) { f.Put32(f.names, 0xFFFFFFFF); },
+           {"_PVLX_Close@0", "PVLXSim_Identify"}, true);
+    spoilt("a resource entry leading outside the file", [](PeFile& f) { f.Put32(f.resourceRoot + 4, 0x80FFFFF0); },
+           names);
+    spoilt("a resource entry leading to data where a directory belongs",
+           [](PeFile& f) { f.Put32(f.resourceRoot + 4, 24); }, names);
+    spoilt("version data running out of the file", [](PeFile& f) { f.Put32(f.versionEntry + 4, 0x7FFFFFFF); }, names);
+    spoilt("version data without its signature", [](PeFile& f) { f.Put32(f.versionEntry + 4, 40); }, names);
+    for (int bits : {32, 64}) {
+        Case c{"the last name without its end", MakePe(bits, true, names), true, bits, {"PVLX_Open", "_PVLX_Close@0"},
+               false};
+        c.file.bytes.pop_back();
+        c.file.Put32(c.file.section + 16, static_cast<uint32_t>(c.file.bytes.size() - kSectionFile));
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DllFile dll = ParseGuarded(c.file.bytes);
@@ -553,6 +598,10 @@ TEST(LibraryFile, TheExportTableIsReadWithinTheFile) {
         EXPECT_EQ(dll.image.bits, c.bits);
         EXPECT_EQ(dll.image.dll, c.dll);
         EXPECT_EQ(dll.exports, c.exports);
+        EXPECT_EQ(dll.hasVersion, c.version);
+        if (c.version) {
+            EXPECT_EQ(FormatFileVersion(dll.versionMS, dll.versionLS), "1.2.3.4");
+        }
         // Cut anywhere, a file reads as what it holds, never beyond its end.
         for (size_t size = 0; size < c.file.bytes.size(); size += 7)
             ParseGuarded(std::vector<unsigned char>(c.file.bytes.begin(), c.file.bytes.begin() + size));
