@@ -31,11 +31,12 @@ const size_t kSectionHeaderSize = 40;
 const size_t kExportDirectorySize = 40;
 const size_t kExportNameCountField = 24;
 const size_t kExportNamesField = 32;
+// The data directories read: the export table and the resources.
+const size_t kExportDirectory = 0;
+const size_t kResourceDirectory = 2;
 // The resource directory: its header (the number of named entries at 12, of numbered ones
 // at 14, the entries of 8 bytes after it), the mark of an entry that leads to a directory,
 // a leaf's data entry (RVA, size), the version resource's type and its fixed information.
-const size_t kExportDirectory = 0;
-const size_t kResourceDirectory = 2;
 const size_t kResourceDirectorySize = 16;
 const uint32_t kResourceSubdirectory = 0x80000000u;
 const size_t kResourceDataEntrySize = 16;

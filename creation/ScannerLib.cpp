@@ -10,12 +10,6 @@
 const char kScannerLibName[] = "PVLX.dll";
 const char kSimulatorExport[] = "PVLXSim_Identify";
 
-namespace {
-// How the simulator is named when its own text is not asked for (or is empty): its own
-// text starts so.
-const char kSimulatorName[] = "PVLXSim";
-}  // namespace
-
 const LibraryOperation kLibraryOperations[9] = {
     {"PVLX_Open", 4}, {"PVLX_ParamSet", 4}, {"PVLX_ScanID", 4}, {"PVLX_ScanScale", 0}, {"PVLX_Scan", 4},
     {"PVLX_ScanSts", 4}, {"PVLX_GetID", 4}, {"PVLX_Get", 4}, {"PVLX_Close", 0},
@@ -27,6 +21,10 @@ typedef int(WINAPI* PtrFn)(void*);
 typedef int(WINAPI* VoidFn)();
 typedef int(WINAPI* IntFn)(int32_t);
 typedef const char*(WINAPI* IdentifyFn)();
+
+// How the simulator is named when its own text is not asked for (or is empty): its own
+// text starts so.
+const char kSimulatorName[] = "PVLXSim";
 
 std::string LibraryPath(const std::string& folder) {
     std::string path = folder;
