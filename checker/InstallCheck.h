@@ -78,8 +78,8 @@ void CheckDataPath(IConfig& config, CheckReport& report);
 void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, const SecurityReader& read,
                        CheckReport& report);
 
-// PVLX.dll beside VRNCreator.exe: its architecture, then loaded as the program loads it
-// (the nine operations, the simulator's identity); nothing else of it is called.
+// PVLX.dll beside VRNCreator.exe: its architecture, then its file as the program's loader
+// would find it (the nine operations, the simulator's export); nothing of it is loaded.
 void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report);
 // VRNCreator.exe present, and its version.
 void CheckProgram(const std::string& folder, CheckReport& report);
@@ -88,6 +88,12 @@ void CheckCleanupBatch(const std::string& folder, CheckReport& report);
 // The program folder, del_debug2.bat and PVLX.dll judged by the start-up's rules.
 void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
                       CheckReport& report);
+// The folder VRNCheck.exe runs from (`own`), judged by the program's start-up rule before
+// anything else is read: what runs from a folder that others may change may be theirs.
+// False when it is open: an error says so, and nothing further is to be checked (of the
+// program folder `checked` either).
+bool CheckOwnFolder(const std::string& own, const std::string& checked, const Checker& who,
+                    const SecurityReader& read, CheckReport& report);
 // The data root on `drive` walked as start-up walks it, without making anything. Drive D:
 // matters only to the machine types in mode 2 (`mode2Names`, or a start with /M=2).
 void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std::vector<std::string>& mode2Names,

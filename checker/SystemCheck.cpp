@@ -37,6 +37,18 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
+// A file of a program folder that `open` names, as the program meets it; `more` goes
+// before the log line.
+std::string OpenToOthers(const FolderFinding& open, const std::string& more) {
+    return "other accounts may change it (" + open.rule + "): the program refuses to start with " +
+           MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." + more +
+           LogQuote(ProgramFolderOpenLine(open));
+}
+
+bool IsUnreadable(const FolderFinding& open, const Checker& who) {
+    return !who.elevated && open.rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+}
+
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 bool IsElevated() {
@@ -59,18 +71,9 @@ bool IsElevated() {
 }  // namespace
 
 WORD PeMachine(const std::string& path) {
-    fw::Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return 0;
-    BYTE head[4096] = {};
-    DWORD n = 0;
-    if (!::ReadFile(file, head, sizeof head, &n, nullptr) || n < sizeof(IMAGE_DOS_HEADER)) return 0;
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(head);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return 0;
-    const size_t pe = static_cast<size_t>(dos->e_lfanew);
-    if (pe + 4 + sizeof(IMAGE_FILE_HEADER) > n) return 0;
-    if (head[pe] != 'P' || head[pe + 1] != 'E' || head[pe + 2] != 0 || head[pe + 3] != 0) return 0;
-    return reinterpret_cast<const IMAGE_FILE_HEADER*>(head + pe + 4)->Machine;
+    DWORD error = 0;
+    const PeImage image = ReadPeImage(path, &error);
+    return image.kind == PeKind::Pe ? image.machine : 0;
 }
 
 Checker CurrentChecker(std::vector<BYTE>* sid) {
@@ -87,7 +90,11 @@ void CheckProgram(const std::string& folder, CheckReport& report) {
         report.Error(path, "missing: this folder holds no program.");
         return;
     }
-    const std::string version = GetVersionText(path.c_str());
+    // Its version from the file's bytes: nothing of the folder is loaded, not even as data.
+    DWORD error = 0;
+    const DllFile program = ReadDllFile(path, &error);
+    const std::string version =
+        program.hasVersion ? FormatVersionText(program.versionMS, program.versionLS) : std::string();
     report.Ok(path, version.empty() ? std::string("present, without a version.") : "version " + version + ".");
 }
 
@@ -117,10 +124,10 @@ void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport
         return;
     }
 
-    // Loaded as the program loads it: by full path, its own dependencies from its folder
-    // and the system folder; no operation is called, only the simulator's own identity.
-    CPvlxLibrary library(folder);
-    ScannerLoad load = library.Load();
+    // Judged from the file as the program's loader would find it: the nine operations by the
+    // loader's own names, the simulator by its own export. Nothing of it is loaded or run
+    // here, so a planted library's code never runs in the administrator's check.
+    ScannerLoad load = JudgeLibraryFile(folder);
     if (!load.ok) {
         if (!load.absent.empty())
             report.Error(path, "lacks " + Join(load.absent) + ": " + unusable + LogQuote(LibraryUnusableLine(load)));
@@ -167,16 +174,35 @@ void CheckFolderTrust(const std::string& folder, const Checker& who, const Secur
         FolderFinding open = JudgeTrustPath(paths[i], isFile, who.runningUser, read);
         if (!open.Open()) {
             report.Ok(paths[i], "only the administrators, SYSTEM and the account running the program may change it.");
-        } else if (!who.elevated && open.rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED))) {
+        } else if (IsUnreadable(open, who)) {
             report.Warning(paths[i], "this account may not read its access list: run VRNCheck.exe as an "
                                      "administrator to judge it.");
         } else {
-            report.Error(paths[i], "other accounts may change it (" + open.rule +
-                                       "): the program refuses to start with " +
-                                       MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." +
-                                       LogQuote(ProgramFolderOpenLine(open)));
+            report.Error(paths[i], OpenToOthers(open, std::string()));
         }
     }
+}
+
+bool CheckOwnFolder(const std::string& own, const std::string& checked, const Checker& who,
+                    const SecurityReader& read, CheckReport& report) {
+    const FolderFinding open = CheckProgramFolder(own, who.runningUser, read);
+    const bool same = ::lstrcmpiA(own.c_str(), checked.c_str()) == 0;
+    if (!open.Open()) return true;
+    if (IsUnreadable(open, who)) {
+        // Not elevated, the check gives nobody else's code more rights than this account
+        // has; the same folder's rule is judged with the rest.
+        if (!same)
+            report.Warning(open.path, "this account may not read the access list of VRNCheck.exe's folder: run "
+                                      "VRNCheck.exe as an administrator to judge it.");
+        return true;
+    }
+    const std::string stop = " VRNCheck.exe runs from this folder and checks nothing further";
+    if (same)
+        report.Error(open.path, OpenToOthers(open, stop + "."));
+    else
+        report.Error(open.path, "other accounts may change it (" + open.rule + "):" + stop +
+                                    ": run a VRNCheck.exe from a folder only the administrators may change.");
+    return false;
 }
 
 void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std::vector<std::string>& mode2Names,

@@ -3,7 +3,8 @@
 //
 //   VRNCheck.exe [--quiet] [program folder]
 //
-// Default folder: its own. One line per finding, then "<n> errors, <n> warnings".
+// Default folder: its own. Its own folder is judged first: when other accounts may change
+// it, nothing else is read. One line per finding, then "<n> errors, <n> warnings".
 // Exit code 0: nothing found; 1: warnings only; 2: errors; 3: the command line was wrong.
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,18 @@ std::string FullFolder(const std::string& folder) {
     return out;
 }
 
+// The program folder `folder`, when there is one.
+void CheckFolder(const std::string& folder, const Checker& who, CheckReport& report) {
+    DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        report.Error(folder, "no such folder.");
+        return;
+    }
+    if (!who.elevated)
+        report.Ok(folder, "checked without administrator rights: what this account may not read is a warning.");
+    CheckInstallation(folder, who, report);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,19 +83,14 @@ int main(int argc, char** argv) {
             folder = arg;
         }
     }
-    folder = FullFolder(folder.empty() ? GetModuleFolder() : folder);
+    const std::string own = FullFolder(GetModuleFolder());
+    folder = FullFolder(folder.empty() ? own : folder);
 
     CheckReport report;
-    DWORD attributes = ::GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        report.Error(folder, "no such folder.");
-    } else {
-        std::vector<BYTE> sid;
-        Checker who = CurrentChecker(&sid);
-        if (!who.elevated)
-            report.Ok(folder, "checked without administrator rights: what this account may not read is a warning.");
-        CheckInstallation(folder, who, report);
-    }
+    std::vector<BYTE> sid;
+    const Checker who = CurrentChecker(&sid);
+    // Its own folder first: from a folder that others may change, nothing else is read.
+    if (CheckOwnFolder(own, folder, who, FileSecurityReader(), report)) CheckFolder(folder, who, report);
 
     if (!quiet) Print("VRNCheck " + GetVersionText() + " : " + folder);
     for (const Finding& finding : report.Findings())

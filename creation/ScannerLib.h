@@ -2,6 +2,7 @@
 // the nine operations behind one small interface, so that the run can be driven by the
 // real library or by an in-process fake.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,36 @@ public:
     virtual int Close() = 0;
 };
 
-// Address of the export `name` of `module`; when the undecorated name is missing, also
-// the decorated forms of the 32-bit WINAPI convention ("_name@N", "name@N", N =
-// `argBytes`). Null when none exists.
+// One of the nine operations: its name and the bytes of its arguments (the N of its
+// decorated 32-bit name).
+struct LibraryOperation {
+    const char* name;
+    int argBytes;
+};
+// The nine, in the order the program takes them from the library.
+extern const LibraryOperation kLibraryOperations[9];
+// The export only the scanner simulator has: it tells the program who it is.
+extern const char kSimulatorExport[];
+
+// Whether the library exports a function of this exact name.
+typedef std::function<bool(const std::string& name)> ExportTest;
+// The name under which the library exports `operation`: the plain name, else the decorated
+// forms of the 32-bit WINAPI convention, "_name@N", then "name@N". Empty when none exists.
+// The one rule of both the program's loader and the check of a library's file.
+std::string ExportedNameOf(const LibraryOperation& operation, const ExportTest& exported);
+// The operations the library exports under none of those names, in the order of the nine.
+std::vector<std::string> AbsentOperations(const ExportTest& exported);
+
+// Address of the export `name` of `module`, found by ExportedNameOf. Null when none exists.
 FARPROC FindExport(HMODULE module, const char* name, int argBytes);
+
+// What Load would report of the PVLX.dll in `folder`, judged from its file alone: nothing of
+// it is loaded, mapped as an image or called. `ok` when the file is an image of this program's
+// machine with the nine operations; then `simulator` is "PVLXSim" when it has the
+// simulator's export (the text the simulator itself gives starts so), and `fresh` is set,
+// as a first load would be. Otherwise `lastError` is the load's error the file implies,
+// `absent` and `missing` as Load gives them.
+ScannerLoad JudgeLibraryFile(const std::string& folder);
 
 // The real library, loaded at run time from an absolute path, never from the search path.
 class CPvlxLibrary : public IScannerLib {

@@ -182,6 +182,77 @@ TEST(Checker, BrokenInstallationsGiveWhatTheProgramGives) {
     }
 }
 
+// A PVLX.dll planted where others may write it, checked by an administrator's VRNCheck.exe
+// from a protected folder: the check names the library and what it lacks, and none of
+// its code has run (its DllMain would leave "PVLX.dll.loaded" beside it).
+TEST(Checker, APlantedLibraryIsJudgedWithoutRunningIt) {
+    StagedProgram checker("check-runner");
+    StagedProgram s("check-planted");
+    UseVendorLibrary(s);
+    ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(PLANTED_DLL).c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
+    const std::wstring marker = s.Path(L"PVLX.dll.loaded");
+    ::DeleteFileW(marker.c_str());
+    ASSERT_TRUE(Host(s, "chmod o+w '" + UnixPath(s.Path(L"PVLX.dll")) + "'"));
+
+    CheckRun check = Check(checker, L"--quiet \"" + s.Folder() + L"\"");
+    EXPECT_FALSE(Exists(marker)) << "the planted library ran in the check";
+    EXPECT_EQ(check.code, 2u) << check.text;
+    const std::string where = "ERROR   " + A(s.Path(L"PVLX.dll")) + ": ";
+    std::vector<std::string> found = NotOk(check);
+    ASSERT_EQ(found.size(), 2u) << check.text;
+    EXPECT_EQ(found[0].rfind(where + "lacks PVLX_Open, PVLX_ParamSet, PVLX_ScanID, PVLX_ScanScale, PVLX_Scan, "
+                                     "PVLX_ScanSts, PVLX_GetID, PVLX_Get, PVLX_Close: every Create ends at once",
+                             0),
+              0u)
+        << found[0];
+    EXPECT_EQ(found[1].rfind(where + "other accounts may change it (Account=S-1-1-0 ", 0), 0u) << found[1];
+    Host(s, "chmod o-w '" + UnixPath(s.Path(L"PVLX.dll")) + "'");
+}
+
+// A library that lacks operations: the check names what the program's own log line names.
+TEST(Checker, ALibraryLackingOperationsIsNamedAsTheProgramNamesIt) {
+    CreationSession r("check-partial");
+    ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(PARTIAL_DLL).c_str(), r.s.Path(L"PVLX.dll").c_str(), FALSE));
+    CheckRun check = Check(r.s, L"--quiet");
+    std::vector<std::string> found = NotOk(check);
+    ASSERT_EQ(found.size(), 1u) << check.text;
+    EXPECT_EQ(found[0].rfind("ERROR   " + A(r.s.Path(L"PVLX.dll")) + ": lacks PVLX_ParamSet, PVLX_ScanID, ", 0), 0u)
+        << found[0];
+    // The creation page logs the same error under its own tag when it opens.
+    const std::string line = Announced(found[0]);
+    const size_t text = line.find("] ");
+    ASSERT_NE(text, std::string::npos) << found[0];
+    EXPECT_NE(line.find("@@@ ERROR : PVLX.dll has no PVLX_ParamSet ( Path="), std::string::npos) << line;
+    LogWatch log;
+    ASSERT_TRUE(r.ToCreationPage());
+    EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line.substr(text + 2)) != std::string::npos; }))
+        << line << "\n" << log.NewText();
+    EXPECT_EQ(r.Close(), 0u);
+}
+
+// VRNCheck.exe in a folder others may change reads nothing else: not even the folder it
+// was given, whose missing clean-up batch file would otherwise be found.
+TEST(Checker, FromAFolderOthersMayChangeItChecksNothing) {
+    StagedProgram checker("check-open-runner");
+    StagedProgram s("check-open-target");
+    UseVendorLibrary(s);
+    ::DeleteFileW(s.Path(L"del_debug2.bat").c_str());
+    ASSERT_EQ(Check(checker, L"--quiet \"" + s.Folder() + L"\"").code, 1u);  // found while its folder is kept
+    ASSERT_TRUE(Host(checker, "chmod o+w '" + UnixPath(checker.Folder()) + "'"));
+
+    CheckRun check = Check(checker, L"--quiet \"" + s.Folder() + L"\"");
+    EXPECT_EQ(check.code, 2u) << check.text;
+    EXPECT_EQ(check.lines.size(), 2u) << check.text;
+    std::vector<std::string> found = NotOk(check);
+    ASSERT_EQ(found.size(), 1u) << check.text;
+    EXPECT_EQ(found[0].rfind("ERROR   " + A(checker.Folder()) + ": other accounts may change it (Account=S-1-1-0 ", 0),
+              0u)
+        << found[0];
+    EXPECT_NE(found[0].find("VRNCheck.exe runs from this folder and checks nothing further"), std::string::npos)
+        << found[0];
+    Host(checker, "chmod o-w '" + UnixPath(checker.Folder()) + "'");
+}
+
 TEST(Checker, AWrongCommandLineOrFolder) {
     StagedProgram s("check-usage");
     EXPECT_EQ(Check(s, L"--bogus").code, 3u);

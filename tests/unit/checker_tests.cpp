@@ -16,6 +16,7 @@
 
 #include "app/Config.h"
 #include "checker/InstallCheck.h"
+#include "folders/FileVersion.h"
 #include "folders/FolderWalk.h"
 #include "framework/Text.h"
 #include "support/Files.h"
@@ -458,6 +459,33 @@ TEST(CheckerLibrary, TheSimulatorFindingSaysWhatTheEngineerSees) {
         << what;
 }
 
+// VRNCreator.exe's version is read from the file's bytes, and reads as the version text
+// the system's version functions give.
+TEST(CheckerProgram, ItsVersionAsTheSystemReadsIt) {
+    Stage s("program");
+    struct Case {
+        const char* name;
+        const char* file;  // copied as VRNCreator.exe; null: none
+        bool versioned;
+    } cases[] = {{"with a version", PVLXSIM_DLL, true}, {"without one", PARTIAL_DLL, false}, {"missing", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileA(s.Path("VRNCreator.exe").c_str());
+        if (c.file) {
+            ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(c.file).c_str(), s.Path("VRNCreator.exe").c_str(), FALSE));
+        }
+        CheckReport report;
+        CheckProgram(s.folder, report);
+        ASSERT_EQ(report.Findings().size(), 1u);
+        const std::string version = GetVersionText(s.Path("VRNCreator.exe").c_str());
+        EXPECT_EQ(version.empty(), !c.versioned) << version;
+        const std::string what = !c.file ? "missing: this folder holds no program."
+                                 : version.empty() ? "present, without a version."
+                                                   : "version " + version + ".";
+        EXPECT_EQ(report.Findings()[0].what, what);
+    }
+}
+
 TEST(CheckerLibrary, AnUnusableMakeTypeStillNamesTheFirstPhasesMessage) {
     // MAKETYPE 1 starts with the linear scale: its message is the one Create would show.
     Stage s("maketype1");
@@ -535,6 +563,72 @@ TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
     CheckReport admin;
     CheckFolderTrust(s.folder, Admin(), read, admin);
     EXPECT_TRUE(Matches(admin.Findings().back(), {Severity::Error, "PVLX.dll", "(LastError=5)"})) << Describe(admin);
+}
+
+// VRNCheck.exe's own folder, judged before anything else: open, the check stops.
+TEST(CheckerTrust, ItsOwnFolderOpenStopsTheCheck) {
+    Stage s("own");
+    const std::string kProtected = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+    const std::string kOpen = "O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;WD)";
+    const std::string program = "C:\\Program Files\\VRNCreator";
+    struct Case {
+        const char* name;
+        std::string checked;  // the folder checked
+        std::string rule;     // the rule of the own folder; empty: it cannot be read
+        bool elevated;
+        bool goesOn;
+        Expected expected;  // of the one finding; no finding when `where` is empty
+    } cases[] = {
+        {"protected", s.folder, kProtected, true, true, {Severity::Ok, "", ""}},
+        {"open, checking itself", s.folder, kOpen, true, false,
+         {Severity::Error, "", "other accounts may change it (Account=S-1-1-0 Rights=0x001301BF): the program refuses "
+                               "to start with message 16 \"The program folder can be changed by other users. The "
+                               "software cannot start. Ask the administrator to protect the program folder.\", and "
+                               "runs no del_debug2.bat. VRNCheck.exe runs from this folder and checks nothing further. "
+                               "Log: [InitInstance                  ] @@@ ERROR : The program folder is open to other "
+                               "accounts ( Path=" + s.folder + " Account=S-1-1-0 Rights=0x001301BF ) => end @@@"}},
+        {"open, checking another folder", program, kOpen, true, false,
+         {Severity::Error, "", "other accounts may change it (Account=S-1-1-0 Rights=0x001301BF): VRNCheck.exe runs "
+                               "from this folder and checks nothing further: run a VRNCheck.exe from a folder only "
+                               "the administrators may change."}},
+        {"unreadable, elevated", program, "", true, false, {Severity::Error, "", "(LastError=5): VRNCheck.exe runs"}},
+        // Not elevated, the check runs with this account's rights only.
+        {"unreadable, checking itself", s.folder, "", false, true, {Severity::Ok, "", ""}},
+        {"unreadable, checking another folder", program, "", false, true,
+         {Severity::Warning, "", "this account may not read the access list of VRNCheck.exe's folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> asked;
+        SecurityReader read = [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) -> DWORD {
+            asked.push_back(path);
+            if (c.rule.empty()) return ERROR_ACCESS_DENIED;
+            PSECURITY_DESCRIPTOR made = nullptr;
+            if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(c.rule.c_str(), SDDL_REVISION_1, &made, nullptr))
+                return ::GetLastError();
+            *sd = made;
+            return ERROR_SUCCESS;
+        };
+        CheckReport report;
+        EXPECT_EQ(CheckOwnFolder(s.folder, c.checked, c.elevated ? Admin() : Checker{false, nullptr}, read, report),
+                  c.goesOn);
+        // The own folder is judged, never the one checked.
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], s.folder);
+        for (const std::string& path : asked) {
+            if (c.checked != s.folder) {
+                EXPECT_NE(path.rfind(c.checked, 0), 0u) << path;
+            }
+        }
+        if (c.expected.what.empty()) {
+            EXPECT_TRUE(report.Findings().empty()) << Describe(report);
+            continue;
+        }
+        ASSERT_EQ(report.Findings().size(), 1u) << Describe(report);
+        Expected expected = c.expected;
+        expected.where = s.folder;
+        EXPECT_TRUE(Matches(report.Findings()[0], expected)) << Describe(report);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

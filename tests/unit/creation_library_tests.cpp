@@ -3,6 +3,10 @@
 // itself (PE header, file version), and the simulator's scripting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -400,6 +404,299 @@ TEST_F(Library, TheLoadSaysWhatKindOfFileTheLibraryIs) {
         EXPECT_FALSE(load.ok);
         EXPECT_EQ(load.image.kind, PeKind::Unread);
         EXPECT_EQ(load.fileError, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+}
+
+// ---------------------------------------------------------------- the export table
+
+// A small PE file: headers, then one section at RVA 0x1000 (file offset 0x200) holding the
+// export directory, the RVAs of the names and the names. The offsets of the fields the
+// cases below spoil are kept.
+struct PeFile {
+    std::vector<unsigned char> bytes;
+    size_t sectionCount = 0;  // the file header's number of sections
+    size_t exportRva = 0;     // the export table's data directory
+    size_t section = 0;       // the section header
+    size_t nameCount = 0;     // in the export directory
+    size_t names = 0;         // the RVAs of the names
+    size_t lastName = 0;      // the last name's text
+    size_t resourceRoot = 0;  // the resource directory's first entry
+    size_t versionEntry = 0;  // the version resource's data entry
+
+    void Put16(size_t at, uint32_t v) {
+        bytes[at] = static_cast<unsigned char>(v);
+        bytes[at + 1] = static_cast<unsigned char>(v >> 8);
+    }
+    void Put32(size_t at, uint32_t v) {
+        Put16(at, v & 0xFFFF);
+        Put16(at + 2, v >> 16);
+    }
+};
+
+const uint32_t kSectionRva = 0x1000, kSectionFile = 0x200;
+
+// With `version`, a version resource of file version 1.2.3.4 after the names.
+PeFile MakePe(int bits, bool dll, const std::vector<std::string>& names, bool version = false) {
+    const uint16_t optionalSize = bits == 64 ? 240 : 224;
+    PeFile f;
+    f.bytes = Head(bits == 64 ? 0x8664 : 0x14C, bits == 64 ? 0x20B : 0x10B, optionalSize);
+    const size_t fileHeader = 0x80 + 4, optional = fileHeader + 20;
+    f.sectionCount = fileHeader + 2;
+    f.Put16(f.sectionCount, 1);
+    f.Put16(fileHeader + 18, dll ? 0x2102 : 0x0102);
+    f.Put32(optional + 60, kSectionFile);  // size of the headers
+    const size_t directories = optional + (bits == 64 ? 108 : 92);
+    f.Put32(directories, 16);
+    f.exportRva = directories + 4;
+    f.Put32(f.exportRva, kSectionRva);
+    f.Put32(f.exportRva + 4, 40);
+    f.section = optional + optionalSize;
+    f.bytes.resize(kSectionFile, 0);
+
+    // The section: directory (40 bytes), the names' RVAs, the names.
+    std::vector<unsigned char> data(40 + 4 * names.size(), 0);
+    std::vector<uint32_t> rvas;
+    for (const std::string& name : names) {
+        rvas.push_back(kSectionRva + static_cast<uint32_t>(data.size()));
+        data.insert(data.end(), name.begin(), name.end());
+        data.push_back(0);
+    }
+    if (version) {
+        // Type 16, name 1, language 0x409: three directories of one entry each, the data
+        // entry, then the block: its lengths and type, "VS_VERSION_INFO" in UTF-16, the
+        // fixed information aligned to four bytes.
+        while (data.size() % 4) data.push_back(0);
+        const uint32_t root = static_cast<uint32_t>(data.size());
+        data.resize(root + 3 * 24 + 16 + 40 + 52, 0);
+        auto put32 = [&data](size_t at, uint32_t v) {
+            for (int b = 0; b < 4; ++b) data[at + b] = static_cast<unsigned char>(v >> (8 * b));
+        };
+        const uint32_t ids[] = {16, 1, 0x409};
+        for (uint32_t level = 0; level < 3; ++level) {
+            const size_t at = root + level * 24;
+            data[at + 14] = 1;  // one numbered entry
+            put32(at + 16, ids[level]);
+            put32(at + 20, (level < 2 ? 0x80000000u : 0u) | ((level + 1) * 24));
+        }
+        const size_t entry = root + 72, info = entry + 16;
+        put32(entry, kSectionRva + static_cast<uint32_t>(info));
+        put32(entry + 4, 40 + 52);
+        const char key[] = "VS_VERSION_INFO";
+        for (size_t k = 0; k < sizeof key; ++k) data[info + 6 + 2 * k] = static_cast<unsigned char>(key[k]);
+        put32(info + 40, 0xFEEF04BD);
+        put32(info + 48, 0x00010002);
+        put32(info + 52, 0x00030004);
+        f.resourceRoot = kSectionFile + root + 16;
+        f.versionEntry = kSectionFile + entry;
+        f.Put32(directories + 4 + 2 * 8, kSectionRva + root);
+        f.Put32(directories + 4 + 2 * 8 + 4, static_cast<uint32_t>(data.size() - root));
+    }
+    f.bytes.insert(f.bytes.end(), data.begin(), data.end());
+    const size_t directory = kSectionFile;
+    f.Put32(directory + 20, static_cast<uint32_t>(names.size()));
+    f.nameCount = directory + 24;
+    f.Put32(f.nameCount, static_cast<uint32_t>(names.size()));
+    f.Put32(directory + 32, kSectionRva + 40);
+    f.names = directory + 40;
+    for (size_t i = 0; i < rvas.size(); ++i) f.Put32(f.names + 4 * i, rvas[i]);
+    f.lastName = rvas.empty() ? 0 : kSectionFile + (rvas.back() - kSectionRva);
+
+    f.Put32(f.section + 8, static_cast<uint32_t>(data.size()));   // virtual size
+    f.Put32(f.section + 12, kSectionRva);
+    f.Put32(f.section + 16, static_cast<uint32_t>(data.size()));  // raw size
+    f.Put32(f.section + 20, kSectionFile);
+    return f;
+}
+
+// The bytes placed right before a page no one may read: a read past their end faults.
+class Guarded {
+public:
+    explicit Guarded(const std::vector<unsigned char>& bytes) {
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        const size_t page = si.dwPageSize;
+        const size_t pages = (bytes.size() + page - 1) / page + 1;
+        m_base = static_cast<unsigned char*>(VirtualAlloc(nullptr, pages * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(m_base + (pages - 1) * page, page, PAGE_NOACCESS, &old);
+        m_data = m_base + (pages - 1) * page - bytes.size();
+        if (!bytes.empty()) std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+    ~Guarded() { VirtualFree(m_base, 0, MEM_RELEASE); }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    const unsigned char* data() const { return m_data; }
+
+private:
+    unsigned char* m_base = nullptr;
+    unsigned char* m_data = nullptr;
+};
+
+DllFile ParseGuarded(const std::vector<unsigned char>& bytes) {
+    Guarded g(bytes);
+    return ParseDllFile(g.data(), bytes.size());
+}
+
+TEST(LibraryFile, TheExportTableIsReadWithinTheFile) {
+    const std::vector<std::string> names = {"PVLX_Open", "_PVLX_Close@0", "PVLXSim_Identify"};
+    struct Case {
+        const char* name;
+        PeFile file;
+        bool dll;
+        int bits;
+        std::vector<std::string> exports;
+        bool version = true;  // 1.2.3.4 read
+    };
+    std::vector<Case> cases = {
+        {"32-bit DLL", MakePe(32, true, names, true), true, 32, names},
+        {"64-bit DLL", MakePe(64, true, names, true), true, 64, names},
+        {"a program: no DLL", MakePe(64, false, names, true), false, 64, names},
+        {"no exports", MakePe(64, true, {}, true), true, 64, {}},
+        {"no version resource", MakePe(64, true, names), true, 64, names, false},
+    };
+    auto spoilt = [&](const char* name, std::function<void(PeFile&)> spoil, std::vector<std::string> exports,
+                      bool version = false) {
+        for (int bits : {32, 64}) {
+            Case c{name, MakePe(bits, true, names, true), true, bits, exports, version};
+            spoil(c.file);
+            cases.push_back(c);
+        }
+    };
+    const std::vector<std::string> none;
+    spoilt("headers cut in the optional header", [](PeFile& f) { f.bytes.resize(0x80 + 24 + 100); }, none);
+    spoilt("headers cut in the section table", [](PeFile& f) { f.bytes.resize(f.section + 20); }, none);
+    spoilt("more sections than the file holds", [](PeFile& f) { f.Put16(f.sectionCount, 0xFFFF); }, none);
+    spoilt("export table outside every section", [](PeFile& f) { f.Put32(f.exportRva, 0x7000); }, none, true);
+    spoilt("export table running out of its section",
+           [](PeFile& f) { f.Put32(f.exportRva, kSectionRva + static_cast<uint32_t>(f.bytes.size() - kSectionFile) - 20); },
+           none, true);
+    spoilt("section data beyond the file", [](PeFile& f) { f.Put32(f.section + 20, 0x7FFFFFF0); }, none);
+    spoilt("section cut short by the file", [&](PeFile& f) { f.bytes.resize(f.names + 4); }, none);
+    spoilt("names' RVAs running out of the file", [](PeFile& f) { f.Put32(f.nameCount, 0x40000000); }, none, true);
+    spoilt("no export table", [](PeFile& f) { f.Put32(f.exportRva, 0); }, none, true);
+    spoilt("a name outside the file", [](PeFile& f) { f.Put32(f.names + 4, 0x00FFFFFF); },
+           {"PVLX_Open", "PVLXSim_Identify"}, true);
+    spoilt("a name at the wrap of an RVA", [](PeFile& f) { f.Put32(f.names, 0xFFFFFFFF); },
+           {"_PVLX_Close@0", "PVLXSim_Identify"}, true);
+    spoilt("a resource entry leading outside the file", [](PeFile& f) { f.Put32(f.resourceRoot + 4, 0x80FFFFF0); },
+           names);
+    spoilt("a resource entry leading to data where a directory belongs",
+           [](PeFile& f) { f.Put32(f.resourceRoot + 4, 24); }, names);
+    spoilt("version data running out of the file", [](PeFile& f) { f.Put32(f.versionEntry + 4, 0x7FFFFFFF); }, names);
+    spoilt("version data without its signature", [](PeFile& f) { f.Put32(f.versionEntry + 4, 40); }, names);
+    for (int bits : {32, 64}) {
+        Case c{"the last name without its end", MakePe(bits, true, names), true, bits, {"PVLX_Open", "_PVLX_Close@0"},
+               false};
+        c.file.bytes.pop_back();
+        c.file.Put32(c.file.section + 16, static_cast<uint32_t>(c.file.bytes.size() - kSectionFile));
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DllFile dll = ParseGuarded(c.file.bytes);
+        EXPECT_EQ(dll.image.kind, PeKind::Pe);
+        EXPECT_EQ(dll.image.bits, c.bits);
+        EXPECT_EQ(dll.image.dll, c.dll);
+        EXPECT_EQ(dll.exports, c.exports);
+        EXPECT_EQ(dll.hasVersion, c.version);
+        if (c.version) {
+            EXPECT_EQ(FormatFileVersion(dll.versionMS, dll.versionLS), "1.2.3.4");
+        }
+        // Cut anywhere, a file reads as what it holds, never beyond its end.
+        for (size_t size = 0; size < c.file.bytes.size(); size += 7)
+            ParseGuarded(std::vector<unsigned char>(c.file.bytes.begin(), c.file.bytes.begin() + size));
+    }
+}
+
+// The one rule by which the loader takes an operation from a library, and by which the
+// check of a library's file names what it lacks.
+TEST(LibraryFile, TheOperationsAreNamedAsTheLoaderFindsThem) {
+    std::vector<std::string> all;
+    for (const LibraryOperation& op : kLibraryOperations) all.push_back(op.name);
+    struct Case {
+        const char* name;
+        std::set<std::string> exports;
+        std::string openName;  // the name PVLX_Open is taken by
+        std::vector<std::string> absent;
+    };
+    std::set<std::string> plain(all.begin(), all.end());
+    std::set<std::string> decorated;
+    for (const LibraryOperation& op : kLibraryOperations)
+        decorated.insert(fw::Format("_%s@%d", op.name, op.argBytes));
+    std::set<std::string> bare;
+    for (const LibraryOperation& op : kLibraryOperations) bare.insert(fw::Format("%s@%d", op.name, op.argBytes));
+    std::set<std::string> both = plain;
+    both.insert(decorated.begin(), decorated.end());
+    std::set<std::string> wrongBytes = plain;
+    wrongBytes.erase("PVLX_ScanScale");
+    wrongBytes.insert("_PVLX_ScanScale@4");
+    std::set<std::string> otherCase = plain;
+    otherCase.erase("PVLX_GetID");
+    otherCase.insert("PVLX_GetId");
+    std::set<std::string> twoMissing = plain;
+    twoMissing.erase("PVLX_Close");
+    twoMissing.erase("PVLX_ParamSet");
+    const Case cases[] = {
+        {"plain names", plain, "PVLX_Open", {}},
+        {"decorated with underscore", decorated, "_PVLX_Open@4", {}},
+        {"decorated without underscore", bare, "PVLX_Open@4", {}},
+        {"plain before decorated", both, "PVLX_Open", {}},
+        {"the argument bytes must match", wrongBytes, "PVLX_Open", {"PVLX_ScanScale"}},
+        {"names are exact", otherCase, "PVLX_Open", {"PVLX_GetID"}},
+        {"in the order of the nine", twoMissing, "PVLX_Open", {"PVLX_ParamSet", "PVLX_Close"}},
+        {"nothing", {}, "", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exported = [&c](const std::string& name) { return c.exports.count(name) > 0; };
+        EXPECT_EQ(ExportedNameOf(kLibraryOperations[0], exported), c.openName);
+        EXPECT_EQ(AbsentOperations(exported), c.absent);
+    }
+}
+
+// The file alone says what the loader finds: for each library, the judgement of its file
+// and the real load agree on everything the program's messages use.
+TEST_F(Library, TheFileAloneSaysWhatTheLoadFinds) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& to)> place;
+    };
+    auto copy = [](const char* unix) {
+        return [unix](const std::string& to) { ASSERT_TRUE(CopyFileA(FromUnix(unix).c_str(), to.c_str(), FALSE)); };
+    };
+    const Case cases[] = {
+        {"simulator", copy(PVLXSIM_DLL)},
+        {"decorated names only", copy(DECORATED_DLL)},
+        {"operations missing", copy(PARTIAL_DLL)},
+        {"other bitness", copy(OTHER_BITS_DLL)},
+        {"not a library", [](const std::string& to) { WriteAll(to, "not a library\r\n"); }},
+        {"a program", [](const std::string& to) {
+             char self[MAX_PATH] = {};
+             GetModuleFileNameA(nullptr, self, MAX_PATH);
+             ASSERT_TRUE(CopyFileA(self, to.c_str(), FALSE));
+         }},
+        {"missing", [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((program + "\\PVLX.dll").c_str());
+        c.place(program + "\\PVLX.dll");
+        ScannerLoad judged = JudgeLibraryFile(program);
+        CPvlxLibrary lib(program);
+        ScannerLoad load = lib.Load();
+        EXPECT_EQ(judged.ok, load.ok);
+        EXPECT_EQ(judged.path, load.path);
+        EXPECT_EQ(judged.lastError, load.lastError);
+        EXPECT_EQ(judged.absent, load.absent);
+        EXPECT_EQ(judged.missing, load.missing);
+        EXPECT_EQ(judged.image.kind, load.image.kind);
+        EXPECT_EQ(judged.image.machine, load.image.machine);
+        EXPECT_EQ(judged.image.bits, load.image.bits);
+        EXPECT_EQ(judged.fileError, load.fileError);
+        EXPECT_EQ(judged.version, load.version);
+        // The simulator's own text, which only a call gives, starts with the name the file gives.
+        EXPECT_EQ(judged.simulator.empty(), load.simulator.empty()) << load.simulator;
+        EXPECT_EQ(load.simulator.rfind(judged.simulator, 0), 0u) << load.simulator;
     }
 }
 
