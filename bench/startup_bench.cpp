@@ -159,9 +159,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double peak = static_cast<double>(run.peakBytes);
-    std::printf("memory.beside_minimal peak_kib=%zu minimal_dialog_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
-                memMin / 1024, Ratio(peak, static_cast<double>(memMin)));
-    std::printf("memory.beside_floor peak_kib=%zu platform_floor_kib=%zu ratio=%.2f\n", run.peakBytes / 1024,
-                memFloor / 1024, Ratio(peak, static_cast<double>(memFloor)));
+    std::printf("memory.beside_minimal peak_kib=%zu minimal_dialog_kib=%zu ratio=%.2f\n", static_cast<size_t>(run.peakBytes / 1024),
+                static_cast<size_t>(memMin / 1024), Ratio(peak, static_cast<double>(memMin)));
+    std::printf("memory.beside_floor peak_kib=%zu platform_floor_kib=%zu ratio=%.2f\n", static_cast<size_t>(run.peakBytes / 1024),
+                static_cast<size_t>(memFloor / 1024), Ratio(peak, static_cast<double>(memFloor)));
     return ok ? 0 : 1;
 }
