@@ -9,18 +9,22 @@
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
 ; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
-; the program folder belongs to another account, or its access list could not be set).
+; the program folder belongs to another account or holds files but no installation, a
+; link stands at it or above it, a folder above it is open to others, a folder could not
+; be made, or the folder's access list could not be set).
 ; The uninstaller gives its exit code only when run in place with _?=<folder>: without
 ; it, it starts a copy of itself from the temporary folder and ends at once with 0.
 ;
 ; The program runs as an administrator, so its folder gets an access list of its own
 ; (administrators and SYSTEM full control, users read and execute, nothing inherited):
-; whoever may write there could plant a DLL or the clean-up batch file. A folder that
-; exists already and belongs to another account is refused: its owner could change any
-; rule the setup gives it. Setup.log in the folder records the step. Uninstall.dat records
-; the configuration files as installed, so that the uninstaller removes them only when the
-; site has not changed them; without it the folder holds no installation to upgrade, and
-; whatever configuration lies there was not placed by a setup.
+; whoever may write there could plant a DLL or the clean-up batch file. A folder the setup
+; makes gets that list in the call that makes it. A folder that exists already and belongs
+; to another account is refused: its owner could change any rule the setup gives it. So is
+; the whole path when a link or a folder others may rename stands on it. Setup.log in the
+; folder records the steps. Uninstall.dat records the configuration files as installed, so
+; that the uninstaller removes them only when the site has not changed them; without it the
+; folder holds no installation to upgrade, and a new installation goes only into an empty
+; folder: a file someone else placed there first would keep its owner and rules.
 
 ; The setup has the program's bitness: the 64-bit one sees the native Program Files and
 ; registry, and 32-bit Windows refuses to start it.

@@ -608,21 +608,19 @@ TEST_F(Setup, GivesAFolderItMakesItsRuleInTheMakingCallAndAnExistingOneBeforeAny
 }
 
 TEST_F(Setup, RefusesAnExistingFolderOfAnotherAccount) {
-    // A standard user made the folder first and left a clean-up batch file in it.
+    // A standard user made the folder first, empty: whatever the setup set, its owner could
+    // change the rules and put files in afterwards.
     std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
     MakeFolders(dir);
-    std::wstring marker = Cwd() + L"\\pkg\\planted-ran.txt";
-    WriteFile(dir + L"\\del_debug2.bat", "@echo ran>\"" + Narrow(marker) + "\"\r\n");
     ForeignOwner owner(dir);
     // Wine shows another host account as the anonymous logon.
     ASSERT_EQ(OwnerOf(dir), L"S-1-5-7");
 
     IcaclsStandIn icacls(0);
     EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
-    EXPECT_EQ(Listing(Tree(dir)), Listing({L"del_debug2.bat"}));
+    EXPECT_EQ(Listing(Tree(dir)), "");
     EXPECT_EQ(icacls.Record(), "");
     EXPECT_FALSE(UninstallEntryExists());
-    EXPECT_FALSE(Exists(marker));
 }
 
 TEST_F(Setup, ANewInstallationGoesOnlyIntoAnEmptyFolder) {
@@ -642,7 +640,8 @@ TEST_F(Setup, ANewInstallationGoesOnlyIntoAnEmptyFolder) {
         EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
         EXPECT_EQ(Listing(Tree(dir)), Listing(planted));
         for (auto& name : planted) {
-            EXPECT_EQ(ReadFile(dir + L"\\" + name), "planted " + Narrow(name));
+            // Binaries: a plain yes or no, not a dump.
+            EXPECT_TRUE(ReadFile(dir + L"\\" + name) == "planted " + Narrow(name)) << Narrow(name);
             EXPECT_EQ(OwnerOf(dir + L"\\" + name), L"S-1-5-7") << Narrow(name);
         }
         EXPECT_EQ(icacls.Record(), "");
@@ -702,7 +701,7 @@ TEST_F(Setup, AnUpgradePlacesEveryFileAnewAndEntersNoLink) {
 
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
     EXPECT_TRUE(SameBytes(exe, Built(VRN_PROGRAM_EXE)));
-    EXPECT_EQ(ReadFile(outside), "old build");
+    EXPECT_TRUE(ReadFile(outside) == "old build");
     EXPECT_TRUE(SameBytes(dir + L"\\VRNCheck.exe", Built(VRN_CHECK_EXE)));
     for (const wchar_t* name : {L"VRNCreator.exe", L"VRNCheck.exe", L"Uninstall.exe"}) {
         EXPECT_EQ(OwnerOf(dir + L"\\" + name), OwnerOf(dir)) << Narrow(name);
