@@ -396,6 +396,12 @@ Function WalkProgramFolderPath
   ${If} $1 > 0
     StrCpy $INSTDIR $0
   ${EndIf}
+  StrCpy $0 $INSTDIR "" -1
+  StrLen $R6 $INSTDIR
+  ${If} $0 == "\"
+  ${AndIf} $R6 > 3
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
   ; The root: "X:\" or "\\server\share\".
   StrLen $R6 $INSTDIR
   StrCpy $0 $INSTDIR 2
@@ -424,9 +430,6 @@ Function WalkProgramFolderPath
       !insertmacro REFUSE_FOLDER "$(MsgNoFolder)"
     ${EndIf}
     StrCpy $R5 3
-  ${EndIf}
-  ${If} $INSTDIR == ""
-    StrCpy $INSTDIR "\"
   ${EndIf}
   StrCpy $R9 $INSTDIR $R5
   StrCpy $R8 1
