@@ -649,6 +649,46 @@ TEST_F(Setup, ANewInstallationGoesOnlyIntoAnEmptyFolder) {
     }
 }
 
+TEST_F(Setup, SaysWhyItRefusesAFolderAndNamesIt) {
+    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
+    MakeFolders(dir);
+    WriteFile(dir + L"\\notes.txt", "someone's");
+    ui::Program p = ui::Program::Start(Built(VRN_PACKAGE_SETUP), L"/D=" + dir, Cwd());
+    // The components page's Next, then the folder page's Install: one button.
+    HWND button = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        for (HWND w : ui::TopWindows(p.Pid()))
+            if ((button = ui::Item(w, IDOK))) return true;
+        return false;
+    })) << ui::DescribeWindows(p.Pid());
+    std::wstring next = ui::Text(button);
+    ui::Click(button);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(button) != next; })) << ui::DescribeWindows(p.Pid());
+    ui::Click(button);
+
+    ui::Box box = ui::WaitBox(p.Pid());
+    EXPECT_EQ(box.text.rfind(L"The program folder " + dir + L" is not empty, and it holds no installation", 0), 0u)
+        << ui::DescribeWindows(p.Pid());
+    ASSERT_FALSE(box.buttons.empty());
+    box.Press(box.buttons.front());
+    // The cancelled installation's page: whichever of its buttons ends it.
+    HWND frame = ::GetParent(button);
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        for (int id : {IDOK, IDCANCEL}) {
+            HWND b = ui::Item(frame, id);
+            if (b && ui::Enabled(b) && ui::Visible(b)) {
+                ui::Click(b);
+                return true;
+            }
+        }
+        return false;
+    })) << ui::DescribeWindows(p.Pid());
+    DWORD code = 77;
+    EXPECT_TRUE(p.WaitExit(&code)) << ui::DescribeWindows(p.Pid());
+    EXPECT_EQ(code, kRefused);
+    EXPECT_EQ(Listing(Tree(dir)), Listing({L"notes.txt"}));
+}
+
 TEST_F(Setup, RefusesALinkAtTheProgramFolderOrAboveIt) {
     std::wstring elsewhere = Cwd() + L"\\pkg\\elsewhere";
     std::wstring link = Cwd() + L"\\pkg\\link";
