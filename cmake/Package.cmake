@@ -104,7 +104,8 @@ if(VRN_MAKENSIS)
     COMMAND ${VRN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DARCH=${VRN_ARCH} -DVERSION=${PROJECT_VERSION}
             -DPROGRAM_DIR=${vrn_pkg_tree} -DICON=${CMAKE_SOURCE_DIR}/res/VRNCreator.ico
             -DOUTFILE=${VRN_PACKAGE_SETUP} ${vrn_nsis_sign} ${vrn_nsi}
-    DEPENDS ${vrn_pkg}/tree.stamp ${vrn_nsi} ${CMAKE_SOURCE_DIR}/res/VRNCreator.ico ${VRN_SIGN_INPUTS}
+    DEPENDS ${vrn_pkg}/tree.stamp ${vrn_nsi} ${CMAKE_SOURCE_DIR}/packaging/FolderJudge.nsh
+            ${CMAKE_SOURCE_DIR}/res/VRNCreator.ico ${VRN_SIGN_INPUTS}
     COMMENT "Building ${VRN_PACKAGE_NAME}-setup.exe"
     VERBATIM)
   add_custom_target(package_installer ALL DEPENDS ${VRN_PACKAGE_SETUP})

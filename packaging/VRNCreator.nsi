@@ -9,18 +9,22 @@
 ;
 ; Command line: /S silent, /D=<folder> (last, unquoted) the program folder, /DEMO also
 ; installs the simulator component. Exit code 0 done, 2 refused (the program is running,
-; the program folder belongs to another account, or its access list could not be set).
+; the program folder belongs to another account or holds files but no installation, a
+; link stands at it or above it, a folder above it is open to others, a folder could not
+; be made, or the folder's access list could not be set).
 ; The uninstaller gives its exit code only when run in place with _?=<folder>: without
 ; it, it starts a copy of itself from the temporary folder and ends at once with 0.
 ;
 ; The program runs as an administrator, so its folder gets an access list of its own
 ; (administrators and SYSTEM full control, users read and execute, nothing inherited):
-; whoever may write there could plant a DLL or the clean-up batch file. A folder that
-; exists already and belongs to another account is refused: its owner could change any
-; rule the setup gives it. Setup.log in the folder records the step. Uninstall.dat records
-; the configuration files as installed, so that the uninstaller removes them only when the
-; site has not changed them; without it the folder holds no installation to upgrade, and
-; whatever configuration lies there was not placed by a setup.
+; whoever may write there could plant a DLL or the clean-up batch file. A folder the setup
+; makes gets that list in the call that makes it. A folder that exists already and belongs
+; to another account is refused: its owner could change any rule the setup gives it. So is
+; the whole path when a link or a folder others may rename stands on it. Setup.log in the
+; folder records the steps. Uninstall.dat records the configuration files as installed, so
+; that the uninstaller removes them only when the site has not changed them; without it the
+; folder holds no installation to upgrade, and a new installation goes only into an empty
+; folder: a file someone else placed there first would keep its owner and rules.
 
 ; The setup has the program's bitness: the 64-bit one sees the native Program Files and
 ; registry, and 32-bit Windows refuses to start it.
@@ -37,6 +41,7 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 !include Sections.nsh
 !include FileFunc.nsh
+!include "${__FILEDIR__}\FolderJudge.nsh"
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VRNCreator"
 !define MENU_FOLDER "Velmarintek"
@@ -109,8 +114,16 @@ LangString MsgNoProtect ${LANG_ENGLISH} "The access list of the program folder c
 LangString MsgNoProtect ${LANG_JAPANESE} "プログラムフォルダのアクセス権を設定できませんでした (icacls 終了コード $0)。インストールを中止します。何もインストールしていません。"
 LangString MsgForeignOwner ${LANG_ENGLISH} "The program folder $INSTDIR exists already and belongs to another account ($3), not to the administrators. Whoever owns it could change its files after the installation. The installation is cancelled: remove the folder or choose another one."
 LangString MsgForeignOwner ${LANG_JAPANESE} "プログラムフォルダ $INSTDIR はすでに存在し、管理者ではない別のアカウント ($3) が所有しています。所有者はインストール後にファイルを変更できます。インストールを中止します。フォルダを削除するか、別のフォルダを選んでください。"
-LangString MsgNoCleanup ${LANG_ENGLISH} "The Settings folder in $INSTDIR was not placed by a setup and could not be removed. The installation is cancelled: remove it, then start this program again."
-LangString MsgNoCleanup ${LANG_JAPANESE} "$INSTDIR の Settings フォルダはセットアップが配置したものではなく、削除できませんでした。インストールを中止します。削除してから、もう一度このプログラムを起動してください。"
+LangString MsgNotEmpty ${LANG_ENGLISH} "The program folder $INSTDIR is not empty, and it holds no installation that a setup made (no Uninstall.dat of the administrators). A new installation goes only into an empty or new folder, so that the folder holds no file the setup did not place. The installation is cancelled; nothing was installed. Choose an empty or new folder."
+LangString MsgNotEmpty ${LANG_JAPANESE} "プログラムフォルダ $INSTDIR は空ではなく、セットアップが行ったインストールもありません (管理者の Uninstall.dat がありません)。新規インストールは、セットアップが配置していないファイルが残らないよう、空のフォルダまたは新しいフォルダにのみ行います。インストールを中止します。何もインストールしていません。空のフォルダまたは新しいフォルダを選んでください。"
+LangString MsgLink ${LANG_ENGLISH} "$R9 is a junction or symbolic link. The program folder, the folders above it and its own folders must be plain folders: a link can be turned elsewhere after the installation. The installation is cancelled; nothing was installed."
+LangString MsgLink ${LANG_JAPANESE} "$R9 はジャンクションまたはシンボリックリンクです。プログラムフォルダ、その上位フォルダ、およびその中のフォルダは通常のフォルダである必要があります (リンクはインストール後に別の場所へ向け直すことができます)。インストールを中止します。何もインストールしていません。"
+LangString MsgOpenParent ${LANG_ENGLISH} "The folder $R9 above the program folder $INSTDIR is not kept from other accounts ($R7): whoever owns it, or may rename it, what it holds or its access list, could move the program folder away and put another in its place. The installation is cancelled; nothing was installed. Protect that folder or choose another program folder."
+LangString MsgOpenParent ${LANG_JAPANESE} "プログラムフォルダ $INSTDIR の上位フォルダ $R9 は、他のアカウントから保護されていません ($R7)。その所有者や、このフォルダ・その中身の名前またはアクセス権を変更できるアカウントは、プログラムフォルダを移動して別のフォルダに置き換えることができます。インストールを中止します。何もインストールしていません。そのフォルダを保護するか、別のプログラムフォルダを選んでください。"
+LangString MsgNoFolder ${LANG_ENGLISH} "The folder $R9 could not be made or used (error $0). The installation is cancelled; nothing was installed."
+LangString MsgNoFolder ${LANG_JAPANESE} "フォルダ $R9 を作成または使用できませんでした (エラー $0)。インストールを中止します。何もインストールしていません。"
+LangString MsgNoReplace ${LANG_ENGLISH} "$R9 could not be deleted to be placed anew. The installation is cancelled: close the program that holds it, then start this program again."
+LangString MsgNoReplace ${LANG_JAPANESE} "$R9 を新しく配置するために削除できませんでした。インストールを中止します。このファイルを使用しているプログラムを終了してから、もう一度このプログラムを起動してください。"
 LangString KeptChanged ${LANG_ENGLISH} "Kept, changed by the site:"
 LangString KeptChanged ${LANG_JAPANESE} "変更されているため残します:"
 
@@ -258,161 +271,384 @@ Function RecordSetting
   Push ""
 FunctionEnd
 
-; Refuses a program folder that exists already and belongs to an account other than the
-; administrators, SYSTEM, TrustedInstaller or the administrator running this setup: its
-; owner may change its access list whatever the setup sets, and so plant a file the
-; elevated program runs or loads. Nothing has been placed yet.
-Function RefuseForeignOwner
-  ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    Return
-  ${EndIf}
-  Push $0
+; The rule of every folder this setup makes, given in the call that makes it: no other
+; account ever finds it open, not even for a moment (administrators and SYSTEM full
+; control, users read and execute, nothing inherited). The Administrators group owns it,
+; so that any administrator's program accepts it; where Windows refuses that owner, the
+; account running the setup owns it.
+!define FOLDER_RULE "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"
+!define FOLDER_RULE_TEXT "administrators and SYSTEM full control, users read and execute, not inherited"
+
+; The Setup.log lines of the folders made for this installation.
+Var MadeFolders
+; 1 over an installation that a setup made: the folder holds the administrators' Uninstall.dat.
+Var Upgrade
+
+; Makes the folder $R9 with FOLDER_RULE. Fails when it exists already: someone else made
+; it first. $0: 0 made, else the system's error code.
+Function MakeProtectedFolder
   Push $1
   Push $2
   Push $3
   Push $4
-  StrCpy $3 ""
-  ; SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION
-  System::Call 'advapi32::GetNamedSecurityInfoW(w "$INSTDIR", i 1, i 1, *p .r1, p 0, p 0, p 0, *p .r2) i .r0'
-  ${If} $0 == 0
-    System::Call 'advapi32::ConvertSidToStringSidW(p r1, *p .r4) i .r0'
-    ${If} $0 != 0
-      System::Call 'kernel32::lstrcpynW(w .r3, p r4, i ${NSIS_MAX_STRLEN})'
-      System::Call 'kernel32::LocalFree(p r4)'
+  StrCpy $3 "O:BA"
+  ${Do}
+    System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "$3${FOLDER_RULE}", i 1, *p .r1, p 0) i .r4 ?e'
+    Pop $0
+    ${If} $4 == 0
+      ${Break}
     ${EndIf}
-    System::Call 'kernel32::LocalFree(p r2)'
-  ${EndIf}
-  ; The account running the setup (TOKEN_QUERY, TokenUser).
-  StrCpy $4 ""
-  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i .r0'
-  ${If} $0 != 0
-    System::Alloc 256
-    Pop $2
-    System::Call 'advapi32::GetTokenInformation(p r1, i 1, p r2, i 256, *i .r0) i .r0'
-    ${If} $0 != 0
-      System::Call '*$2(p .r0)'
-      System::Call 'advapi32::ConvertSidToStringSidW(p r0, *p .r0) i .r4'
-      ${If} $4 != 0
-        System::Call 'kernel32::lstrcpynW(w .r4, p r0, i ${NSIS_MAX_STRLEN})'
-        System::Call 'kernel32::LocalFree(p r0)'
-      ${Else}
-        StrCpy $4 ""
-      ${EndIf}
-    ${EndIf}
+    ; SECURITY_ATTRIBUTES: its size, the descriptor, no inherited handle.
+!if ${ARCH} == "x64"
+    System::Call '*(i 24, i 0, p r1, i 0, i 0) p .r2'
+!else
+    System::Call '*(i 12, p r1, i 0) p .r2'
+!endif
+    System::Call 'kernel32::CreateDirectoryW(w R9, p r2) i .r4 ?e'
+    Pop $0
     System::Free $2
-    System::Call 'kernel32::CloseHandle(p r1)'
-  ${EndIf}
-  ${If} $3 == "S-1-5-32-544"
-  ${OrIf} $3 == "S-1-5-18"
-  ${OrIf} $3 == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
-  ${OrIf} $3 == $4
-    ${If} $3 != ""
-      Pop $4
-      Pop $3
-      Pop $2
-      Pop $1
-      Pop $0
-      Return
+    System::Call 'kernel32::LocalFree(p r1)'
+    ${If} $4 != 0
+      StrCpy $0 0
+      ${If} $3 == ""
+        StrCpy $4 "the account running the setup"
+      ${Else}
+        StrCpy $4 "Administrators"
+      ${EndIf}
+      StrCpy $MadeFolders "$MadeFolders$R9 made with its access list (${FOLDER_RULE_TEXT}), owned by $4$\r$\n"
+      ${Break}
     ${EndIf}
-  ${EndIf}
-  ${If} $3 == ""
-    StrCpy $3 "?"
-  ${EndIf}
-  MessageBox MB_ICONSTOP|MB_OK "$(MsgForeignOwner)" /SD IDOK
-  Abort
+    ; ERROR_INVALID_OWNER: this account may not give the folder that owner.
+    ${If} $0 != 1307
+    ${OrIf} $3 == ""
+      ${Break}
+    ${EndIf}
+    StrCpy $3 ""
+  ${Loop}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
 FunctionEnd
 
-; Gives the program folder an access list of its own and logs the step; cancels the
-; installation when it fails, before any file is placed. A folder this setup made for it
-; goes again then.
-Function ProtectFolder
-  ${If} ${FileExists} "$INSTDIR\*.*"
-    StrCpy $R8 0
+; Stops the setup, before it placed anything, with a message that names the folder.
+!macro REFUSE_FOLDER message
+  MessageBox MB_ICONSTOP|MB_OK "${message}" /SD IDOK
+  Abort
+!macroend
+
+; Looks at the folder $R9 of the walk below ($R8: 1 the drive's root, 0 a folder above
+; the program folder, 2 the program folder) and makes it when it is missing.
+Function StepFolder
+  System::Call 'kernel32::GetFileAttributesW(w R9) i .r0 ?e'
+  Pop $1
+  ${If} $0 = -1
+    ; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND: missing, and so is everything below it.
+    ${If} $1 <> 2
+    ${AndIf} $1 <> 3
+      StrCpy $0 $1
+      !insertmacro REFUSE_FOLDER "$(MsgNoFolder)"
+    ${EndIf}
+    Call MakeProtectedFolder
+    ${If} $0 != 0
+      !insertmacro REFUSE_FOLDER "$(MsgNoFolder)"
+    ${EndIf}
+  ${ElseIf} $0 & 0x400
+  ${AndIf} $R8 != 1
+    ; The drive's root is the volume itself, not a folder a link could stand in for (Wine
+    ; marks a drive mapped to a host folder so).
+    !insertmacro REFUSE_FOLDER "$(MsgLink)"
+  ${ElseIf} $0 & 0x10
+    Push $R9
+    Push $R8
+    Call JudgeFolderAt
+    Pop $R7
+    ${If} $R7 != ""
+      ${If} $R8 == 2
+        StrCpy $3 $R7 6
+        ${If} $3 == "Owner="
+          StrCpy $3 $R7 "" 6
+        ${Else}
+          StrCpy $3 $R7
+        ${EndIf}
+        !insertmacro REFUSE_FOLDER "$(MsgForeignOwner)"
+      ${EndIf}
+      !insertmacro REFUSE_FOLDER "$(MsgOpenParent)"
+    ${EndIf}
   ${Else}
-    StrCpy $R8 1
+    ; ERROR_DIRECTORY: a file of that name.
+    StrCpy $0 267
+    !insertmacro REFUSE_FOLDER "$(MsgNoFolder)"
   ${EndIf}
-  CreateDirectory "$INSTDIR"
+FunctionEnd
+
+; Walks the program folder's path from the drive's root down. A junction or symbolic link
+; anywhere on it is refused: it could be turned elsewhere after the installation. Every
+; existing folder above the program folder must be kept from other accounts (see
+; FolderJudge.nsh), and the program folder itself must belong to the administrators or
+; the account running the setup: whoever may rename one of them could put another program
+; folder in its place, whoever owns one could change its rules. What is missing is made,
+; with its rule, once everything that exists has been looked at. Nothing is placed yet.
+Function WalkProgramFolderPath
+  StrCpy $MadeFolders ""
+  ; A full path, without "." or ".." and without a trailing backslash.
+  System::Call 'kernel32::GetFullPathNameW(w "$INSTDIR", i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1'
+  ${If} $1 > 0
+    StrCpy $INSTDIR $0
+  ${EndIf}
+  StrCpy $0 $INSTDIR "" -1
+  StrLen $R6 $INSTDIR
+  ${If} $0 == "\"
+  ${AndIf} $R6 > 3
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
+  ; The root: "X:\" or "\\server\share\".
+  StrLen $R6 $INSTDIR
+  StrCpy $0 $INSTDIR 2
+  ${If} $0 == "\\"
+    StrCpy $R5 2
+    StrCpy $1 0
+    ${Do}
+      ${If} $R5 >= $R6
+        ${Break}
+      ${EndIf}
+      StrCpy $0 $INSTDIR 1 $R5
+      IntOp $R5 $R5 + 1
+      ${If} $0 == "\"
+        IntOp $1 $1 + 1
+        ${If} $1 = 2
+          ${Break}
+        ${EndIf}
+      ${EndIf}
+    ${Loop}
+  ${Else}
+    StrCpy $0 $INSTDIR 2 1
+    ${If} $0 != ":\"
+      StrCpy $R9 $INSTDIR
+      ; ERROR_INVALID_NAME
+      StrCpy $0 123
+      !insertmacro REFUSE_FOLDER "$(MsgNoFolder)"
+    ${EndIf}
+    StrCpy $R5 3
+  ${EndIf}
+  StrCpy $R9 $INSTDIR $R5
+  StrCpy $R8 1
+  ${Do}
+    ${If} $R5 >= $R6
+      StrCpy $R8 2
+    ${EndIf}
+    Call StepFolder
+    ${If} $R5 >= $R6
+      ${Break}
+    ${EndIf}
+    ; The next folder down: up to the next backslash.
+    StrCpy $R4 $R5
+    ${Do}
+      IntOp $R4 $R4 + 1
+      ${If} $R4 >= $R6
+        ${Break}
+      ${EndIf}
+      StrCpy $0 $INSTDIR 1 $R4
+    ${LoopUntil} $0 == "\"
+    StrCpy $R9 $INSTDIR $R4
+    IntOp $R5 $R4 + 1
+    ${If} $R4 >= $R6
+      StrCpy $R5 $R6
+    ${EndIf}
+    StrCpy $R8 0
+  ${Loop}
+FunctionEnd
+
+; $0 1 when the program folder holds anything at all, else 0.
+Function ProgramFolderHoldsAnything
+  Push $1
+  Push $2
+  StrCpy $0 0
+  FindFirst $1 $2 "$INSTDIR\*.*"
+  ${DoWhile} $2 != ""
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+      StrCpy $0 1
+      ${Break}
+    ${EndIf}
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; A program folder that existed before: an upgrade when it holds Uninstall.dat as a plain
+; file of the administrators (or of the account running the setup), else it must be empty.
+; A new installation never takes over files that someone else placed there first: they
+; would keep their owner and rules, and the program runs as an administrator. An upgrade
+; refuses a link where it places files into a folder.
+Function CheckExistingProgramFolder
+  StrCpy $Upgrade 0
+  System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\${RECORD}") i .r0'
+  ${If} $0 <> -1
+    IntOp $1 $0 & 0x410
+    ${If} $1 = 0
+      Push "$INSTDIR\${RECORD}"
+      Push 2
+      Call JudgeFolderAt
+      Pop $1
+      ${If} $1 == ""
+        StrCpy $Upgrade 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  ${If} $Upgrade == 1
+    ${ForEach} $1 1 3 + 1
+      ${Select} $1
+        ${Case} 1
+          StrCpy $R9 "$INSTDIR\demo"
+        ${Case} 2
+          StrCpy $R9 "$INSTDIR\Guides"
+        ${Case} 3
+          StrCpy $R9 "$INSTDIR\Guides\images"
+      ${EndSelect}
+      System::Call 'kernel32::GetFileAttributesW(w R9) i .r0'
+      ${If} $0 <> -1
+      ${AndIf} $0 & 0x400
+        !insertmacro REFUSE_FOLDER "$(MsgLink)"
+      ${EndIf}
+    ${Next}
+  ${Else}
+    Call ProgramFolderHoldsAnything
+    ${If} $0 = 1
+      !insertmacro REFUSE_FOLDER "$(MsgNotEmpty)"
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Gives the existing program folder the rule a made one gets, and logs the step; cancels
+; the installation when that fails, before any file is placed.
+Function ProtectExistingFolder
   nsExec::ExecToStack '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
   Pop $0
   Pop $1
   ${If} $0 != 0
     DetailPrint "icacls: $1"
-    ${If} $R8 == 1
-      RMDir "$INSTDIR"
-    ${EndIf}
     MessageBox MB_ICONSTOP|MB_OK "$(MsgNoProtect)" /SD IDOK
     Abort
   ${EndIf}
-  FileOpen $2 "$INSTDIR\${SETUP_LOG}" a
-  FileSeek $2 0 END
-  FileWrite $2 "Access list of $INSTDIR set by icacls (administrators and SYSTEM full control, users read and execute, not inherited): exit code $0$\r$\n"
-  FileClose $2
-FunctionEnd
-
-; A folder without Uninstall.dat holds no earlier installation: a configuration, clean-up
-; batch file or Settings tree found there was placed by someone else, and goes before the
-; setup's own are placed.
-Function OnWalkFile
-  Delete $R9
-FunctionEnd
-Function OnWalkLink
-  ; The link itself, never what it points to.
-  RMDir $R9
-  Delete $R9
-FunctionEnd
-!insertmacro WALK_FOLDER ""
-
-Function RemoveForeignConfiguration
-  ${If} ${FileExists} "$INSTDIR\${RECORD}"
-    Return
-  ${EndIf}
-  Delete "$INSTDIR\VRNCreator.ini"
-  Delete "$INSTDIR\del_debug2.bat"
-  StrCpy $R6 "$INSTDIR\Settings"
-  System::Call 'kernel32::GetFileAttributesW(w R6) i .r0'
-  ${If} $0 <> -1
-    ${If} $0 & 0x400
-      StrCpy $R9 $R6
-      Call OnWalkLink
-    ${Else}
-      Call WalkFolder
-      RMDir $R6
+  ; Whatever came in before the rule took hold.
+  ${If} $Upgrade != 1
+    Call ProgramFolderHoldsAnything
+    ${If} $0 = 1
+      !insertmacro REFUSE_FOLDER "$(MsgNotEmpty)"
     ${EndIf}
   ${EndIf}
-  ${If} ${FileExists} "$INSTDIR\Settings"
-  ${OrIf} ${FileExists} "$INSTDIR\VRNCreator.ini"
-  ${OrIf} ${FileExists} "$INSTDIR\del_debug2.bat"
-    MessageBox MB_ICONSTOP|MB_OK "$(MsgNoCleanup)" /SD IDOK
-    Abort
+  StrCpy $MadeFolders "Access list of $INSTDIR set by icacls (${FOLDER_RULE_TEXT}): exit code $0$\r$\n"
+FunctionEnd
+
+; The files this setup places are made by it, not written into what lies there: owned by
+; the Administrators group (the process's default owner), with the folder's rule. $0:
+; what Setup.log says of it.
+Function OwnNewFilesAsAdministrators
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $0 "the account running the setup"
+  ; TOKEN_ADJUST_DEFAULT
+  System::Call 'advapi32::OpenProcessToken(p -1, i 0x80, *p .r1) i .r2'
+  ${If} $2 != 0
+    System::Call 'advapi32::ConvertStringSidToSidW(w "S-1-5-32-544", *p .r2) i .r3'
+    ${If} $3 != 0
+      ; TOKEN_OWNER holds the SID's address; TokenOwner
+      System::Call '*(p r2) p .r3'
+      System::Call 'advapi32::SetTokenInformation(p r1, i 4, p r3, i ${NSIS_PTR_SIZE}) i .r3 ?e'
+      Pop $2
+      ${If} $3 != 0
+        StrCpy $0 "Administrators"
+      ${Else}
+        StrCpy $0 "$0 (error $2)"
+      ${EndIf}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Makes room for a file this setup places at $R9: what lies there goes first, a link
+; itself, never what it points to, so that the file is made new.
+Function ClearPlace
+  System::Call 'kernel32::GetFileAttributesW(w R9) i .r0'
+  ${If} $0 <> -1
+    ${If} $0 & 0x10
+      ; Only a link to a folder goes: a folder of that name is refused below.
+      ${If} $0 & 0x400
+        RMDir $R9
+      ${EndIf}
+    ${Else}
+      Delete $R9
+    ${EndIf}
+    System::Call 'kernel32::GetFileAttributesW(w R9) i .r0'
+    ${If} $0 <> -1
+      MessageBox MB_ICONSTOP|MB_OK "$(MsgNoReplace)" /SD IDOK
+      Abort
+    ${EndIf}
   ${EndIf}
 FunctionEnd
+
+; File, into $OUTDIR, as a new file (ClearPlace).
+!macro PLACE source name
+  StrCpy $R9 "$OUTDIR\${name}"
+  Call ClearPlace
+  File "${source}"
+!macroend
 
 Section "$(SecMainName)" SecMain
   SectionIn RO
   ; The directory page may have changed the folder since .onInit.
   Call RefuseWhileRunning
-  Call RefuseForeignOwner
-  Call ProtectFolder
-  Call RemoveForeignConfiguration
+  ${If} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $R3 1
+  ${Else}
+    StrCpy $R3 0
+  ${EndIf}
+  Call WalkProgramFolderPath
+  ${If} $R3 = 1
+    Call CheckExistingProgramFolder
+    Call ProtectExistingFolder
+  ${EndIf}
+  Call OwnNewFilesAsAdministrators
+  StrCpy $0 "Files placed are owned by $0$\r$\n"
+  StrCpy $MadeFolders "$MadeFolders$0"
+  StrCpy $R9 "$INSTDIR\${SETUP_LOG}"
+  System::Call 'kernel32::GetFileAttributesW(w R9) i .r0'
+  ${If} $0 <> -1
+  ${AndIf} $0 & 0x400
+    Call ClearPlace
+  ${EndIf}
+  FileOpen $2 "$INSTDIR\${SETUP_LOG}" a
+  FileSeek $2 0 END
+  FileWrite $2 "$MadeFolders"
+  FileClose $2
   SetOutPath "$INSTDIR"
-  File "${PROGRAM_DIR}/VRNCreator.exe"
+  !insertmacro PLACE "${PROGRAM_DIR}/VRNCreator.exe" "VRNCreator.exe"
   ; The installation check, beside the program it checks.
-  File "${PROGRAM_DIR}/VRNCheck.exe"
-  File "${PROGRAM_DIR}/README.txt"
-  File "${PROGRAM_DIR}/CHANGES.md"
+  !insertmacro PLACE "${PROGRAM_DIR}/VRNCheck.exe" "VRNCheck.exe"
+  !insertmacro PLACE "${PROGRAM_DIR}/README.txt" "README.txt"
+  !insertmacro PLACE "${PROGRAM_DIR}/CHANGES.md" "CHANGES.md"
   ; The site's configuration, clean-up batch file and setting files survive an upgrade;
   ; only what this setup places is recorded as installed.
   ${IfNot} ${FileExists} "$INSTDIR\VRNCreator.ini"
-    File "${PROGRAM_DIR}/VRNCreator.ini"
+    !insertmacro PLACE "${PROGRAM_DIR}/VRNCreator.ini" "VRNCreator.ini"
     StrCpy $R2 "VRNCreator.ini"
     Call RecordInstalled
   ${EndIf}
   ${IfNot} ${FileExists} "$INSTDIR\del_debug2.bat"
-    File "${PROGRAM_DIR}/del_debug2.bat"
+    !insertmacro PLACE "${PROGRAM_DIR}/del_debug2.bat" "del_debug2.bat"
     StrCpy $R2 "del_debug2.bat"
     Call RecordInstalled
   ${EndIf}
-  ${IfNot} ${FileExists} "$INSTDIR\Settings\*.*"
+  ; A link of that name (even one that leads nowhere) is the site's, and is not entered.
+  System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\Settings") i .r0'
+  ${If} $0 = -1
     SetOutPath "$INSTDIR\Settings"
     File /nonfatal /r "${PROGRAM_DIR}/Settings/*"
     ${Locate} "$INSTDIR\Settings" "/L=F" "RecordSetting"
@@ -421,8 +657,8 @@ SectionEnd
 
 Section /o "$(SecDemoName)" SecDemo
   SetOutPath "$INSTDIR\demo"
-  File "${PROGRAM_DIR}/demo/PVLXSim.dll"
-  File "${PROGRAM_DIR}/demo/README.txt"
+  !insertmacro PLACE "${PROGRAM_DIR}/demo/PVLXSim.dll" "PVLXSim.dll"
+  !insertmacro PLACE "${PROGRAM_DIR}/demo/README.txt" "README.txt"
 SectionEnd
 
 ;;; The guides: the HTML pages the build renders from docs/, with their pictures, and the
@@ -461,6 +697,8 @@ SectionEnd
 
 Section "-Register"
   SetOutPath "$INSTDIR"
+  StrCpy $R9 "$INSTDIR\Uninstall.exe"
+  Call ClearPlace
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${MENU_FOLDER}"
   CreateShortCut "$SMPROGRAMS\${MENU_FOLDER}\${SHORTCUT}" "$INSTDIR\VRNCreator.exe"

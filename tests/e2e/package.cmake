@@ -11,8 +11,20 @@ if(TARGET package_installer)
   target_link_options(e2e_icacls_standin PRIVATE -municode)
   target_link_libraries(e2e_icacls_standin PRIVATE shell32)
   add_dependencies(e2e_package e2e_icacls_standin e2e_plain_pvlx)
+  # The setup's judgement of the folders above the program folder alone, on descriptors
+  # made from SDDL texts: the rules that Wine cannot show on a real folder.
+  set(vrn_folder_judge ${CMAKE_CURRENT_BINARY_DIR}/folder_judge.exe)
+  add_custom_command(OUTPUT ${vrn_folder_judge}
+    COMMAND ${VRN_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DARCH=${VRN_ARCH} -DOUTFILE=${vrn_folder_judge}
+            -DPACKAGING=${CMAKE_SOURCE_DIR}/packaging ${CMAKE_CURRENT_LIST_DIR}/folder_judge.nsi
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/folder_judge.nsi ${CMAKE_SOURCE_DIR}/packaging/FolderJudge.nsh
+    COMMENT "Building the setup's folder judgement for its test"
+    VERBATIM)
+  add_custom_target(e2e_folder_judge DEPENDS ${vrn_folder_judge})
+  add_dependencies(e2e_package e2e_folder_judge)
   target_compile_definitions(e2e_package PRIVATE
     VRN_ICACLS_STANDIN="$<TARGET_FILE:e2e_icacls_standin>"
+    VRN_FOLDER_JUDGE="${vrn_folder_judge}"
     VRN_PACKAGE_SETUP="${VRN_PACKAGE_SETUP}"
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"

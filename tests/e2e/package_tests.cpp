@@ -2,10 +2,13 @@
 // default one, what the installed folder holds (never a PVLX.dll; the guides), the Start
 // menu shortcuts, its installation check and the program running from there, the refusal
 // while it runs (and what a silent uninstallation's caller learns of it), an upgrade over a
-// site's changed files, the simulator's demo component, the program folder's own access
-// list, a folder that another account prepared, and an uninstallation that leaves nothing
-// of the program but the site's changed configuration; the event log source registered
-// and removed again.
+// site's changed files that places every program file anew, the simulator's demo
+// component, the program folder's own access list (in the call that makes it, or from
+// icacls), what the setup refuses (a folder of another account, a folder that holds
+// anything, a link at or above the folder, a folder above it that others may rename or
+// re-rule) and its judgement of those folders alone, on SDDL texts; an uninstallation that
+// leaves nothing of the program but the site's changed configuration; the event log source
+// registered and removed again.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -146,6 +149,47 @@ struct ForeignOwner {
     }
     ~ForeignOwner() { RunHost("/bin/chown -R 0 " + UnixPath(folder), [&] { return true; }); }
 };
+
+// What Everyone may do with a file or folder as Windows reports it (Wine: from the host's
+// mode bits); 0 without an entry for Everyone.
+DWORD EveryoneRights(const std::wstring& path) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &sd) != ERROR_SUCCESS)
+        return 0;
+    DWORD rights = 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (::GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            SidText(&ace->SidStart) == L"S-1-1-0")
+            rights |= ace->Mask;
+    }
+    ::LocalFree(sd);
+    return rights;
+}
+
+// A file as a standard user could have put it there: of another host account (Wine: owner
+// S-1-5-7) and writable by everyone.
+void PlantForeign(const std::wstring& path, const std::string& bytes) {
+    WriteFile(path, bytes);
+    std::string unix = UnixPath(path);
+    EXPECT_TRUE(RunHost("/bin/chmod 0666 " + unix, [&] { return (EveryoneRights(path) & FILE_WRITE_DATA) != 0; }));
+    EXPECT_TRUE(RunHost("/bin/chown 12345 " + unix, [&] { return OwnerOf(path) == L"S-1-5-7"; })) << Narrow(path);
+}
+
+// The account this test runs as, which the setup under test runs as too.
+std::wstring RunningAccount() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    BYTE buf[256];
+    DWORD size = 0;
+    std::wstring out;
+    if (::GetTokenInformation(token, TokenUser, buf, sizeof buf, &size))
+        out = SidText(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid);
+    ::CloseHandle(token);
+    return out;
+}
 
 // A symbolic link `link` to the folder `target`, made on the host: in Wine's view a folder
 // with the reparse-point attribute, as a junction looks. Removed at the end of the scope.
@@ -314,11 +358,15 @@ std::wstring UninstallValue(const wchar_t* name) {
 // The program's event log source: the same key for 32-bit and 64-bit programs.
 const wchar_t kEventSourceKey[] = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\K519 EventLog";
 
+// A program folder at the root of a data drive.
+const wchar_t kRootFolder[] = L"D:\\VRNCreator";
+
 // Whatever an earlier, failed run may have left.
 void RemoveInstallations() {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kUninstallKey);
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kEventSourceKey);
     RemoveTree(DefaultFolder());
+    RemoveTree(kRootFolder);
     RemoveTree(MenuFolder());
     RemoveTree(Cwd() + L"\\pkg");
 }
@@ -377,11 +425,11 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
         EXPECT_TRUE(SameBytes(dir + L"\\Guides\\" + f, Built(VRN_GUIDES_DIR) + L"\\" + f)) << Narrow(f);
     }
 
-    // The folder's own access list was asked for (Wine keeps none to read back).
+    // The folder was made with its own access list.
     EXPECT_NE(ReadFile(dir + L"\\Setup.log")
-                  .find("Access list of " + Narrow(dir) +
-                        " set by icacls (administrators and SYSTEM full control, users read and execute, not "
-                        "inherited): exit code 0\r\n"),
+                  .find(Narrow(dir) +
+                        " made with its access list (administrators and SYSTEM full control, users read and execute, "
+                        "not inherited), owned by Administrators\r\n"),
               std::string::npos)
         << ReadFile(dir + L"\\Setup.log");
 
@@ -517,61 +565,199 @@ TEST_F(Setup, UpgradeInTheDefaultFolderKeepsTheSiteFilesAndUninstallKeepsForeign
     EXPECT_FALSE(Exists(Shortcut()));
 }
 
-TEST_F(Setup, ProtectsTheFolderBeforePlacingAnyFileAndInstallsNothingWhenThatFails) {
-    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
-    {
+TEST_F(Setup, GivesAFolderItMakesItsRuleInTheMakingCallAndAnExistingOneBeforeAnyFile) {
+    // Wine turns a rule given in the making call into the host's mode bits: a folder made
+    // without one lets Everyone read it.
+    std::wstring plain = Cwd() + L"\\pkg\\plain";
+    ASSERT_TRUE(::CreateDirectoryW(plain.c_str(), nullptr));
+    ASSERT_NE(EveryoneRights(plain), 0u);
+
+    // The program folder and the missing one above it; a new folder at a drive's root.
+    std::wstring tools = Cwd() + L"\\pkg\\Tools";
+    std::wstring dir = tools + L"\\VRNCreator";
+    for (const std::vector<std::wstring>& made : {std::vector<std::wstring>{tools, dir}, {kRootFolder}}) {
+        SCOPED_TRACE(Narrow(made.back()));
         IcaclsStandIn icacls(0);
-        ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
-        // One call, with the folder still empty.
-        EXPECT_EQ(icacls.Record(), "command: " + ProtectCommand(dir) + "\r\ncontents: \r\n");
-        EXPECT_TRUE(Exists(dir + L"\\VRNCreator.exe"));
+        ASSERT_EQ(RunSetup(L"/S /D=" + made.back()), 0u);
+        EXPECT_EQ(icacls.Record(), "");
+        for (auto& folder : made) {
+            EXPECT_EQ(EveryoneRights(folder), 0u) << Narrow(folder);
+            EXPECT_NE(ReadFile(made.back() + L"\\Setup.log")
+                          .find(Narrow(folder) +
+                                " made with its access list (administrators and SYSTEM full control, users read and "
+                                "execute, not inherited), owned by Administrators\r\n"),
+                      std::string::npos)
+                << ReadFile(made.back() + L"\\Setup.log");
+        }
+        EXPECT_TRUE(Exists(made.back() + L"\\VRNCreator.exe"));
     }
-    RemoveInstallations();
-    MakeFolders(Cwd() + L"\\pkg\\Tools");
-    {
-        IcaclsStandIn icacls(5);
-        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+
+    // An existing empty folder gets the same rule from icacls, while it is still empty; when
+    // that fails, nothing is installed.
+    for (DWORD exitCode : {0u, 5u}) {
+        RemoveInstallations();
+        MakeFolders(dir);
+        IcaclsStandIn icacls(exitCode);
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), exitCode ? kRefused : 0u);
         EXPECT_EQ(icacls.Record(), "command: " + ProtectCommand(dir) + "\r\ncontents: \r\n");
-        EXPECT_FALSE(Exists(dir)) << Listing(Tree(dir));
-        EXPECT_FALSE(UninstallEntryExists());
-        EXPECT_FALSE(Exists(Shortcut()));
+        EXPECT_EQ(Exists(dir + L"\\VRNCreator.exe"), !exitCode);
     }
+    EXPECT_EQ(Listing(Tree(dir)), "");
+    EXPECT_FALSE(UninstallEntryExists());
+    EXPECT_FALSE(Exists(Shortcut()));
 }
 
 TEST_F(Setup, RefusesAnExistingFolderOfAnotherAccount) {
-    // A standard user made the folder first and left a clean-up batch file in it.
+    // A standard user made the folder first, empty: whatever the setup set, its owner could
+    // change the rules and put files in afterwards.
     std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
     MakeFolders(dir);
-    std::wstring marker = Cwd() + L"\\pkg\\planted-ran.txt";
-    WriteFile(dir + L"\\del_debug2.bat", "@echo ran>\"" + Narrow(marker) + "\"\r\n");
     ForeignOwner owner(dir);
     // Wine shows another host account as the anonymous logon.
     ASSERT_EQ(OwnerOf(dir), L"S-1-5-7");
 
     IcaclsStandIn icacls(0);
     EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
-    EXPECT_EQ(Listing(Tree(dir)), Listing({L"del_debug2.bat"}));
+    EXPECT_EQ(Listing(Tree(dir)), "");
     EXPECT_EQ(icacls.Record(), "");
     EXPECT_FALSE(UninstallEntryExists());
-    EXPECT_FALSE(Exists(marker));
 }
 
-TEST_F(Setup, FreshInstallIntoAPreparedFolderKeepsNothingItDidNotPlace) {
-    // The administrator's own empty folder, into which something was put before the setup
-    // ran: no Uninstall.dat, so none of it comes from an installation.
+TEST_F(Setup, ANewInstallationGoesOnlyIntoAnEmptyFolder) {
+    // The administrators' folder, under a rule that let a standard user put the program's
+    // files in first: theirs, and open to everyone. An Uninstall.dat of theirs makes no
+    // upgrade of it.
     std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
-    MakeFolders(dir + L"\\Settings\\T1\\VS-600\\520mm");
-    WriteFile(dir + L"\\del_debug2.bat", "@echo planted\r\n");
-    WriteFile(dir + L"\\VRNCreator.ini", "[SUPPORT_PRT]\r\nNUM=0\r\n");
-    WriteFile(dir + L"\\Settings\\T1\\VS-600\\520mm\\PVLXScan.ini", "planted");
-    WriteFile(dir + L"\\Settings\\T1\\planted.txt", "planted");
+    for (bool record : {false, true}) {
+        SCOPED_TRACE(record ? "with their Uninstall.dat" : "without Uninstall.dat");
+        RemoveInstallations();
+        MakeFolders(dir);
+        std::vector<std::wstring> planted = {L"Uninstall.exe", L"VRNCheck.exe", L"VRNCreator.exe"};
+        if (record) planted.insert(planted.begin(), L"Uninstall.dat");
+        for (auto& name : planted) PlantForeign(dir + L"\\" + name, "planted " + Narrow(name));
+
+        IcaclsStandIn icacls(0);
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+        EXPECT_EQ(Listing(Tree(dir)), Listing(planted));
+        for (auto& name : planted) {
+            // Binaries: a plain yes or no, not a dump.
+            EXPECT_TRUE(ReadFile(dir + L"\\" + name) == "planted " + Narrow(name)) << Narrow(name);
+            EXPECT_EQ(OwnerOf(dir + L"\\" + name), L"S-1-5-7") << Narrow(name);
+        }
+        EXPECT_EQ(icacls.Record(), "");
+        EXPECT_FALSE(UninstallEntryExists());
+    }
+}
+
+TEST_F(Setup, SaysWhyItRefusesAFolderAndNamesIt) {
+    std::wstring dir = Cwd() + L"\\pkg\\Tools\\VRNCreator";
+    MakeFolders(dir);
+    WriteFile(dir + L"\\notes.txt", "someone's");
+    ui::Program p = ui::Program::Start(Built(VRN_PACKAGE_SETUP), L"/D=" + dir, Cwd());
+    // The components page's Next, then the folder page's Install: one button.
+    HWND button = nullptr;
+    ASSERT_TRUE(ui::WaitUntil([&] {
+        for (HWND w : ui::TopWindows(p.Pid()))
+            if ((button = ui::Item(w, IDOK))) return true;
+        return false;
+    })) << ui::DescribeWindows(p.Pid());
+    std::wstring next = ui::Text(button);
+    ui::Click(button);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ui::Text(button) != next; })) << ui::DescribeWindows(p.Pid());
+    ui::Click(button);
+
+    ui::Box box = ui::WaitBox(p.Pid());
+    EXPECT_EQ(box.text.rfind(L"The program folder " + dir + L" is not empty, and it holds no installation", 0), 0u)
+        << ui::DescribeWindows(p.Pid());
+    ASSERT_FALSE(box.buttons.empty());
+    box.Press(box.buttons.front());
+    // The cancelled installation's page: whichever of its buttons ends it.
+    HWND frame = ::GetParent(button);
+    EXPECT_TRUE(ui::WaitUntil([&] {
+        for (int id : {IDOK, IDCANCEL}) {
+            HWND b = ui::Item(frame, id);
+            if (b && ui::Enabled(b) && ui::Visible(b)) {
+                ui::Click(b);
+                return true;
+            }
+        }
+        return false;
+    })) << ui::DescribeWindows(p.Pid());
+    DWORD code = 77;
+    EXPECT_TRUE(p.WaitExit(&code)) << ui::DescribeWindows(p.Pid());
+    EXPECT_EQ(code, kRefused);
+    EXPECT_EQ(Listing(Tree(dir)), Listing({L"notes.txt"}));
+}
+
+TEST_F(Setup, RefusesALinkAtTheProgramFolderOrAboveIt) {
+    std::wstring elsewhere = Cwd() + L"\\pkg\\elsewhere";
+    std::wstring link = Cwd() + L"\\pkg\\link";
+    MakeFolders(elsewhere);
+    for (const std::wstring& dir : {link, link + L"\\VRNCreator"}) {
+        SCOPED_TRACE(Narrow(dir));
+        HostLink hostLink(link, elsewhere);
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+        EXPECT_EQ(Listing(Tree(elsewhere)), "");
+        EXPECT_FALSE(UninstallEntryExists());
+    }
+}
+
+TEST_F(Setup, RefusesAFolderAboveTheProgramFolderThatOthersMayRenameOrReRule) {
+    // Wine gives a host folder that others may write (o+w) an Everyone entry with delete,
+    // delete-child and write, and a folder of another host account the anonymous logon as
+    // owner (with the owner's full rights).
+    std::wstring parent = Cwd() + L"\\pkg\\Shared";
+    std::wstring dir = parent + L"\\VRNCreator";
+    struct Case {
+        const char* command;
+        std::function<bool()> shown;
+    } cases[] = {
+        {"/bin/chmod 0777 ", [&] { return (EveryoneRights(parent) & FILE_DELETE_CHILD) != 0; }},
+        {"/bin/chown 12345 ", [&] { return OwnerOf(parent) == L"S-1-5-7"; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        RemoveTree(parent);
+        MakeFolders(parent);
+        ASSERT_TRUE(RunHost(c.command + UnixPath(parent), c.shown));
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+        EXPECT_FALSE(Exists(dir));
+        EXPECT_FALSE(UninstallEntryExists());
+    }
+}
+
+TEST_F(Setup, AnUpgradePlacesEveryFileAnewAndEntersNoLink) {
+    std::wstring dir = Cwd() + L"\\pkg\\VRNCreator";
+    ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
+
+    // The old program, known by a second name outside too: an upgrade that wrote into the
+    // file would change what that name shows.
+    std::wstring exe = dir + L"\\VRNCreator.exe";
+    std::wstring outside = Cwd() + L"\\pkg\\old-program.exe";
+    WriteFile(exe, "old build");
+    ASSERT_TRUE(::CreateHardLinkW(outside.c_str(), exe.c_str(), nullptr));
+    // Files someone else got hold of: theirs, and open to everyone.
+    for (const wchar_t* name : {L"VRNCheck.exe", L"Uninstall.exe"}) PlantForeign(dir + L"\\" + name, "planted");
 
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
-    for (auto& f : std::vector<std::wstring>{L"VRNCreator.ini", L"del_debug2.bat"})
-        EXPECT_EQ(ReadFile(dir + L"\\" + f), ReadFile(Config(f))) << Narrow(f);
-    EXPECT_EQ(Listing(Tree(dir + L"\\Settings")), Listing(Tree(Config(L"Settings"))));
-    EXPECT_EQ(ReadFile(dir + L"\\Settings\\T1\\VS-600\\520mm\\PVLXScan.ini"),
-              ReadFile(Config(L"Settings\\T1\\VS-600\\520mm\\PVLXScan.ini")));
+    EXPECT_TRUE(SameBytes(exe, Built(VRN_PROGRAM_EXE)));
+    EXPECT_TRUE(ReadFile(outside) == "old build");
+    EXPECT_TRUE(SameBytes(dir + L"\\VRNCheck.exe", Built(VRN_CHECK_EXE)));
+    for (const wchar_t* name : {L"VRNCreator.exe", L"VRNCheck.exe", L"Uninstall.exe"}) {
+        EXPECT_EQ(OwnerOf(dir + L"\\" + name), OwnerOf(dir)) << Narrow(name);
+        EXPECT_EQ(EveryoneRights(dir + L"\\" + name) & FILE_WRITE_DATA, 0u) << Narrow(name);
+    }
+
+    // A link in place of a folder the upgrade writes into: refused, and what it leads to
+    // stays as it is.
+    std::wstring pages = Cwd() + L"\\pkg\\site-pages";
+    ASSERT_TRUE(::MoveFileW((dir + L"\\Guides").c_str(), pages.c_str()));
+    std::vector<std::wstring> before = Tree(pages);
+    {
+        HostLink link(dir + L"\\Guides", pages);
+        EXPECT_EQ(RunSetup(L"/S /D=" + dir), kRefused);
+    }
+    EXPECT_EQ(Listing(Tree(pages)), Listing(before));
 }
 
 TEST_F(Setup, ALockOfTheProgramsNameTakenByAnotherProgramStopsNeitherSetupNorUninstaller) {
@@ -689,6 +875,67 @@ TEST_F(Setup, RegistersTheEventLogSourceAndOnlyTheLatestInstallationsUninstallRe
     EXPECT_EQ(EventSourceValue(L"TypesSupported"), L"REG_DWORD:7");
     EXPECT_EQ(RunToEnd(SystemFolder() + L"\\reg.exe", commands[4]), 0u);
     EXPECT_FALSE(EventSourceExists());
+}
+
+// The judgement of the folders above the program folder, run alone on descriptors made from
+// SDDL texts: the owners and rules that Wine cannot give a real folder.
+TEST(SetupFolderJudgement, KeepsTheFoldersToAdministratorsSystemTrustedInstallerAndTheRunningAccount) {
+    const std::string me = Narrow(RunningAccount());
+    ASSERT_FALSE(me.empty());
+    const std::string ti = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    const std::string other = "S-1-5-21-1-2-3-1001";
+    // Kind 0 a folder above the program folder, 1 a drive's root, 2 the program folder (its
+    // owner alone: its rules are replaced).
+    struct Case {
+        std::string kindAndSddl;
+        std::string finding;
+    } cases[] = {
+        {"0 O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", ""},
+        // Program Files: TrustedInstaller's, creators own what they make below.
+        {"0 O:" + ti + "D:P(A;CI;FA;;;" + ti + ")(A;OICI;0x1301bf;;;SY)(A;OICI;0x1301bf;;;BA)(A;OICI;0x1200a9;;;BU)"
+         "(A;OICIIO;GA;;;CO)",
+         ""},
+        {"0 O:" + me + "D:(A;;FA;;;" + me + ")(A;;0x1200a9;;;WD)", ""},
+        {"0 O:SYD:(A;;FA;;;SY)", ""},
+        {"0 O:" + other + "D:(A;;FA;;;BA)", "Owner=" + other},
+        // Others may add folders, and full control is theirs in what they make: neither
+        // renames nor re-rules this folder. A deny entry takes nothing away to judge.
+        {"0 O:BAD:(A;;0x1200af;;;AU)(A;OICIIO;FA;;;AU)(D;;FA;;;WD)", ""},
+        {"0 O:BAD:(A;;0x10000;;;AU)", "Account=S-1-5-11 Rights=0x00010000"},
+        {"0 O:BAD:(A;;0x40;;;BU)", "Account=S-1-5-32-545 Rights=0x00000040"},
+        {"0 O:BAD:(A;;0x40000;;;BU)", "Account=S-1-5-32-545 Rights=0x00040000"},
+        {"0 O:BAD:(A;;0x80000;;;BU)", "Account=S-1-5-32-545 Rights=0x00080000"},
+        {"0 O:BAD:(A;;GA;;;WD)", "Account=S-1-1-0 Rights=0x10000000"},
+        {"0 O:BAD:(A;;GW;;;WD)", ""},
+        // Modify, inherited from a parent that hands it down.
+        {"0 O:BAD:(A;ID;0x1301bf;;;AU)", "Account=S-1-5-11 Rights=0x001301BF"},
+        {"0 O:BAD:(A;;FA;;;" + other + ")", "Account=" + other + " Rights=0x001F01FF"},
+        {"0 O:BA", "NoAccessList"},
+        // A drive's root cannot be renamed; what it holds can.
+        {"1 O:SYD:(A;;0x10000;;;AU)", ""},
+        {"1 O:SYD:(A;;0x40;;;AU)", "Account=S-1-5-11 Rights=0x00000040"},
+        {"2 O:BAD:(A;;FA;;;WD)", ""},
+        {"2 O:" + other + "D:(A;;FA;;;BA)", "Owner=" + other},
+    };
+    std::string input, expected;
+    for (auto& c : cases) {
+        input += c.kindAndSddl + "\r\n";
+        expected += c.kindAndSddl + " -> " + c.finding + "\n";
+    }
+    std::wstring in = Cwd() + L"\\judge-cases.txt", out = Cwd() + L"\\judge-findings.txt";
+    WriteFile(in, input);
+    ::DeleteFileW(out.c_str());
+    ASSERT_EQ(RunToEnd(Built(VRN_FOLDER_JUDGE), L"/IN=" + in + L" /OUT=" + out), 0u);
+    std::string findings = ReadFile(out), actual;
+    size_t at = 0;
+    for (auto& c : cases) {
+        size_t end = findings.find("\r\n", at);
+        actual += c.kindAndSddl + " -> " + (end == std::string::npos ? "(none)" : findings.substr(at, end - at)) + "\n";
+        at = end == std::string::npos ? findings.size() : end + 2;
+    }
+    EXPECT_EQ(actual, expected);
+    ::DeleteFileW(in.c_str());
+    ::DeleteFileW(out.c_str());
 }
 
 }  // namespace
