@@ -66,7 +66,7 @@ DWORD CheckReplaceable(const TablePlace& place, const std::string& name, bool* e
 
 // Puts the written temporary file in the place of the table; a table already there
 // becomes its backup. 0 or the error; on failure the table and its backup are as before.
-DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
+DWORD PutInPlace(const TablePlace& place, HANDLE temp, RenameByHandleFn rename) {
     const std::string backup = place.name + kBackupSuffix;
     fw::Handle old;
     DWORD error = OpenToReplace(place, place.name, DELETE, &old);
@@ -75,12 +75,12 @@ DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
         BY_HANDLE_FILE_INFORMATION info = {};
         if (::GetFileInformationByHandle(old, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return ERROR_ACCESS_DENIED;
-        if ((error = fw::RenameByHandle(old, place.folder, backup, true))) return error;
+        if ((error = rename(old, place.folder, backup, true))) return error;
     }
-    error = fw::RenameByHandle(temp, place.folder, place.name, false);
+    error = rename(temp, place.folder, place.name, false);
     // The old table went to the backup but the new one could not follow: put it back, so
     // the table's name never stands empty.
-    if (error && old) fw::RenameByHandle(old, place.folder, place.name, false);
+    if (error && old) rename(old, place.folder, place.name, false);
     return error;
 }
 
@@ -149,7 +149,7 @@ bool ClearTableMarks(const TablePlace& place) {
 }
 
 int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLineFn& log,
-                     PSECURITY_DESCRIPTOR security, WriteFileFn writeFile) {
+                     PSECURITY_DESCRIPTOR security, WriteFileFn writeFile, RenameByHandleFn rename) {
     const std::string path = place.Path();
     fw::Handle file;
     std::string tempName;
@@ -181,7 +181,7 @@ int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLi
         return 0;
     }
 
-    if (DWORD error = PutInPlace(place, file)) {
+    if (DWORD error = PutInPlace(place, file, rename)) {
         log(TaggedLine(kTag, "@@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@",
                        path.c_str(), temp.c_str(), static_cast<int>(error)));
         fw::DeleteByHandle(file);
@@ -198,7 +198,8 @@ DWORD ProbeTableDestination(const char* path) {
     return ProbeTableIn(place, &failed);
 }
 
-int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
+int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile,
+                     RenameByHandleFn rename) {
     fw::Handle folder;
     TablePlace place;
     if (DWORD error = OpenFolderOf(path, &folder, &place)) {
@@ -206,5 +207,5 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
                        static_cast<int>(error)));
         return 0;
     }
-    return WriteTableFileIn(place, data, log, nullptr, writeFile);
+    return WriteTableFileIn(place, data, log, nullptr, writeFile, rename);
 }
