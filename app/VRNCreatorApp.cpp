@@ -104,10 +104,20 @@ LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkRes
             "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=%s )",
             walk.path.c_str());
         break;
+    // Each names the folder and what the administrator can do about it: the folder itself
+    // is there and could be made, so "cannot be made" would send them the wrong way.
     case WalkRefusal::ForeignOwner:
         choice.noFile = fw::Format(
-            "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=%s )",
+            "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=%s ) : an "
+            "administrator removes the folder, which the program then makes anew, or makes the Administrators its owner",
             walk.path.c_str());
+        break;
+    case WalkRefusal::Held:
+        choice.noFile = fw::Format(
+            "VRNCreator runs without a log file : a folder on its path is held by another program ( Path=%s "
+            "LastError=%d ) : close the program that holds it, or sign out the user who runs it, and start VRNCreator "
+            "again",
+            walk.path.c_str(), static_cast<int>(walk.error));
         break;
     default:
         // Stopped at or above the root: the root itself could not be had.
@@ -133,6 +143,11 @@ int CVRNCreatorApp::StartLogging() {
     CHeldFolders held;
     WalkResult walk = WalkFolderPath(held, folder, true);
     LogFileChoice choice = ChooseLogFile(drive, folder, walk);
+    m_driveNote.clear();
+    if (walk.noAccessRules)
+        m_driveNote = fw::Format("Drive %c: keeps no access rules ( Path=%s ) : folder owners are not judged, links "
+                                 "are still refused",
+                                 drive, folder.c_str());
     HANDLE file = INVALID_HANDLE_VALUE;
     if (!choice.path.empty()) {
         if (DWORD error = OpenLogFileIn(held.Last(), folder, "VRNCreator.txt", &file)) {
@@ -220,6 +235,7 @@ BOOL CVRNCreatorApp::InitInstance() {
               LogSafeText(m_szLang).c_str(), m_nMode,
               m_nLevel, LogSafeText(machineType).c_str());
     if (!m_lock.Note().empty()) LogTagged("InitInstance", "%s", m_lock.Note().c_str());
+    if (!m_driveNote.empty()) LogTagged("InitInstance", "%s", m_driveNote.c_str());
 
     // Nothing of a folder that another account can change is run or loaded: the program
     // ends before a page could load the scanner library, and shutdown skips the batch file.

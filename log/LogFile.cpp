@@ -92,8 +92,10 @@ DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* na
     if (DWORD error = fw::OpenByHandle(r, &file)) return error;
     BY_HANDLE_FILE_INFORMATION info = {};
     std::vector<BYTE> self = CurrentAccountSid();
+    // A drive without access rules (FAT32, exFAT) has no owner to judge.
     if (IsLink(file, folderPath + "\\" + name) || !::GetFileInformationByHandle(file, &info) ||
-        info.nNumberOfLinks > 1 || !HasTrustedOwner(file, self.empty() ? nullptr : self.data()))
+        info.nNumberOfLinks > 1 ||
+        (VolumeKeepsAccessRules(file) && !HasTrustedOwner(file, self.empty() ? nullptr : self.data())))
         return ERROR_ACCESS_DENIED;
     *out = file.Release();
     return 0;

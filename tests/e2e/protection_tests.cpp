@@ -388,11 +388,13 @@ struct TracedRun {
     DWORD pid = 0;
     HANDLE process = nullptr;
 
-    TracedRun(const StagedProgram& staged, const std::wstring& args) : s(staged) {
+    // `debug`: Wine's debug channels for the trace.
+    TracedRun(const StagedProgram& staged, const std::wstring& args, const std::string& debug = "+process,+loaddll")
+        : s(staged) {
         ::DeleteFileW(s.Path(L"trace.txt").c_str());
         // The loader and the prefix of this test's own Wine.
         std::string script = "cd '" + UnixPath(s.Folder()) + "' && WINEPREFIX='" + Env("WINEPREFIX") +
-                             "' WINEDEBUG=+process,+loaddll exec '" + Env("WINELOADER") + "' VRNCreator.exe " +
+                             "' WINEDEBUG=" + debug + " exec '" + Env("WINELOADER") + "' VRNCreator.exe " +
                              A(args) + " 2>trace.txt";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
@@ -450,6 +452,46 @@ struct TracedRun {
 };
 
 }  // namespace
+
+// A folder of the data root that a standard user holds open without sharing, or that
+// belongs to another account, keeps the program from its log: what it reports to the event
+// log (Wine's record of the call) names the folder and the reason, not a root that "cannot
+// be made". Under Wine a folder of another host user has the owner S-1-5-7.
+TEST(DataRoot, AFolderHeldOrOfAnotherAccountIsNamedInTheEventLog) {
+    const std::wstring logFolder = DataRootD() + L"\\Log";
+    const std::string reported = "err:eventlog:ReportEventW L\"VRNCreator runs without a log file : a folder on its "
+                                 "path ";
+    const std::string path = "( Path=D:\\\\Velmarintek\\\\Printer\\\\IJCommon\\\\Log";
+    struct Case { const char* name; std::string reason; } cases[] = {
+        {"held", "is held by another program " + path + " LastError=32 ) : close the program that holds it"},
+        {"foreign", "belongs to another account " + path + " ) : an administrator removes the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedProgram s(std::string("root-") + c.name);
+        MakeFolders(logFolder);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (std::string(c.name) == "held") {
+            holder = ::CreateFileW(logFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        } else {
+            ASSERT_TRUE(HostShell("chown 65534 '" + UnixPath(logFolder) + "'", s.Path(L"chowned")));
+        }
+        std::string trace;
+        {
+            TracedRun run(s, kMode2, "err+eventlog");
+            HWND frame = e2e::WaitFrame(run.pid, kFrameTitle);
+            EXPECT_TRUE(frame);
+            if (frame) ::PostMessageW(frame, WM_CLOSE, 0, 0);
+            EXPECT_EQ(run.Exit(), 0u);
+            trace = run.Trace();
+        }
+        if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
+        HostShell("chown 0 '" + UnixPath(logFolder) + "'", s.Path(L"chowned"));
+        EXPECT_NE(trace.find(reported + c.reason), std::string::npos) << trace;
+    }
+}
 
 TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelayedExpansion) {
     StagedProgram s("folder-protected");
