@@ -139,7 +139,8 @@ int CVRNCreatorApp::StartLogging() {
     CLogMgr* mgr = CreateLogMgr();
     if (!mgr) return 0;
     // Every folder from the drive's top down is checked and held while the file is opened
-    // inside the last one; the file then stays open, so no later line follows a new name.
+    // inside the last one; the day folder then stays held, and each line is written to that
+    // same file inside it, so no later line follows a new name.
     CHeldFolders held;
     WalkResult walk = WalkFolderPath(held, folder, true);
     LogFileChoice choice = ChooseLogFile(drive, folder, walk);
@@ -165,7 +166,17 @@ int CVRNCreatorApp::StartLogging() {
     LogConfig config;
     std::memset(&config, 0, sizeof config);
     fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
-    mgr->Start(config, file);
+    HANDLE dayFolder = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), held.Last(), ::GetCurrentProcess(), &dayFolder, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        dayFolder = INVALID_HANDLE_VALUE;
+    if (dayFolder == INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        ReportErrorEvent("VRNCreator runs without a log file : the log folder cannot be held ( Path=%s LastError=%d )",
+                         folder.c_str(), static_cast<int>(::GetLastError()));
+        return 1;
+    }
+    mgr->Start(config, dayFolder, file);
     return 1;
 }
 

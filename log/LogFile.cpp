@@ -8,6 +8,7 @@
 #include "folders/FolderWalk.h"
 #include "framework/FileByHandle.h"
 #include "framework/Raii.h"
+#include "framework/Text.h"
 
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".
@@ -109,16 +110,43 @@ bool CLogFile::SetTarget(const char* target) {
     return true;
 }
 
-int CLogFile::Adopt(const char* target, HANDLE file) {
+int CLogFile::Adopt(const char* target, HANDLE folder, HANDLE file) {
     StCriticalSection lock(&m_cs);
     Close();
-    // Closed here when the channel cannot take it.
-    fw::Handle adopted(file);
+    // The file is closed here: it is opened again for each line.
+    fw::Handle checked(file);
+    fw::Handle held(folder);
     if (!SetTarget(target)) return 0;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(checked, &info)) return 0;
+    const char* slash = std::strrchr(target, '\\');
+    m_fileName = fw::Widen(slash ? slash + 1 : target);
+    m_volume = info.dwVolumeSerialNumber;
+    m_indexHigh = info.nFileIndexHigh;
+    m_indexLow = info.nFileIndexLow;
+    m_folder = std::move(held);
     m_nKind = KIND_FILE;
-    m_kept.Own(adopted.Release());
-    m_bKeepOpen = 1;
     return 1;
+}
+
+HANDLE CLogFile::OpenAdopted() {
+    fw::OpenRequest r;
+    r.folder = m_folder.Get();
+    r.access = kFileAccess;
+    // Others may read the file, or add a line of their own, while this one is written.
+    r.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    r.disposition = fw::kOpen;
+    r.kind = fw::kFileOnly;
+    r.openLink = true;
+    fw::Handle file;
+    if (fw::OpenByHandle(r, m_fileName, &file)) return INVALID_HANDLE_VALUE;
+    // A file put in its place, or given a second name elsewhere, takes no line.
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(file, &info) || info.dwVolumeSerialNumber != m_volume ||
+        info.nFileIndexHigh != m_indexHigh || info.nFileIndexLow != m_indexLow || info.nNumberOfLinks != 1 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return INVALID_HANDLE_VALUE;
+    return file.Release();
 }
 
 int CLogFile::Open(const char* target, int keepOpen) {
@@ -167,7 +195,10 @@ int CLogFile::Write(const char* line) {
     if (!m_target) return 0;
     // Only a file target is opened per line (the others are always kept open).
     fw::Handle perLine;
-    if (m_bKeepOpen != 1) perLine.Reset(OpenHandle(m_target.get()));
+    if (m_folder)
+        perLine.Reset(OpenAdopted());
+    else if (m_bKeepOpen != 1)
+        perLine.Reset(OpenHandle(m_target.get()));
     HANDLE h = m_bKeepOpen == 1 ? m_kept.Get() : perLine.Get();
     if (h == INVALID_HANDLE_VALUE) return 0;
 
@@ -201,6 +232,7 @@ int CLogFile::Write(const char* line) {
 void CLogFile::Close() {
     StCriticalSection lock(&m_cs);
     m_kept.Reset();
+    m_folder.Reset();
     m_console.Free();
     m_target.reset();
     m_security.Free();

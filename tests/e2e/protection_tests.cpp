@@ -269,6 +269,27 @@ TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     ::MoveFileW(moved.c_str(), day.c_str());
 }
 
+// While the program runs, another program that shares reading only can read its log, and
+// the log can be copied; the lines that follow still reach the same file.
+TEST(DataRoot, TheLogCanBeReadAndCopiedWhileTheProgramRuns) {
+    StagedProgram s("root-readers");
+    const std::wstring path = e2e::TodaysLogPath('D');
+    LogWatch log('D');
+    ui::Program p = s.Start(kMode2);
+    HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ui::WaitUntil([&] { return log.NewText().find("Initial Values") != std::string::npos; }));
+    const std::wstring copy = s.Path(L"copy.txt");
+    EXPECT_TRUE(::CopyFileW(path.c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+    EXPECT_NE(ReadFile(copy).find("Initial Values"), std::string::npos);
+    HANDLE reader = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+    EXPECT_NE(testfiles::ReadHandle(reader).find("Initial Values"), std::string::npos);
+    EXPECT_EQ(CloseFrame(p, frame), 0u);
+    EXPECT_NE(log.NewText().find("**********  End  VRN Creator : Ret=0 **********"), std::string::npos)
+        << log.NewText();
+}
+
 // During a run the fixed temporary folder is held: Wine's own rename of it is refused
 // while the program holds it, and when the host renames it and puts a link in its place,
 // nothing reaches the link's target: the table goes where it was checked, or is refused.
