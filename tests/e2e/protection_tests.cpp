@@ -237,8 +237,11 @@ TEST(DataRoot, ALinkAtTheRootsLevelsIsNeitherFollowedNorWrittenThrough) {
     }
 }
 
-// The log file stays open: a day folder renamed between two lines and replaced by a link
-// gets the next line in the file that was checked, never at the link's target.
+// The day folder stays held: Wine's own rename of it is refused. When the host renames it
+// between two lines and puts a link in its place, whose target holds a log file someone
+// prepared, no line reaches that file: a line goes only into the file of the start. (Wine
+// opens inside a held folder by the folder's name, so there the lines after the swap are
+// lost; Windows refuses the rename while the folder is held.)
 TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     StagedProgram s("root-dayswap");
     const std::wstring day = TodaysLogFolderD();
@@ -247,12 +250,14 @@ TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     e2e::RemoveTree(moved);
     e2e::RemoveTree(target);
     ::CreateDirectoryW(target.c_str(), nullptr);
+    WriteFile(target + L"\\VRNCreator.txt", "prepared\r\n");
     ui::Program p = s.Start(kMode2);
     HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(ui::WaitUntil([&] { return ReadFile(day + L"\\VRNCreator.txt").find("Initial Values") != std::string::npos; }));
-    // What a standard user would do with the folder's name while the program runs (Wine's
-    // own rename honours the program's hold on the folder, so the host does it).
+    EXPECT_FALSE(::MoveFileW(day.c_str(), moved.c_str()));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // What a standard user would do with the folder's name while the program runs.
     ASSERT_TRUE(RunHost("/bin/mv " + UnixPath(day) + " " + UnixPath(day.substr(0, day.rfind(L'\\'))) + "/" +
                             A(moved.substr(moved.rfind(L'\\') + 1)),
                         [&] { return Exists(moved); }));
@@ -261,10 +266,9 @@ TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
         ASSERT_TRUE(link.made);
         EXPECT_EQ(CloseFrame(p, frame), 0u);
         EXPECT_TRUE(s.BatchRan());
-        EXPECT_FALSE(Exists(target + L"\\VRNCreator.txt"));
+        EXPECT_EQ(ReadFile(target + L"\\VRNCreator.txt"), "prepared\r\n");
     }
-    EXPECT_NE(ReadFile(moved + L"\\VRNCreator.txt").find("**********  End  VRN Creator : Ret=0 **********"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(moved + L"\\VRNCreator.txt").find("Initial Values"), std::string::npos);
     e2e::RemoveTree(day);
     ::MoveFileW(moved.c_str(), day.c_str());
 }
