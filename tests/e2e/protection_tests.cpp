@@ -239,8 +239,7 @@ TEST(DataRoot, ALinkAtTheRootsLevelsIsNeitherFollowedNorWrittenThrough) {
 
 // The day folder stays held: Wine's own rename of it is refused. When the host renames it
 // between two lines and puts a link in its place, whose target holds a log file someone
-// prepared, no line reaches that file: a line goes only into the file of the start. (Wine
-// opens inside a held folder by the folder's name, so there the lines after the swap are
+// prepared, no line reaches that file. (Under Wine the lines after the host's rename are
 // lost; Windows refuses the rename while the folder is held.)
 TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     StagedProgram s("root-dayswap");
