@@ -34,6 +34,22 @@ DebugOutputFn g_debugOutput = ::OutputDebugStringA;
 // Appending needs no right to rewrite the file: every account can then open it the same way.
 const DWORD kFileAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
+// The file's number on its volume (what NtQueryInformationFile gives as
+// FileInternalInformation); false when it cannot be had. Far cheaper than
+// GetFileInformationByHandle, which also reads the volume's serial number: this is asked for
+// every line.
+bool FileIndexOf(HANDLE file, LONGLONG* index) {
+    typedef LONG(NTAPI * QueryFn)(HANDLE, PVOID, PVOID, ULONG, ULONG);
+    static const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    const ULONG kFileInternalInformation = 6;
+    ULONG_PTR io[2] = {};
+    LARGE_INTEGER number = {};
+    if (!query || query(file, io, &number, sizeof number, kFileInternalInformation) < 0) return false;
+    *index = number.QuadPart;
+    return true;
+}
+
 }  // namespace
 
 DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
@@ -117,13 +133,9 @@ int CLogFile::Adopt(const char* target, HANDLE folder, HANDLE file) {
     fw::Handle checked(file);
     fw::Handle held(folder);
     if (!SetTarget(target)) return 0;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(checked, &info)) return 0;
+    if (!FileIndexOf(checked, &m_fileIndex)) return 0;
     const char* slash = std::strrchr(target, '\\');
     m_fileName = fw::Widen(slash ? slash + 1 : target);
-    m_volume = info.dwVolumeSerialNumber;
-    m_indexHigh = info.nFileIndexHigh;
-    m_indexLow = info.nFileIndexLow;
     m_folder = std::move(held);
     m_nKind = KIND_FILE;
     return 1;
@@ -140,11 +152,13 @@ HANDLE CLogFile::OpenAdopted() {
     r.openLink = true;
     fw::Handle file;
     if (fw::OpenByHandle(r, m_fileName, &file)) return INVALID_HANDLE_VALUE;
-    // A file put in its place, or given a second name elsewhere, takes no line.
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(file, &info) || info.dwVolumeSerialNumber != m_volume ||
-        info.nFileIndexHigh != m_indexHigh || info.nFileIndexLow != m_indexLow || info.nNumberOfLinks != 1 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    // A file put in its place (a link included: it is opened itself), or given a second name
+    // elsewhere, takes no line. Opened inside the held folder, it lies on that folder's volume.
+    LONGLONG index = 0;
+    FILE_STANDARD_INFO standard = {};
+    if (!FileIndexOf(file, &index) || index != m_fileIndex ||
+        !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+        standard.NumberOfLinks != 1)
         return INVALID_HANDLE_VALUE;
     return file.Release();
 }

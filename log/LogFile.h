@@ -142,7 +142,5 @@ private:
     // The adopted file: its held folder, its name there and its identity.
     fw::Handle m_folder;
     std::wstring m_fileName;
-    DWORD m_volume = 0;
-    DWORD m_indexHigh = 0;
-    DWORD m_indexLow = 0;
+    LONGLONG m_fileIndex = 0;
 };
