@@ -107,10 +107,20 @@ LogFileChoice ChooseLogFile(char drive, const std::string& folder, const WalkRes
             "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=%s )",
             walk.path.c_str());
         break;
+    // Each names the folder and what the administrator can do about it: the folder itself
+    // is there and could be made, so "cannot be made" would send them the wrong way.
     case WalkRefusal::ForeignOwner:
         choice.noFile = fw::Format(
-            "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=%s )",
+            "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=%s ) : an "
+            "administrator removes the folder, which the program then makes anew, or makes the Administrators its owner",
             walk.path.c_str());
+        break;
+    case WalkRefusal::Held:
+        choice.noFile = fw::Format(
+            "VRNCreator runs without a log file : a folder on its path is held by another program ( Path=%s "
+            "LastError=%d ) : close the program that holds it, or sign out the user who runs it, and start VRNCreator "
+            "again",
+            walk.path.c_str(), static_cast<int>(walk.error));
         break;
     default:
         // Stopped at or above the root: the root itself could not be had.
@@ -132,10 +142,16 @@ int CVRNCreatorApp::StartLogging() {
     CLogMgr* mgr = CreateLogMgr();
     if (!mgr) return 0;
     // Every folder from the drive's top down is checked and held while the file is opened
-    // inside the last one; the file then stays open, so no later line follows a new name.
+    // inside the last one; the day folder then stays held, and each line is written to that
+    // same file inside it, so no later line follows a new name.
     CHeldFolders held;
     WalkResult walk = WalkFolderPath(held, folder, true);
     LogFileChoice choice = ChooseLogFile(drive, folder, walk);
+    m_driveNote.clear();
+    if (walk.noAccessRules)
+        m_driveNote = fw::Format("Drive %c: keeps no access rules ( Path=%s ) : folder owners are not judged, links "
+                                 "are still refused",
+                                 drive, folder.c_str());
     HANDLE file = INVALID_HANDLE_VALUE;
     if (!choice.path.empty()) {
         if (DWORD error = OpenLogFileIn(held.Last(), folder, "VRNCreator.txt", &file)) {
@@ -153,7 +169,17 @@ int CVRNCreatorApp::StartLogging() {
     LogConfig config;
     std::memset(&config, 0, sizeof config);
     fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
-    mgr->Start(config, file);
+    HANDLE dayFolder = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), held.Last(), ::GetCurrentProcess(), &dayFolder, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        dayFolder = INVALID_HANDLE_VALUE;
+    if (dayFolder == INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        ReportErrorEvent("VRNCreator runs without a log file : the log folder cannot be held ( Path=%s LastError=%d )",
+                         folder.c_str(), static_cast<int>(::GetLastError()));
+        return 1;
+    }
+    mgr->Start(config, dayFolder, file);
     return 1;
 }
 
@@ -223,6 +249,7 @@ BOOL CVRNCreatorApp::InitInstance() {
               LogSafeText(m_szLang).c_str(), m_nMode,
               m_nLevel, LogSafeText(machineType).c_str());
     if (!m_lock.Note().empty()) LogTagged("InitInstance", "%s", m_lock.Note().c_str());
+    if (!m_driveNote.empty()) LogTagged("InitInstance", "%s", m_driveNote.c_str());
 
     // Nothing of a folder that another account can change is run or loaded: the program
     // ends before a page could load the scanner library, and shutdown skips the batch file.

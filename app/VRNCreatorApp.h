@@ -77,6 +77,8 @@ public:
     std::unique_ptr<CPageDlg> MakePage(DlgId dlgId, IPageHost& host, fw::Wnd* frame);
 
     CInstanceLock m_lock;  // the single-instance lock
+    // Logged after the start banner: the data root lies on a drive without access rules.
+    std::string m_driveNote;
     fw::ComInit m_com;     // COM of the user-interface thread, for the folder browser
     std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
     // The catalogue in the language and level of this object's values.

@@ -1,6 +1,8 @@
 // Log lines per second through CLogMgr::Print, each beside the bare system calls that the
 // design needs for the same work, measured in the same run:
 //   file:   open, size, seek, write, close per line (the per-line log file);
+//   held:   the program's own log (opened inside its held day folder, checked by file id
+//           per line) beside the same bare per-line calls;
 //   shared: mutex wait, copy, mutex release per line (the shared-memory buffer).
 // Prints "log.<what> lines/s=... bare=... ratio=..." (ratio = through the manager / bare),
 // or "log.<what> failed" (exit code 1) when a side wrote nothing.
@@ -13,6 +15,7 @@
 
 #include "bench/Timing.h"
 #include "framework/Text.h"
+#include "log/LogFile.h"
 #include "log/LogMgr.h"
 
 namespace {
@@ -35,6 +38,25 @@ double ManagerLinesPerSecond(const LogConfig& config, int level) {
     double start = Now();
     for (int i = 0; i < kLines; ++i)
         mgr.Print(level, kFormat, "Bench", i, i * 7, "C:\\Velmarintek\\Printer\\IJCommon\\Temp");
+    double seconds = Now() - start;
+    mgr.Stop();
+    return kLines / seconds;
+}
+
+// The program's own log: the day folder held, the file checked once and then opened inside
+// the held folder for every line.
+double HeldLinesPerSecond(const LogConfig& config, const std::string& folderPath) {
+    HANDLE folder = ::CreateFileA(folderPath.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const char* name = std::strrchr(config.szPath, '\\') + 1;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (folder == INVALID_HANDLE_VALUE || OpenLogFileIn(folder, folderPath, name, &file)) return 0;
+    CLogMgr mgr;
+    if (!mgr.Start(config, folder, file)) return 0;
+    double start = Now();
+    for (int i = 0; i < kLines; ++i)
+        mgr.Print(1, kFormat, "Bench", i, i * 7, "C:\\Velmarintek\\Printer\\IJCommon\\Temp");
     double seconds = Now() - start;
     mgr.Stop();
     return kLines / seconds;
@@ -80,6 +102,11 @@ double BareSharedLinesPerSecond(const std::string& name, DWORD capacity) {
     return rate;
 }
 
+bool WroteLines(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA written = {};
+    return ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &written) && written.nFileSizeLow != 0;
+}
+
 // False, with the figure reported failed, when either side wrote nothing.
 bool Report(const char* what, double managed, double bare) {
     if (managed <= 0 || bare <= 0) {
@@ -117,22 +144,25 @@ int main(int argc, char** argv) {
     const DWORD capacity = 1024 * 512;
 
     // Best of a few interleaved rounds, so that both sides see the same machine load.
-    double file = 0, fileBare = 0, shared = 0, sharedBare = 0;
+    double file = 0, fileBare = 0, shared = 0, sharedBare = 0, held = 0;
     for (int round = 0; round < kRounds; ++round) {
         ::DeleteFileA(managedFile.c_str());
         ::DeleteFileA(bareFile.c_str());
         double a = ManagerLinesPerSecond(fileConfig, 1), b = BareFileLinesPerSecond(bareFile);
+        // A manager that started but wrote no file measured nothing.
+        if (!WroteLines(managedFile)) a = 0;
+        ::DeleteFileA(managedFile.c_str());
+        double e = HeldLinesPerSecond(fileConfig, dir);
+        if (!WroteLines(managedFile)) e = 0;
+        if (e > held) held = e;
         double c = ManagerLinesPerSecond(sharedConfig, 3), d = BareSharedLinesPerSecond(name + "_bare", capacity);
         if (a > file) file = a;
         if (b > fileBare) fileBare = b;
         if (c > shared) shared = c;
         if (d > sharedBare) sharedBare = d;
     }
-    // A manager that started but wrote no file measured nothing.
-    WIN32_FILE_ATTRIBUTE_DATA written = {};
-    if (!::GetFileAttributesExA(managedFile.c_str(), GetFileExInfoStandard, &written) || written.nFileSizeLow == 0)
-        file = 0;
     bool ok = Report("file", file, fileBare);
+    ok = Report("held", held, fileBare) && ok;
     ok = Report("shared", shared, sharedBare) && ok;
 
     for (const std::string& f : {managedFile, bareFile}) ::DeleteFileA(f.c_str());

@@ -211,6 +211,11 @@ void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std:
     const bool mode2 = drive == DataDrive(MODE_2);
     const std::string users = mode2 ? " in mode 2" : "";
     WalkResult walk = WalkFolderPath(fs, root, false);
+    if (walk.Ok() && walk.noAccessRules) {
+        report.Ok(root, "present; no junction or symbolic link on its way. The drive keeps no access rules (FAT32, "
+                        "exFAT), so no owner is judged there.");
+        return;
+    }
     if (walk.Ok()) {
         report.Ok(root, "present; no junction or symbolic link on its way, and no folder of another account.");
         return;

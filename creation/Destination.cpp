@@ -81,6 +81,12 @@ DestinationRefusal WalkRefusalOf(const WalkResult& walk, const std::string& tabl
                            "creation",
                            walk.path.c_str()),
                 false};
+    case WalkRefusal::Held:
+        return {TaggedLine(kCreateTag,
+                           "Destination folder is held by another program ( Path=%s LastError=%d ) => interupt "
+                           "correction value creation",
+                           walk.path.c_str(), static_cast<int>(walk.error)),
+                false};
     default:
         return UnwritableRefusal(tablePath, walk.error);
     }

@@ -76,7 +76,7 @@ DWORD CheckReplaceable(const TablePlace& place, const std::string& name, bool* e
 
 // Puts the written temporary file in the place of the table; a table already there
 // becomes its backup. 0 or the error; on failure the table and its backup are as before.
-DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
+DWORD PutInPlace(const TablePlace& place, HANDLE temp, RenameByHandleFn rename) {
     const std::string backup = place.name + kBackupSuffix;
     fw::Handle old;
     DWORD error = OpenToReplace(place, place.name, DELETE, &old);
@@ -84,12 +84,12 @@ DWORD PutInPlace(const TablePlace& place, HANDLE temp) {
     if (old) {
         DWORD attributes = 0;
         if (AttributesOf(old, &attributes) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
-        if ((error = fw::RenameByHandle(old, place.folder, backup, true))) return error;
+        if ((error = rename(old, place.folder, backup, true))) return error;
     }
-    error = fw::RenameByHandle(temp, place.folder, place.name, false);
+    error = rename(temp, place.folder, place.name, false);
     // The old table went to the backup but the new one could not follow: put it back, so
     // the table's name never stands empty.
-    if (error && old) fw::RenameByHandle(old, place.folder, place.name, false);
+    if (error && old) rename(old, place.folder, place.name, false);
     return error;
 }
 
@@ -158,7 +158,7 @@ bool ClearTableMarks(const TablePlace& place) {
 }
 
 int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLineFn& log,
-                     PSECURITY_DESCRIPTOR security, WriteFileFn writeFile) {
+                     PSECURITY_DESCRIPTOR security, WriteFileFn writeFile, RenameByHandleFn rename) {
     const std::string path = place.Path();
     fw::Handle file;
     std::string tempName;
@@ -190,7 +190,7 @@ int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLi
         return 0;
     }
 
-    if (DWORD error = PutInPlace(place, file)) {
+    if (DWORD error = PutInPlace(place, file, rename)) {
         log(TaggedLine(kTag, "@@@ ERROR : Failed to replace file ( FilePath=%s TempPath=%s LastError=%d ) @@@",
                        path.c_str(), temp.c_str(), static_cast<int>(error)));
         fw::DeleteByHandle(file);
@@ -207,7 +207,8 @@ DWORD ProbeTableDestination(const char* path) {
     return ProbeTableIn(place, &failed);
 }
 
-int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile) {
+int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log, WriteFileFn writeFile,
+                     RenameByHandleFn rename) {
     fw::Handle folder;
     TablePlace place;
     if (DWORD error = OpenFolderOf(path, &folder, &place)) {
@@ -215,5 +216,5 @@ int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& l
                        static_cast<int>(error)));
         return 0;
     }
-    return WriteTableFileIn(place, data, log, nullptr, writeFile);
+    return WriteTableFileIn(place, data, log, nullptr, writeFile, rename);
 }

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "creation/ScannerLib.h"
+#include "framework/FileByHandle.h"
 
 typedef std::function<void(const std::string&)> LogLineFn;
 typedef BOOL(WINAPI* WriteFileFn)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+// Stands in for fw::RenameByHandle.
+typedef DWORD (*RenameByHandleFn)(HANDLE file, HANDLE folder, const std::string& name, bool replace);
 
 // The copy of the previous table that an overwrite keeps beside the new one: "<path>.bak".
 std::string TableBackupPath(const char* path);
@@ -40,11 +43,13 @@ bool ClearTableMarks(const TablePlace& place);
 // flushed. A table that was there before becomes "<table>.bak" (an older ".bak" is
 // replaced). A failed or short write leaves the table and its ".bak" untouched and removes
 // the temporary file. Every failure is logged through `log` with the tag
-// "WriteTableFile". `writeFile` stands in for ::WriteFile.
+// "WriteTableFile". `writeFile` stands in for ::WriteFile, `rename` for the renames that
+// put the table in place (when the new table cannot take the name, the old one gets it back).
 int WriteTableFileIn(const TablePlace& place, const TableData& data, const LogLineFn& log,
-                     PSECURITY_DESCRIPTOR security = nullptr, WriteFileFn writeFile = ::WriteFile);
+                     PSECURITY_DESCRIPTOR security = nullptr, WriteFileFn writeFile = ::WriteFile,
+                     RenameByHandleFn rename = fw::RenameByHandle);
 
 // The same for a table path whose folder is opened here by its name.
 DWORD ProbeTableDestination(const char* path);
 int WriteTableFileAt(const char* path, const TableData& data, const LogLineFn& log,
-                     WriteFileFn writeFile = ::WriteFile);
+                     WriteFileFn writeFile = ::WriteFile, RenameByHandleFn rename = fw::RenameByHandle);

@@ -17,6 +17,15 @@ const char kTrustedInstallerSid[] = "S-1-5-80-956008885-3418522649-1831038044-18
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// A folder another program holds without sharing is often only being looked at (a
+// viewer, a backup): it is tried once more after a short wait.
+FolderFacts OpenHeldOnce(IFolderSystem& fs, const std::string& name) {
+    FolderFacts facts = fs.OpenNext(name);
+    if (facts.error != ERROR_SHARING_VIOLATION) return facts;
+    fs.Pause(kHeldFolderRetryMs);
+    return fs.OpenNext(name);
+}
+
 WalkResult Refused(WalkRefusal why, const std::string& path, DWORD error) {
     WalkResult r;
     r.refusal = why;
@@ -49,27 +58,57 @@ bool FolderSteps(const std::string& path, std::vector<std::string>* steps) {
     return true;
 }
 
-WalkResult WalkFolderPath(IFolderSystem& fs, const std::string& path, bool make) {
-    std::vector<std::string> steps;
-    if (!FolderSteps(path, &steps)) return Refused(WalkRefusal::CannotOpen, path, ERROR_BAD_PATHNAME);
-    std::string at = path.substr(0, 2);
-    if (DWORD error = fs.OpenTop(at + "\\")) return Refused(WalkRefusal::CannotOpen, at + "\\", error);
+namespace {
+
+// The folders `steps` below the held top folder `at`, one by one.
+WalkResult WalkSteps(IFolderSystem& fs, const std::vector<std::string>& steps, std::string at, bool make,
+                     bool judgeOwners) {
     for (const std::string& name : steps) {
         at += "\\" + name;
-        FolderFacts facts = fs.OpenNext(name);
+        FolderFacts facts = OpenHeldOnce(fs, name);
         if (!facts.link && IsMissing(facts.error) && make) {
             DWORD error = fs.MakeNext(name);
             if (error && error != ERROR_ALREADY_EXISTS) return Refused(WalkRefusal::CannotMake, at, error);
             // Made now, or by someone else meanwhile: either way it is looked at as found.
-            facts = fs.OpenNext(name);
+            facts = OpenHeldOnce(fs, name);
         }
         if (facts.link) return Refused(WalkRefusal::Link, at, 0);
+        if (facts.error == ERROR_SHARING_VIOLATION) return Refused(WalkRefusal::Held, at, facts.error);
         if (facts.error) return Refused(make ? WalkRefusal::CannotMake : WalkRefusal::CannotOpen, at, facts.error);
         if (!facts.folder) return Refused(WalkRefusal::NotAFolder, at, ERROR_DIRECTORY);
-        if (!facts.trustedOwner) return Refused(WalkRefusal::ForeignOwner, at, 0);
+        if (judgeOwners && !facts.trustedOwner) return Refused(WalkRefusal::ForeignOwner, at, 0);
     }
     return WalkResult();
 }
+
+}  // namespace
+
+WalkResult WalkFolderPath(IFolderSystem& fs, const std::string& path, bool make) {
+    std::vector<std::string> steps;
+    if (!FolderSteps(path, &steps)) return Refused(WalkRefusal::CannotOpen, path, ERROR_BAD_PATHNAME);
+    std::string at = path.substr(0, 2);
+    DWORD topError = fs.OpenTop(at + "\\");
+    if (topError == ERROR_SHARING_VIOLATION) {
+        fs.Pause(kHeldFolderRetryMs);
+        topError = fs.OpenTop(at + "\\");
+    }
+    if (topError)
+        return Refused(topError == ERROR_SHARING_VIOLATION ? WalkRefusal::Held : WalkRefusal::CannotOpen, at + "\\",
+                       topError);
+    // A FAT32 or exFAT drive (a USB stick, a second partition) has no owners to judge.
+    const bool judgeOwners = fs.KeepsAccessRules();
+    WalkResult result = WalkSteps(fs, steps, at, make, judgeOwners);
+    result.noAccessRules = !judgeOwners;
+    return result;
+}
+
+bool VolumeKeepsAccessRules(HANDLE h) {
+    DWORD flags = 0;
+    if (!::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return true;
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+bool CHeldFolders::KeepsAccessRules() { return m_held.empty() || VolumeKeepsAccessRules(m_held.front().Get()); }
 
 std::vector<BYTE> CurrentAccountSid() {
     std::vector<BYTE> sid;

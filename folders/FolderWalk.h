@@ -31,14 +31,27 @@ public:
     // Makes the folder `name` inside the folder held last, with the protected rule; 0,
     // ERROR_ALREADY_EXISTS or another error.
     virtual DWORD MakeNext(const std::string& name) = 0;
+    // Waits before a folder that another program holds is tried again.
+    virtual void Pause(DWORD ms) { ::Sleep(ms); }
+    // Whether the drive of the top folder keeps access rules and owners (FAT32 and exFAT
+    // keep none); asked after OpenTop.
+    virtual bool KeepsAccessRules() { return true; }
 };
 
-enum class WalkRefusal { None, CannotOpen, Link, NotAFolder, ForeignOwner, CannotMake };
+// Held: another program has a folder of the path open without sharing it (a sharing
+// violation after one short retry).
+enum class WalkRefusal { None, CannotOpen, Link, NotAFolder, ForeignOwner, CannotMake, Held };
+
+// How long the walk waits before it tries a folder held by another program once more.
+const DWORD kHeldFolderRetryMs = 300;
 
 struct WalkResult {
     WalkRefusal refusal = WalkRefusal::None;
     std::string path;  // where the walk stopped: the folder refused, as a path text
     DWORD error = 0;
+    // The drive keeps no access rules: nobody owns its folders, so no owner was judged
+    // (links were still refused).
+    bool noAccessRules = false;
     bool Ok() const { return refusal == WalkRefusal::None; }
 };
 
@@ -49,6 +62,7 @@ bool FolderSteps(const std::string& path, std::vector<std::string>* steps);
 
 // Walks `path` ("X:\a\b\c") from the drive's top folder down; with `make`, a missing folder
 // is made (when another one was made there meanwhile, it is opened and checked instead).
+// On a drive that keeps no access rules the owners are not judged.
 WalkResult WalkFolderPath(IFolderSystem& fs, const std::string& path, bool make);
 
 // Protected rule of the folders the program makes below the data root: administrators and
@@ -69,6 +83,7 @@ public:
     DWORD OpenTop(const std::string& top) override;
     FolderFacts OpenNext(const std::string& name) override;
     DWORD MakeNext(const std::string& name) override;
+    bool KeepsAccessRules() override;
 
     // Opens and holds `path` as the system finds it, links followed (a folder the engineer
     // chose outside the data root); 0 or the system's error.
@@ -93,6 +108,9 @@ private:
 bool HasTrustedOwner(HANDLE h, const void* self);
 // The SID of the account running the program.
 std::vector<BYTE> CurrentAccountSid();
+// Whether the drive of the open file or folder `h` keeps access rules (its volume has
+// persistent ACLs); true when the volume's flags cannot be read, so owners are then judged.
+bool VolumeKeepsAccessRules(HANDLE h);
 // A junction, symbolic link or other reparse point, as the open handle (opened without
 // following it) or, where the system opened what it names, its path text says.
 bool IsLink(HANDLE h, const std::string& path);

@@ -13,15 +13,12 @@ namespace {
 
 // Not in every SDK's headers: the calls come from ntdll.dll, which every process has
 // loaded, so nothing is imported by name.
-typedef NTSTATUS(NTAPI* NtCreateFileFn)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
-                                        ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
 typedef NTSTATUS(NTAPI* NtSetInformationFileFn)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
 typedef ULONG(NTAPI* RtlNtStatusToDosErrorFn)(NTSTATUS);
 
 const ULONG kFileRenameInformation = 10;
 const ULONG kFileDispositionInformation = 13;
-const ULONG kDirectoryFile = 0x00000001, kNonDirectoryFile = 0x00000040, kSynchronousIo = 0x00000020,
-            kOpenReparsePoint = 0x00200000;
+const ULONG kDirectoryFile = 0x00000001, kNonDirectoryFile = 0x00000040, kSynchronousIo = 0x00000020;
 
 struct RenameInformation {
     BOOLEAN ReplaceIfExists;
@@ -52,15 +49,30 @@ std::wstring NtName(const OpenRequest& r) {
     return L"\\??\\" + name;
 }
 
+NtCreateFileCall SystemNtCreateFile() {
+    static auto call = reinterpret_cast<NtCreateFileCall>(reinterpret_cast<void*>(NtProc("NtCreateFile")));
+    return call;
+}
+
+NtCreateFileCall g_ntCreateFile = nullptr;
+
 }  // namespace
 
-DWORD OpenByHandle(const OpenRequest& r, Handle* out) {
-    static auto create = reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(NtProc("NtCreateFile")));
+NtCreateFileCall SetNtCreateFile(NtCreateFileCall call) {
+    NtCreateFileCall previous = g_ntCreateFile ? g_ntCreateFile : SystemNtCreateFile();
+    g_ntCreateFile = call;
+    return previous;
+}
+
+DWORD OpenByHandle(const OpenRequest& r, Handle* out) { return OpenByHandle(r, NtName(r), out); }
+
+DWORD OpenByHandle(const OpenRequest& r, const std::wstring& name, Handle* out) {
+    NtCreateFileCall create = g_ntCreateFile ? g_ntCreateFile : SystemNtCreateFile();
     if (!create) return ERROR_PROC_NOT_FOUND;
-    std::wstring name = NtName(r);
+    if (name.empty()) return ERROR_INVALID_NAME;
     if (name.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_FILENAME_EXCED_RANGE;
     UNICODE_STRING text;
-    text.Buffer = &name[0];
+    text.Buffer = const_cast<wchar_t*>(name.data());
     text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     text.MaximumLength = text.Length;
     OBJECT_ATTRIBUTES attributes;
@@ -68,7 +80,7 @@ DWORD OpenByHandle(const OpenRequest& r, Handle* out) {
     ULONG options = kSynchronousIo;
     if (r.kind == kFolderOnly) options |= kDirectoryFile;
     if (r.kind == kFileOnly) options |= kNonDirectoryFile;
-    if (r.openLink) options |= kOpenReparsePoint;
+    if (r.openLink) options |= kOpenReparsePointOption;
     IO_STATUS_BLOCK io = {};
     HANDLE h = nullptr;
     NTSTATUS status = create(&h, r.access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, r.share,

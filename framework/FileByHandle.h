@@ -26,10 +26,23 @@ const ULONG kOpen = 1, kCreate = 2, kOpenIf = 3;
 // What OpenRequest may open.
 const int kAnyKind = 0, kFolderOnly = 1, kFileOnly = 2;
 
+// The system's NtCreateFile as OpenByHandle calls it (the attributes are an
+// OBJECT_ATTRIBUTES, `io` an IO_STATUS_BLOCK); a test may stand in for it to see what is asked.
+typedef LONG(WINAPI* NtCreateFileCall)(PHANDLE handle, ACCESS_MASK access, void* attributes, void* io,
+                                       PLARGE_INTEGER size, ULONG fileAttributes, ULONG share, ULONG disposition,
+                                       ULONG options, PVOID ea, ULONG eaLength);
+// Sets the call OpenByHandle uses (null: the system's); returns the one used before.
+NtCreateFileCall SetNtCreateFile(NtCreateFileCall call);
+// The options bit that opens a junction or symbolic link itself (FILE_OPEN_REPARSE_POINT).
+const ULONG kOpenReparsePointOption = 0x00200000;
+
 // Opens or makes what `request` names; 0, or the system's error code (a missing name gives
 // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, an existing one for kCreate
 // ERROR_ALREADY_EXISTS).
 DWORD OpenByHandle(const OpenRequest& request, Handle* out);
+// The same with the name given as wide text in place of request.name (relative to
+// request.folder); takes no heap memory, for a file opened anew for every log line.
+DWORD OpenByHandle(const OpenRequest& request, const std::wstring& name, Handle* out);
 
 // Renames the open `file` (opened with DELETE access) to `name` in `folder`; an existing
 // file of that name is replaced only when `replace`. 0 or the system's error code.

@@ -8,6 +8,7 @@
 #include "folders/FolderWalk.h"
 #include "framework/FileByHandle.h"
 #include "framework/Raii.h"
+#include "framework/Text.h"
 
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".
@@ -32,6 +33,22 @@ DebugOutputFn g_debugOutput = ::OutputDebugStringA;
 
 // Appending needs no right to rewrite the file: every account can then open it the same way.
 const DWORD kFileAccess = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// The file's number on its volume (what NtQueryInformationFile gives as
+// FileInternalInformation); false when it cannot be had. Far cheaper than
+// GetFileInformationByHandle, which also reads the volume's serial number: this is asked for
+// every line.
+bool FileIndexOf(HANDLE file, LONGLONG* index) {
+    typedef LONG(NTAPI * QueryFn)(HANDLE, PVOID, PVOID, ULONG, ULONG);
+    static const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+    const ULONG kFileInternalInformation = 6;
+    ULONG_PTR io[2] = {};
+    LARGE_INTEGER number = {};
+    if (!query || query(file, io, &number, sizeof number, kFileInternalInformation) < 0) return false;
+    *index = number.QuadPart;
+    return true;
+}
 
 }  // namespace
 
@@ -92,8 +109,10 @@ DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* na
     if (DWORD error = fw::OpenByHandle(r, &file)) return error;
     BY_HANDLE_FILE_INFORMATION info = {};
     std::vector<BYTE> self = CurrentAccountSid();
+    // A drive without access rules (FAT32, exFAT) has no owner to judge.
     if (IsLink(file, folderPath + "\\" + name) || !::GetFileInformationByHandle(file, &info) ||
-        info.nNumberOfLinks > 1 || !HasTrustedOwner(file, self.empty() ? nullptr : self.data()))
+        info.nNumberOfLinks > 1 ||
+        (VolumeKeepsAccessRules(file) && !HasTrustedOwner(file, self.empty() ? nullptr : self.data())))
         return ERROR_ACCESS_DENIED;
     *out = file.Release();
     return 0;
@@ -107,16 +126,41 @@ bool CLogFile::SetTarget(const char* target) {
     return true;
 }
 
-int CLogFile::Adopt(const char* target, HANDLE file) {
+int CLogFile::Adopt(const char* target, HANDLE folder, HANDLE file) {
     StCriticalSection lock(&m_cs);
     Close();
-    // Closed here when the channel cannot take it.
-    fw::Handle adopted(file);
+    // The file is closed here: it is opened again for each line.
+    fw::Handle checked(file);
+    fw::Handle held(folder);
     if (!SetTarget(target)) return 0;
+    if (!FileIndexOf(checked, &m_fileIndex)) return 0;
+    const char* slash = std::strrchr(target, '\\');
+    m_fileName = fw::Widen(slash ? slash + 1 : target);
+    m_folder = std::move(held);
     m_nKind = KIND_FILE;
-    m_kept.Own(adopted.Release());
-    m_bKeepOpen = 1;
     return 1;
+}
+
+HANDLE CLogFile::OpenAdopted() {
+    fw::OpenRequest r;
+    r.folder = m_folder.Get();
+    r.access = kFileAccess;
+    // Others may read the file, or add a line of their own, while this one is written.
+    r.share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    r.disposition = fw::kOpen;
+    r.kind = fw::kFileOnly;
+    r.openLink = true;
+    fw::Handle file;
+    if (fw::OpenByHandle(r, m_fileName, &file)) return INVALID_HANDLE_VALUE;
+    // A file put in its place (a link included: it is opened itself), or given a second name
+    // elsewhere, takes no line. Opened inside the held folder, it lies on that folder's volume.
+    LONGLONG index = 0;
+    FILE_STANDARD_INFO standard = {};
+    if (!FileIndexOf(file, &index) || index != m_fileIndex ||
+        !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+        standard.NumberOfLinks != 1)
+        return INVALID_HANDLE_VALUE;
+    return file.Release();
 }
 
 int CLogFile::Open(const char* target, int keepOpen) {
@@ -165,7 +209,10 @@ int CLogFile::Write(const char* line) {
     if (!m_target) return 0;
     // Only a file target is opened per line (the others are always kept open).
     fw::Handle perLine;
-    if (m_bKeepOpen != 1) perLine.Reset(OpenHandle(m_target.get()));
+    if (m_folder)
+        perLine.Reset(OpenAdopted());
+    else if (m_bKeepOpen != 1)
+        perLine.Reset(OpenHandle(m_target.get()));
     HANDLE h = m_bKeepOpen == 1 ? m_kept.Get() : perLine.Get();
     if (h == INVALID_HANDLE_VALUE) return 0;
 
@@ -199,6 +246,7 @@ int CLogFile::Write(const char* line) {
 void CLogFile::Close() {
     StCriticalSection lock(&m_cs);
     m_kept.Reset();
+    m_folder.Reset();
     m_console.Free();
     m_target.reset();
     m_security.Free();

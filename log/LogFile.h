@@ -107,9 +107,14 @@ public:
     // Target: a file path, "console" or "debugger" (case-sensitive). A file is opened for
     // each line unless keepOpen is exactly 1. Returns 1 when the channel can take lines.
     int Open(const char* target, int keepOpen);
-    // Takes a file opened already (OpenLogFileIn) as the channel for `target`, kept open
-    // until Close. Returns 1.
-    int Adopt(const char* target, HANDLE file);
+    // Takes the log file `file` that OpenLogFileIn opened and checked in the held folder
+    // `folder` as the channel for `target` (the file's name in that folder). The folder is
+    // held until Close; the file is opened anew for every line inside it, as itself (never
+    // through a link), and takes the line only while it is the file of the start (by its
+    // file id) with one name; otherwise the line is lost. Between lines the file is not
+    // open, so other programs can read and copy it at any time. Takes both handles; 1, or 0
+    // when the file's id cannot be had.
+    int Adopt(const char* target, HANDLE folder, HANDLE file);
     // Nonzero when the line went to a file or the console; always 0 for the debugger.
     int Write(const char* line);
     void Close();
@@ -121,6 +126,9 @@ public:
 private:
     // Copies the target text into m_target; false when the heap has no room.
     bool SetTarget(const char* target);
+    // The adopted file opened for one line, when it is still the one of the start; the
+    // invalid handle otherwise.
+    HANDLE OpenAdopted();
 
     CRITICAL_SECTION m_cs;
     // Copy of the target; empty when closed.
@@ -131,4 +139,8 @@ private:
     // Made once per target so that no line allocates memory.
     CSddlAttributes m_security;
     CChannelConsole m_console;
+    // The adopted file: its held folder, its name there and its identity.
+    fw::Handle m_folder;
+    std::wstring m_fileName;
+    LONGLONG m_fileIndex = 0;
 };

@@ -59,7 +59,7 @@ void CLogMgr::Reset() {
     m_nRingCount = 0;
 }
 
-int CLogMgr::Start(const LogConfig& config, HANDLE file) {
+int CLogMgr::Start(const LogConfig& config, HANDLE folder, HANDLE file) {
     StCriticalSection lock(&m_cs);
     // A ring of an earlier start does not fit the new configuration.
     Reset();
@@ -69,7 +69,7 @@ int CLogMgr::Start(const LogConfig& config, HANDLE file) {
     m_config.szSharedName[sizeof m_config.szSharedName - 1] = '\0';
 
     if (file != INVALID_HANDLE_VALUE && file != nullptr) {
-        m_file.Adopt(m_config.szPath, file);
+        if (!m_file.Adopt(m_config.szPath, folder, file)) return 0;
     } else if (!m_file.Open(m_config.szPath, 0)) {
         return 0;
     }

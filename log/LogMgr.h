@@ -49,9 +49,10 @@ public:
     CLogMgr& operator=(const CLogMgr&) = delete;
 
     // 1 when started. A failed start leaves the manager not started (nothing is written).
-    // `file`, when given, is the log file opened already for config.szPath (OpenLogFileIn),
-    // kept open from now on: the lines reach that file whatever becomes of its name.
-    int Start(const LogConfig& config, HANDLE file = INVALID_HANDLE_VALUE);
+    // `file`, when given, is the log file opened already for config.szPath (OpenLogFileIn)
+    // in the held folder `folder`: the manager takes both, holds the folder, and writes each
+    // line to that file inside it (CLogFile::Adopt), whatever becomes of the folder's name.
+    int Start(const LogConfig& config, HANDLE folder = INVALID_HANDLE_VALUE, HANDLE file = INVALID_HANDLE_VALUE);
     void Print(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void PrintV(int level, const char* format, va_list args);
     void Stop();

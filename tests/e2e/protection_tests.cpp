@@ -238,8 +238,10 @@ TEST(DataRoot, ALinkAtTheRootsLevelsIsNeitherFollowedNorWrittenThrough) {
     }
 }
 
-// The log file stays open: a day folder renamed between two lines and replaced by a link
-// gets the next line in the file that was checked, never at the link's target.
+// The day folder stays held: Wine's own rename of it is refused. When the host renames it
+// between two lines and puts a link in its place, whose target holds a log file someone
+// prepared, no line reaches that file. (Under Wine the lines after the host's rename are
+// lost; Windows refuses the rename while the folder is held.)
 TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     StagedProgram s("root-dayswap");
     const std::wstring day = TodaysLogFolderD();
@@ -248,12 +250,14 @@ TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
     e2e::RemoveTree(moved);
     e2e::RemoveTree(target);
     ::CreateDirectoryW(target.c_str(), nullptr);
+    WriteFile(target + L"\\VRNCreator.txt", "prepared\r\n");
     ui::Program p = s.Start(kMode2);
     HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(ui::WaitUntil([&] { return ReadFile(day + L"\\VRNCreator.txt").find("Initial Values") != std::string::npos; }));
-    // What a standard user would do with the folder's name while the program runs (Wine's
-    // own rename honours the program's hold on the folder, so the host does it).
+    EXPECT_FALSE(::MoveFileW(day.c_str(), moved.c_str()));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // What a standard user would do with the folder's name while the program runs.
     ASSERT_TRUE(RunHost("/bin/mv " + UnixPath(day) + " " + UnixPath(day.substr(0, day.rfind(L'\\'))) + "/" +
                             A(moved.substr(moved.rfind(L'\\') + 1)),
                         [&] { return Exists(moved); }));
@@ -262,12 +266,32 @@ TEST(DataRoot, ADayFolderSwappedForALinkBetweenTwoLinesGetsNoLine) {
         ASSERT_TRUE(link.made);
         EXPECT_EQ(CloseFrame(p, frame), 0u);
         EXPECT_TRUE(s.BatchRan());
-        EXPECT_FALSE(Exists(target + L"\\VRNCreator.txt"));
+        EXPECT_EQ(ReadFile(target + L"\\VRNCreator.txt"), "prepared\r\n");
     }
-    EXPECT_NE(ReadFile(moved + L"\\VRNCreator.txt").find("**********  End  VRN Creator : Ret=0 **********"),
-              std::string::npos);
+    EXPECT_NE(ReadFile(moved + L"\\VRNCreator.txt").find("Initial Values"), std::string::npos);
     e2e::RemoveTree(day);
     ::MoveFileW(moved.c_str(), day.c_str());
+}
+
+// While the program runs, another program that shares reading only can read its log, and
+// the log can be copied; the lines that follow still reach the same file.
+TEST(DataRoot, TheLogCanBeReadAndCopiedWhileTheProgramRuns) {
+    StagedProgram s("root-readers");
+    const std::wstring path = e2e::TodaysLogPath('D');
+    LogWatch log('D');
+    ui::Program p = s.Start(kMode2);
+    HWND frame = e2e::WaitFrame(p.Pid(), kFrameTitle);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ui::WaitUntil([&] { return log.NewText().find("Initial Values") != std::string::npos; }));
+    const std::wstring copy = s.Path(L"copy.txt");
+    EXPECT_TRUE(::CopyFileW(path.c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+    EXPECT_NE(ReadFile(copy).find("Initial Values"), std::string::npos);
+    HANDLE reader = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+    EXPECT_NE(testfiles::ReadHandle(reader).find("Initial Values"), std::string::npos);
+    EXPECT_EQ(CloseFrame(p, frame), 0u);
+    EXPECT_NE(log.NewText().find("**********  End  VRN Creator : Ret=0 **********"), std::string::npos)
+        << log.NewText();
 }
 
 // During a run the fixed temporary folder is held: Wine's own rename of it is refused
@@ -382,11 +406,13 @@ struct TracedRun {
     DWORD pid = 0;
     HANDLE process = nullptr;
 
-    TracedRun(const StagedProgram& staged, const std::wstring& args) : s(staged) {
+    // `debug`: Wine's debug channels for the trace.
+    TracedRun(const StagedProgram& staged, const std::wstring& args, const std::string& debug = "+process,+loaddll")
+        : s(staged) {
         ::DeleteFileW(s.Path(L"trace.txt").c_str());
         // The loader and the prefix of this test's own Wine.
         std::string script = "cd '" + UnixPath(s.Folder()) + "' && WINEPREFIX='" + Env("WINEPREFIX") +
-                             "' WINEDEBUG=+process,+loaddll exec '" + Env("WINELOADER") + "' VRNCreator.exe " +
+                             "' WINEDEBUG=" + debug + " exec '" + Env("WINELOADER") + "' VRNCreator.exe " +
                              A(args) + " 2>trace.txt";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
@@ -444,6 +470,46 @@ struct TracedRun {
 };
 
 }  // namespace
+
+// A folder of the data root that a standard user holds open without sharing, or that
+// belongs to another account, keeps the program from its log: what it reports to the event
+// log (Wine's record of the call) names the folder and the reason, not a root that "cannot
+// be made". Under Wine a folder of another host user has the owner S-1-5-7.
+TEST(DataRoot, AFolderHeldOrOfAnotherAccountIsNamedInTheEventLog) {
+    const std::wstring logFolder = DataRootD() + L"\\Log";
+    const std::string reported = "err:eventlog:ReportEventW L\"VRNCreator runs without a log file : a folder on its "
+                                 "path ";
+    const std::string path = "( Path=D:\\\\Velmarintek\\\\Printer\\\\IJCommon\\\\Log";
+    struct Case { const char* name; std::string reason; } cases[] = {
+        {"held", "is held by another program " + path + " LastError=32 ) : close the program that holds it"},
+        {"foreign", "belongs to another account " + path + " ) : an administrator removes the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagedProgram s(std::string("root-") + c.name);
+        MakeFolders(logFolder);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (std::string(c.name) == "held") {
+            holder = ::CreateFileW(logFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        } else {
+            ASSERT_TRUE(HostShell("chown 65534 '" + UnixPath(logFolder) + "'", s.Path(L"chowned")));
+        }
+        std::string trace;
+        {
+            TracedRun run(s, kMode2, "err+eventlog");
+            HWND frame = e2e::WaitFrame(run.pid, kFrameTitle);
+            EXPECT_TRUE(frame);
+            if (frame) ::PostMessageW(frame, WM_CLOSE, 0, 0);
+            EXPECT_EQ(run.Exit(), 0u);
+            trace = run.Trace();
+        }
+        if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
+        HostShell("chown 0 '" + UnixPath(logFolder) + "'", s.Path(L"chowned"));
+        EXPECT_NE(trace.find(reported + c.reason), std::string::npos) << trace;
+    }
+}
 
 TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelayedExpansion) {
     StagedProgram s("folder-protected");

@@ -152,6 +152,8 @@ TEST(StartLogging, LogFileOrTheReasonThereIsNone) {
         r.path = path;
         return r;
     };
+    WalkResult held = walk(WalkRefusal::Held, "C:\\Velmarintek");
+    held.error = ERROR_SHARING_VIOLATION;
     struct Case { char drive; std::string folder; WalkResult walk; std::string path, noFile; } cases[] = {
         {'C', folder, WalkResult(), folder + "\\VRNCreator.txt", ""},
         {'D', "D:\\Velmarintek\\Printer\\IJCommon\\Log\\20260102", walk(WalkRefusal::CannotMake, "D:\\Velmarintek"), "",
@@ -164,7 +166,12 @@ TEST(StartLogging, LogFileOrTheReasonThereIsNone) {
          "VRNCreator runs without a log file : a junction or symbolic link is on its path ( Path=C:\\Velmarintek )"},
         {'C', folder, walk(WalkRefusal::ForeignOwner, root + "\\Log"), "",
          "VRNCreator runs without a log file : a folder on its path belongs to another account ( Path=" + root +
-             "\\Log )"},
+             "\\Log ) : an administrator removes the folder, which the program then makes anew, or makes the "
+             "Administrators its owner"},
+        {'C', folder, held, "",
+         "VRNCreator runs without a log file : a folder on its path is held by another program ( Path=C:\\Velmarintek "
+         "LastError=32 ) : close the program that holds it, or sign out the user who runs it, and start VRNCreator "
+         "again"},
         {'C', root + "\\" + std::string(250, 'x'), WalkResult(), "",
          "VRNCreator runs without a log file : the path is too long ( LogFolder=" + root + "\\" + std::string(250, 'x') +
              " )"},

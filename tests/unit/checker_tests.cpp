@@ -646,17 +646,20 @@ public:
         return driveMissing ? ERROR_PATH_NOT_FOUND : 0;
     }
     FolderFacts OpenNext(const std::string& name) override {
-        m_at += "\\" + name;
-        auto it = folders.find(m_at);
-        if (it != folders.end()) return it->second;
-        FolderFacts missing;
-        missing.error = ERROR_FILE_NOT_FOUND;
-        return missing;
+        auto it = folders.find(m_at + "\\" + name);
+        FolderFacts facts;
+        facts.error = ERROR_FILE_NOT_FOUND;
+        if (it != folders.end()) facts = it->second;
+        if (!facts.error) m_at += "\\" + name;
+        return facts;
     }
     DWORD MakeNext(const std::string&) override {
         ADD_FAILURE() << "the check made a folder";
         return ERROR_ACCESS_DENIED;
     }
+    void Pause(DWORD) override {}
+    bool KeepsAccessRules() override { return keepsRules; }
+    bool keepsRules = true;
 
 private:
     std::string m_at;
@@ -683,11 +686,16 @@ TEST(CheckerDataRoot, WalkedAsStartUpWalksIt) {
         std::vector<std::string> mode2;
         bool elevated;
         Expected expected;
+        bool keepsRules = true;
     } cases[] = {
         {"present", 'C',
          {{"C:\\Velmarintek", Facts(false)}, {"C:\\Velmarintek\\Printer", Facts(false)},
           {"C:\\Velmarintek\\Printer\\IJCommon", Facts(false)}},
          false, {}, true, {Severity::Ok, "C:\\Velmarintek\\Printer\\IJCommon", "present"}},
+        {"a drive without access rules", 'D',
+         {{"D:\\Velmarintek", Facts(false, false)}, {"D:\\Velmarintek\\Printer", Facts(false, false)},
+          {"D:\\Velmarintek\\Printer\\IJCommon", Facts(false, false)}},
+         false, {}, true, {Severity::Ok, "IJCommon", "The drive keeps no access rules (FAT32, exFAT)"}, false},
         {"missing", 'C', {{"C:\\Velmarintek", Facts(false)}}, false, {}, true,
          {Severity::Ok, "IJCommon", "missing (from C:\\Velmarintek\\Printer down): the program makes it"}},
         {"link", 'C', {{"C:\\Velmarintek", Facts(true)}}, false, {}, true,
@@ -695,6 +703,12 @@ TEST(CheckerDataRoot, WalkedAsStartUpWalksIt) {
           noLog + "a junction or symbolic link is on its path ( Path=C:\\Velmarintek )"}},
         {"foreign owner", 'C', {{"C:\\Velmarintek", Facts(false, false)}}, false, {}, true,
          {Severity::Error, "IJCommon", noLog + "a folder on its path belongs to another account ( Path=C:\\Velmarintek )"}},
+        {"held by another program", 'C',
+         {{"C:\\Velmarintek", Facts(false)}, {"C:\\Velmarintek\\Printer", Facts(false, true, ERROR_SHARING_VIOLATION)}},
+         false, {}, true,
+         {Severity::Error, "IJCommon",
+          noLog + "a folder on its path is held by another program ( Path=C:\\Velmarintek\\Printer LastError=32 ) : "
+                  "close the program that holds it"}},
         {"unreadable, not elevated", 'C', {{"C:\\Velmarintek", Facts(false, true, ERROR_ACCESS_DENIED)}}, false, {},
          false, {Severity::Warning, "C:\\Velmarintek", "run VRNCheck.exe as an administrator"}},
         {"no D: and no mode 2", 'D', {}, true, {}, true, {Severity::Ok, "IJCommon", "no drive D:"}},
@@ -709,6 +723,7 @@ TEST(CheckerDataRoot, WalkedAsStartUpWalksIt) {
         FakeFolders fs;
         fs.folders = c.folders;
         fs.driveMissing = c.driveMissing;
+        fs.keepsRules = c.keepsRules;
         CheckReport report;
         CheckDataRoot(c.drive, fs, Checker{c.elevated, nullptr}, c.mode2, report);
         ASSERT_EQ(report.Findings().size(), 1u) << Describe(report);

@@ -119,6 +119,11 @@ TEST(Destination, EachRefusalNamesItsReasonAndWhereTheCursorGoes) {
          tag + "Destination folder belongs to another account ( Path=C:\\Velmarintek\\Printer\\IJCommon ) => "
                "interupt correction value creation",
          false},
+        {"a folder another program holds",
+         WalkRefusalOf(walk(WalkRefusal::Held, "C:\\Velmarintek\\Printer", ERROR_SHARING_VIOLATION), table),
+         tag + "Destination folder is held by another program ( Path=C:\\Velmarintek\\Printer LastError=32 ) => "
+               "interupt correction value creation",
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.refusal.line, c.line) << c.name;

@@ -42,6 +42,14 @@ BOOL WINAPI FailedWrite(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
     return FALSE;
 }
 
+// Stands in for fw::RenameByHandle: the rename of the new table into the table's name
+// (the one that replaces nothing, after the old table went to its backup) fails.
+int g_renames = 0;
+DWORD SecondRenameFails(HANDLE file, HANDLE folder, const std::string& name, bool replace) {
+    if (++g_renames == 2) return ERROR_ACCESS_DENIED;
+    return fw::RenameByHandle(file, folder, name, replace);
+}
+
 class TableFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,9 +68,9 @@ protected:
         }
         RemoveDirectoryA(folder.c_str());
     }
-    int Write(std::string bytes, WriteFileFn fn = ::WriteFile) {
+    int Write(std::string bytes, WriteFileFn fn = ::WriteFile, RenameByHandleFn rename = fw::RenameByHandle) {
         TableData data = {&bytes[0], static_cast<int32_t>(bytes.size())};
-        return WriteTableFileAt(path.c_str(), data, [this](const std::string& l) { log.push_back(l); }, fn);
+        return WriteTableFileAt(path.c_str(), data, [this](const std::string& l) { log.push_back(l); }, fn, rename);
     }
 
     std::string folder;
@@ -125,6 +133,19 @@ TEST_F(TableFile, AShortOrFailedWriteKeepsTheOldTableAndRemovesTheTemporaryFile)
     DeleteFileA((path + ".bak").c_str());
     EXPECT_EQ(Write("0123456789", HalfWrite), 0);
     EXPECT_TRUE(Names(folder).empty());
+}
+
+// The old table already went to its backup when the new one cannot take its name: the old
+// table gets its name back, and the temporary file goes.
+TEST_F(TableFile, WhenTheNewTableCannotTakeTheNameTheOldOneGetsItBack) {
+    WriteAll(path, "old table");
+    g_renames = 0;
+    EXPECT_EQ(Write("0123456789", ::WriteFile, SecondRenameFails), 0);
+    EXPECT_EQ(ReadAll(path), "old table");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"ABC_00001234.VRN"});
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("@@@ ERROR : Failed to replace file ( FilePath=" + path), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("LastError=5 ) @@@"), std::string::npos) << log[0];
 }
 
 TEST_F(TableFile, ADestinationThatCannotBeReplacedIsLeftAsItWas) {

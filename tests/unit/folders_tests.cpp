@@ -6,6 +6,9 @@
 #include <sddl.h>
 #include <aclapi.h>
 
+#include <winternl.h>
+
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "folders/FileVersion.h"
 #include "folders/FolderWalk.h"
 #include "folders/ProgramFolder.h"
+#include "framework/FileByHandle.h"
 #include "framework/Text.h"
 #include "log/LogFile.h"
 #include "log/LogFolder.h"
@@ -188,6 +192,8 @@ public:
     std::vector<std::string> made;
     DWORD makeError = 0;
     std::string madeAs;  // what a folder made "meanwhile" turns out to be: "link"
+    std::map<std::string, int> held;  // a folder another program holds for this many opens
+    std::vector<DWORD> pauses;
 
     DWORD OpenTop(const std::string& top) override {
         at = top.substr(0, 2);
@@ -196,6 +202,12 @@ public:
     FolderFacts OpenNext(const std::string& name) override {
         auto it = entries.find(at + "\\" + name);
         FolderFacts facts;
+        auto h = held.find(at + "\\" + name);
+        if (h != held.end() && h->second > 0) {
+            --h->second;
+            facts.error = ERROR_SHARING_VIOLATION;
+            return facts;
+        }
         if (it == entries.end()) {
             facts.error = ERROR_FILE_NOT_FOUND;
             return facts;
@@ -215,6 +227,9 @@ public:
         entries[at + "\\" + name] = facts;
         return 0;
     }
+    void Pause(DWORD ms) override { pauses.push_back(ms); }
+    bool KeepsAccessRules() override { return keepsRules; }
+    bool keepsRules = true;
 
 private:
     std::string at;
@@ -291,6 +306,102 @@ TEST(FolderWalk, EveryFolderFromTheDriveDownIsCheckedAndMissingOnesMade) {
         EXPECT_EQ(r.path, "Q:\\");
         EXPECT_EQ(WalkFolderPath(fs, "C:\\Velmarintek\\..\\Windows", true).refusal, WalkRefusal::CannotOpen);
     }
+}
+
+// A folder another program holds without sharing is tried once more after a short pause;
+// still held, the walk stops there with its own reason and the system's error.
+TEST(FolderWalk, AFolderHeldByAnotherProgramIsRetriedOnceThenNamed) {
+    const std::string printer = "C:\\Velmarintek\\Printer";
+    const std::string day = printer + "\\IJCommon\\Log\\20261216";
+    struct Case { const char* name; int heldFor; bool ok; } cases[] = {
+        {"let go before the retry", 1, true},
+        {"held on", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFolders fs;
+        fs.entries["C:\\Velmarintek"] = FolderFacts();
+        fs.entries[printer] = FolderFacts();
+        fs.held[printer] = c.heldFor;
+        WalkResult r = WalkFolderPath(fs, day, true);
+        EXPECT_EQ(fs.pauses, std::vector<DWORD>{kHeldFolderRetryMs});
+        EXPECT_EQ(r.Ok(), c.ok);
+        if (c.ok) continue;
+        EXPECT_EQ(r.refusal, WalkRefusal::Held);
+        EXPECT_EQ(r.path, printer);
+        EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_TRUE(fs.made.empty());
+    }
+}
+
+// A drive that keeps no access rules (FAT32, exFAT) has no owners: a folder there whose
+// owner would be foreign is used, and the walk says the owners went unjudged. Links are
+// still refused.
+TEST(FolderWalk, OnADriveWithoutAccessRulesOwnersAreNotJudgedButLinksAreRefused) {
+    const std::string root = "D:\\Velmarintek\\Printer\\IJCommon";
+    FolderFacts foreign, link;
+    foreign.trustedOwner = false;
+    link.link = true;
+    struct Case { const char* name; bool keepsRules; FolderFacts printer; WalkRefusal refusal; } cases[] = {
+        {"foreign owner, no rules", false, foreign, WalkRefusal::None},
+        {"link, no rules", false, link, WalkRefusal::Link},
+        {"foreign owner, rules", true, foreign, WalkRefusal::ForeignOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFolders fs;
+        fs.keepsRules = c.keepsRules;
+        fs.entries["D:\\Velmarintek"] = foreign;
+        fs.entries["D:\\Velmarintek\\Printer"] = c.printer;
+        WalkResult r = WalkFolderPath(fs, root, true);
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.noAccessRules, !c.keepsRules);
+        EXPECT_EQ(fs.made.size(), c.refusal == WalkRefusal::None ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// Stands in for NtCreateFile: notes the name and options of each open made relative to a
+// held folder, then lets the system's call do it.
+fw::NtCreateFileCall g_systemCreate = nullptr;
+std::vector<std::pair<std::string, ULONG>> g_relativeOpens;
+LONG WINAPI RecordingCreate(PHANDLE h, ACCESS_MASK access, void* attributes, void* io, PLARGE_INTEGER size,
+                            ULONG fileAttributes, ULONG share, ULONG disposition, ULONG options, PVOID ea,
+                            ULONG eaLength) {
+    auto* a = static_cast<OBJECT_ATTRIBUTES*>(attributes);
+    if (a->RootDirectory)
+        g_relativeOpens.push_back(
+            {fw::Narrow(std::wstring(a->ObjectName->Buffer, a->ObjectName->Length / sizeof(wchar_t))), options});
+    return g_systemCreate(h, access, attributes, io, size, fileAttributes, share, disposition, options, ea, eaLength);
+}
+
+}  // namespace
+
+// Wine follows a link whatever the options say, so the options themselves are looked at:
+// every folder of the walk below the drive's top and the log file inside the day folder
+// are opened as themselves, never as what a link names.
+TEST(FolderWalk, EveryOpenInsideAHeldFolderAsksNotToFollowALink) {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    const std::string day = LogFolderPath(DataRootPath('C'), now);
+    g_relativeOpens.clear();
+    g_systemCreate = fw::SetNtCreateFile(RecordingCreate);
+    CHeldFolders held;
+    WalkResult walk = WalkFolderPath(held, day, true);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD opened = walk.Ok() ? OpenLogFileIn(held.Last(), day, "VRNCreator.txt", &file) : 1;
+    fw::SetNtCreateFile(nullptr);
+    ASSERT_TRUE(walk.Ok()) << walk.path;
+    EXPECT_EQ(opened, 0u);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    std::vector<std::string> names;
+    for (const auto& open : g_relativeOpens) {
+        names.push_back(open.first);
+        EXPECT_TRUE(open.second & fw::kOpenReparsePointOption) << open.first;
+    }
+    for (const char* name : {"Velmarintek", "Printer", "IJCommon", "Log", "VRNCreator.txt"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 // The files the program writes below the data root keep their own rule: protected, so the

@@ -87,33 +87,88 @@ TEST(LogFile, BytesAnotherProgramAppendedStayAndTheNextLineFollowsThem) {
     EXPECT_EQ(ReadAll(path), "ours 1\r\ntheirs, no line end" "ours 2\r\n");
 }
 
-// The program's log file is opened once inside its checked day folder and kept: another
-// program may append meanwhile (its bytes stay, the next line follows them at once), but
-// nobody may rename or delete the file while it is held.
-TEST(LogFile, AHeldFileTakesEachLineAtItsEndAndKeepsItsName) {
+namespace {
+
+// The day folder held as the program holds it, and the program's log file opened and
+// checked in it, taken by a channel.
+struct HeldLog {
     ScratchDir dir;
     const std::string path = dir / "VRNCreator.txt";
-    HANDLE folder = ::CreateFileA(dir.Path().c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
-    HANDLE file = INVALID_HANDLE_VALUE;
-    ASSERT_EQ(OpenLogFileIn(folder, dir.Path(), "VRNCreator.txt", &file), 0u);
-    ::CloseHandle(folder);
     CLogFile out;
-    ASSERT_EQ(out.Adopt(path.c_str(), file), 1);
-    ASSERT_NE(out.Write("ours 1"), 0);
-    HANDLE theirs = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(theirs, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(theirs, "theirs", 6, &written, nullptr));
-    ::CloseHandle(theirs);
-    ASSERT_NE(out.Write("ours 2"), 0);
-    EXPECT_EQ(ReadAll(path), "ours 1\r\ntheirsours 2\r\n");
-    EXPECT_FALSE(::MoveFileA(path.c_str(), (dir / "moved.txt").c_str()));
-    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    out.Close();
-    EXPECT_TRUE(::MoveFileA(path.c_str(), (dir / "moved.txt").c_str()));
+    DWORD opened = ERROR_INVALID_HANDLE;
+
+    HeldLog() {
+        HANDLE folder = ::CreateFileA(dir.Path().c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        opened = OpenLogFileIn(folder, dir.Path(), "VRNCreator.txt", &file);
+        if (opened == 0) out.Adopt(path.c_str(), folder, file);
+    }
+};
+
+}  // namespace
+
+// The program's log file is opened inside its held day folder for each line: another
+// program may append meanwhile (its bytes stay, the next line follows them), and between
+// lines a reader that shares reading only, or a copy, gets the whole file.
+TEST(LogFile, TheProgramsFileTakesEachLineAtItsEndAndIsReadableBetweenLines) {
+    HeldLog log;
+    ASSERT_EQ(log.opened, 0u);
+    ASSERT_NE(log.out.Write("ours 1"), 0);
+    ASSERT_TRUE(logtest::WriteAll(log.path, "theirs", OPEN_EXISTING));
+    ASSERT_NE(log.out.Write("ours 2"), 0);
+    const std::string text = "ours 1\r\ntheirsours 2\r\n";
+    HANDLE reader = ::CreateFileA(log.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+    EXPECT_EQ(testfiles::ReadHandle(reader), text);
+    const std::string copy = log.dir / "copy.txt";
+    EXPECT_TRUE(::CopyFileA(log.path.c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+    EXPECT_EQ(ReadAll(copy), text);
+}
+
+// A file that is no longer the one checked at the start takes no line: one given a second
+// name (a hard link elsewhere), or another file put in its place; its own lines go on
+// once it is itself again.
+TEST(LogFile, AFileThatIsNoLongerTheOneOfTheStartGetsNoLine) {
+    for (const char* change : {"second name", "replaced"}) {
+        SCOPED_TRACE(change);
+        HeldLog log;
+        ASSERT_EQ(log.opened, 0u);
+        ASSERT_NE(log.out.Write("ours"), 0);
+        const std::string other = log.dir / "other.txt";
+        if (std::string(change) == "second name") {
+            ASSERT_TRUE(::CreateHardLinkA(other.c_str(), log.path.c_str(), nullptr));
+            EXPECT_EQ(log.out.Write("lost"), 0);
+            EXPECT_EQ(ReadAll(log.path), "ours\r\n");
+            ASSERT_TRUE(::DeleteFileA(other.c_str()));
+            EXPECT_NE(log.out.Write("again"), 0);
+            EXPECT_EQ(ReadAll(log.path), "ours\r\nagain\r\n");
+        } else {
+            ASSERT_TRUE(::MoveFileA(log.path.c_str(), other.c_str()));
+            ASSERT_TRUE(logtest::WriteAll(log.path, "someone else's\r\n"));
+            EXPECT_EQ(log.out.Write("lost"), 0);
+            EXPECT_EQ(ReadAll(log.path), "someone else's\r\n");
+            EXPECT_EQ(ReadAll(other), "ours\r\n");
+        }
+    }
+}
+
+// A log file planted with a second name before the start (a hard link to a file
+// elsewhere) is not taken: no line reaches the other file.
+TEST(LogFile, APlantedFileWithASecondNameIsRefusedAtTheStart) {
+    ScratchDir dir;
+    const std::string victim = dir / "victim.txt";
+    ASSERT_TRUE(logtest::WriteAll(victim, "victim\r\n"));
+    ASSERT_TRUE(::CreateHardLinkA((dir / "VRNCreator.txt").c_str(), victim.c_str(), nullptr));
+    HANDLE folder = ::CreateFileA(dir.Path().c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(OpenLogFileIn(folder, dir.Path(), "VRNCreator.txt", &file), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(folder);
+    EXPECT_EQ(ReadAll(victim), "victim\r\n");
 }
 
 TEST(LogFile, ALineIsLostWhileAnotherWriterHoldsTheFileAndTheNextOneTriesAgain) {

@@ -112,7 +112,7 @@ TEST_F(LogTaggedHeap, NoHeapMemoryOnTheWayToEachOutput) {
         Output output;
     } cases[] = {
         {"a file opened for each line", PerLineFile},
-        {"a kept-open file, its ring emptied first, and the shared buffer", KeptFileWithRingAndSharedBuffer},
+        {"the program's file in its held folder, its ring emptied first, and the shared buffer", KeptFileWithRingAndSharedBuffer},
         {"the debugger", Debugger},
     };
     const std::string tooLong(1000, 'l');
@@ -126,7 +126,7 @@ TEST_F(LogTaggedHeap, NoHeapMemoryOnTheWayToEachOutput) {
         LogConfig config;
         std::memset(&config, 0, sizeof config);
         fw::CopyTruncated(config.szPath, sizeof config.szPath, c.output == Debugger ? "debugger" : path.c_str());
-        HANDLE kept = INVALID_HANDLE_VALUE;
+        HANDLE kept = INVALID_HANDLE_VALUE, folder = INVALID_HANDLE_VALUE;
         std::vector<std::string> expected = written;
         if (c.output == KeptFileWithRingAndSharedBuffer) {
             config.nLineSize = 256;
@@ -138,12 +138,16 @@ TEST_F(LogTaggedHeap, NoHeapMemoryOnTheWayToEachOutput) {
             kept = ::CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                  FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             ASSERT_NE(kept, INVALID_HANDLE_VALUE) << c.name;
+            folder = ::CreateFileA(dir.Path().c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            ASSERT_NE(folder, INVALID_HANDLE_VALUE) << c.name;
             expected.insert(expected.begin(), "kept in the ring");
         }
         g_debugText[0] = '\0';
         CLogMgr* log = CreateLogMgr();
         ASSERT_NE(log, nullptr);
-        ASSERT_EQ(log->Start(config, kept), 1) << c.name;
+        ASSERT_EQ(log->Start(config, folder, kept), 1) << c.name;
         log->Print(2, "kept in the ring");
 
         int count = 0;
