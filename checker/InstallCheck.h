@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FolderTrust.h"  // SecurityReader
+#include "app/FolderTrust.h"  // TrustReader
 #include "framework/Win.h"
 #include "folders/FolderWalk.h"   // IFolderSystem
 #include "ui/Page.h"          // IConfig
@@ -83,9 +83,9 @@ void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport
 void CheckProgram(const std::string& folder, CheckReport& report);
 // del_debug2.bat, as shutdown starts it.
 void CheckCleanupBatch(const std::string& folder, CheckReport& report);
-// The program folder, del_debug2.bat and PVLX.dll judged by the start-up's rules.
-void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
-                      CheckReport& report);
+// The program folder, VRNCreator.exe, del_debug2.bat, the DLLs beside it and the folders
+// above it, judged by the start-up's rules.
+void CheckFolderTrust(const std::string& folder, const Checker& who, const TrustReader& read, CheckReport& report);
 // The data root on `drive` walked as start-up walks it, without making anything. Drive D:
 // matters only to the machine types in mode 2 (`mode2Names`, or a start with /M=2).
 void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std::vector<std::string>& mode2Names,

@@ -157,24 +157,25 @@ void CheckCleanupBatch(const std::string& folder, CheckReport& report) {
     report.Ok(path, "present: started, hidden, at every exit.");
 }
 
-void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
-                      CheckReport& report) {
-    const std::vector<std::string> paths = ProgramFolderTrustPaths(folder);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const bool isFile = i > 0;
-        // A file that is not there is not judged (its absence is a finding of its own).
-        if (isFile && ::GetFileAttributesA(paths[i].c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-        FolderFinding open = JudgeTrustPath(paths[i], isFile, who.runningUser, read);
+void CheckFolderTrust(const std::string& folder, const Checker& who, const TrustReader& read, CheckReport& report) {
+    for (const TrustPath& item : ProgramFolderTrustPaths(folder, folder + "\\" + kProgramName, read)) {
+        FolderFinding open = JudgeTrustPath(item, who.runningUser, read);
         if (!open.Open()) {
-            report.Ok(paths[i], "only the administrators, SYSTEM and the account running the program may change it.");
+            const char* who = "only the administrators, SYSTEM and the account running the program may ";
+            report.Ok(item.path, item.role == TrustRole::Content ? std::string(who) + "change it."
+                                 : item.role == TrustRole::Parent
+                                     ? "no junction or symbolic link; " + std::string(who) + "rename it or change its rules."
+                                     : std::string(who) + "change its rules or delete what it holds.");
         } else if (!who.elevated && open.rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED))) {
-            report.Warning(paths[i], "this account may not read its access list: run VRNCheck.exe as an "
-                                     "administrator to judge it.");
+            report.Warning(item.path, "this account may not read its access list: run VRNCheck.exe as an "
+                                      "administrator to judge it.");
         } else {
-            report.Error(paths[i], "other accounts may change it (" + open.rule +
-                                       "): the program refuses to start with " +
-                                       MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." +
-                                       LogQuote(ProgramFolderOpenLine(open)));
+            const char* what = open.rule == "ReparsePoint"             ? "is a junction or symbolic link"
+                               : item.role == TrustRole::Content ? "other accounts may change it"
+                                                                 : "other accounts may rename it or change its rules";
+            report.Error(item.path, std::string(what) + " (" + open.rule + "): the program refuses to start with " +
+                                        MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." +
+                                        LogQuote(ProgramFolderOpenLine(open)));
         }
     }
 }
@@ -224,7 +225,7 @@ void CheckInstallation(const std::string& folder, const Checker& who, CheckRepor
     CIniFile config(folder);
     CheckScannerLibrary(folder, config, report);
     CheckCleanupBatch(folder, report);
-    CheckFolderTrust(folder, who, FileSecurityReader(), report);
+    CheckFolderTrust(folder, who, FileTrustReader(), report);
     for (char drive : {DataDrive(MODE_NORMAL), DataDrive(MODE_2)}) {
         CHeldFolders held;
         CheckDataRoot(drive, held, who, mode2, report);
