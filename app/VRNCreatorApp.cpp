@@ -253,7 +253,7 @@ BOOL CVRNCreatorApp::InitInstance() {
 
     // Nothing of a folder that another account can change is run or loaded: the program
     // ends before a page could load the scanner library, and shutdown skips the batch file.
-    FolderFinding open = CheckProgramFolder(GetModuleFolder());
+    FolderFinding open = CheckProgramFolder();
     if (open.Open()) {
         LogWhole(ProgramFolderOpenLine(open));
         ShowMessage(MSG_PROGRAM_FOLDER_OPEN, MSG_STYLE_ERROR, 0);
@@ -298,7 +298,7 @@ int CVRNCreatorApp::ExitInstance() {
     const std::string folder = GetModuleFolder();
     std::string batch = CleanupBatchPath(folder);
     DWORD error = 0;
-    FolderFinding open = CheckProgramFolder(folder);
+    FolderFinding open = CheckProgramFolder();
     if (open.Open()) {
         LogTagged("ExitInstance",
                   "\"del_debug2.bat\" is not started : the program folder is open to other accounts ( Path=%s %s )",

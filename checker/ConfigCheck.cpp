@@ -606,5 +606,5 @@ void CheckConfiguration(const std::string& folder, const Checker& who, CheckRepo
     CheckListSections(config, path, report);
     CheckMakeType(config, report);
     CheckDataPath(config, report);
-    CheckSettingsTree(folder, config, who, FileSecurityReader(), report);
+    CheckSettingsTree(folder, config, who, FileTrustReader().security, report);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FolderTrust.h"  // SecurityReader
+#include "app/FolderTrust.h"  // TrustReader
 #include "framework/Win.h"
 #include "folders/FolderWalk.h"   // IFolderSystem
 #include "ui/Page.h"          // IConfig
@@ -85,9 +85,9 @@ void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport
 void CheckProgram(const std::string& folder, CheckReport& report);
 // del_debug2.bat, as shutdown starts it.
 void CheckCleanupBatch(const std::string& folder, CheckReport& report);
-// The program folder, del_debug2.bat and PVLX.dll judged by the start-up's rules.
-void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
-                      CheckReport& report);
+// The program folder, VRNCreator.exe, del_debug2.bat, the DLLs beside it and the folders
+// above it, judged by the start-up's rules.
+void CheckFolderTrust(const std::string& folder, const Checker& who, const TrustReader& read, CheckReport& report);
 // The folder VRNCheck.exe runs from (`own`), judged by the program's start-up rule before
 // anything else is read: what runs from a folder that others may change may be theirs.
 // False when it is open: an error says so, and nothing further is to be checked (of the

@@ -2,6 +2,8 @@
 // and the data roots: each judged by the program's own code (app/, creation/, log/).
 #include "checker/InstallCheck.h"
 
+#include <cstring>
+
 #include "app/CleanupBatch.h"
 #include "app/Config.h"
 #include "app/VRNCreatorApp.h"  // ChooseLogFile
@@ -39,8 +41,8 @@ std::string Join(const std::vector<std::string>& items) {
 
 // A file of a program folder that `open` names, as the program meets it; `more` goes
 // before the log line.
-std::string OpenToOthers(const FolderFinding& open, const std::string& more) {
-    return "other accounts may change it (" + open.rule + "): the program refuses to start with " +
+std::string OpenToOthers(const FolderFinding& open, const std::string& what, const std::string& more) {
+    return what + " (" + open.rule + "): the program refuses to start with " +
            MessageQuote(MSG_PROGRAM_FOLDER_OPEN) + ", and runs no del_debug2.bat." + more +
            LogQuote(ProgramFolderOpenLine(open));
 }
@@ -164,28 +166,38 @@ void CheckCleanupBatch(const std::string& folder, CheckReport& report) {
     report.Ok(path, "present: started, hidden, at every exit.");
 }
 
-void CheckFolderTrust(const std::string& folder, const Checker& who, const SecurityReader& read,
-                      CheckReport& report) {
-    const std::vector<std::string> paths = ProgramFolderTrustPaths(folder);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const bool isFile = i > 0;
-        // A file that is not there is not judged (its absence is a finding of its own).
-        if (isFile && ::GetFileAttributesA(paths[i].c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-        FolderFinding open = JudgeTrustPath(paths[i], isFile, who.runningUser, read);
+void CheckFolderTrust(const std::string& folder, const Checker& who, const TrustReader& read, CheckReport& report) {
+    for (const TrustPath& item : ProgramFolderTrustPaths(folder, folder + "\\" + kProgramName, read)) {
+        FolderFinding open = JudgeTrustPath(item, who.runningUser, read);
         if (!open.Open()) {
-            report.Ok(paths[i], "only the administrators, SYSTEM and the account running the program may change it.");
+            const std::string may = "only the administrators, SYSTEM and the account running the program may ";
+            report.Ok(item.path, item.role == TrustRole::Content  ? may + "change it."
+                                 : item.role == TrustRole::Parent ? "no junction or symbolic link; " + may +
+                                                                        "rename it or change its rules."
+                                                                  : may + "change its rules or delete what it holds.");
         } else if (IsUnreadable(open, who)) {
-            report.Warning(paths[i], "this account may not read its access list: run VRNCheck.exe as an "
-                                     "administrator to judge it.");
+            report.Warning(item.path, "this account may not read its access list: run VRNCheck.exe as an "
+                                      "administrator to judge it.");
         } else {
-            report.Error(paths[i], OpenToOthers(open, std::string()));
+            const char* what = open.rule == "ReparsePoint"             ? "is a junction or symbolic link"
+                               : item.role == TrustRole::Content ? "other accounts may change it"
+                                                                 : "other accounts may rename it or change its rules";
+            report.Error(item.path, OpenToOthers(open, what, std::string()));
         }
     }
 }
 
 bool CheckOwnFolder(const std::string& own, const std::string& checked, const Checker& who,
                     const SecurityReader& read, CheckReport& report) {
-    const FolderFinding open = CheckProgramFolder(own, who.runningUser, read);
+    // Judged as the program judges its own folder: the folder, this program's own file, the
+    // DLLs beside it and the folders above.
+    TrustReader reader = FileTrustReader();
+    reader.security = read;
+    char module[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+    const char* base = n && n < MAX_PATH ? std::strrchr(module, '\\') : nullptr;
+    const std::string program = own + "\\" + (base ? base + 1 : "VRNCheck.exe");
+    const FolderFinding open = CheckProgramFolder(own, program, who.runningUser, reader);
     const bool same = ::lstrcmpiA(own.c_str(), checked.c_str()) == 0;
     if (!open.Open()) return true;
     if (IsUnreadable(open, who)) {
@@ -198,7 +210,7 @@ bool CheckOwnFolder(const std::string& own, const std::string& checked, const Ch
     }
     const std::string stop = " VRNCheck.exe runs from this folder and checks nothing further";
     if (same)
-        report.Error(open.path, OpenToOthers(open, stop + "."));
+        report.Error(open.path, OpenToOthers(open, "other accounts may change it", stop + "."));
     else
         report.Error(open.path, "other accounts may change it (" + open.rule + "):" + stop +
                                     ": run a VRNCheck.exe from a folder only the administrators may change.");
@@ -255,7 +267,7 @@ void CheckInstallation(const std::string& folder, const Checker& who, CheckRepor
     CIniFile config(folder);
     CheckScannerLibrary(folder, config, report);
     CheckCleanupBatch(folder, report);
-    CheckFolderTrust(folder, who, FileSecurityReader(), report);
+    CheckFolderTrust(folder, who, FileTrustReader(), report);
     for (char drive : {DataDrive(MODE_NORMAL), DataDrive(MODE_2)}) {
         CHeldFolders held;
         CheckDataRoot(drive, held, who, mode2, report);

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::vector<BYTE> sid;
     const Checker who = CurrentChecker(&sid);
     // Its own folder first: from a folder that others may change, nothing else is read.
-    if (CheckOwnFolder(own, folder, who, FileSecurityReader(), report)) CheckFolder(folder, who, report);
+    if (CheckOwnFolder(own, folder, who, FileTrustReader().security, report)) CheckFolder(folder, who, report);
 
     if (!quiet) Print("VRNCheck " + GetVersionText() + " : " + folder);
     for (const Finding& finding : report.Findings())

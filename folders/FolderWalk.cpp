@@ -124,22 +124,24 @@ std::vector<BYTE> CurrentAccountSid() {
     return sid;
 }
 
+bool IsTrustedAccount(PSID sid, PSID runningUser) {
+    if (!sid || !::IsValidSid(sid)) return false;
+    if (::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(sid, WinLocalSystemSid)) return true;
+    if (runningUser && ::EqualSid(sid, runningUser)) return true;
+    PSID installer = nullptr;
+    if (!::ConvertStringSidToSidA(kTrustedInstallerSid, &installer)) return false;
+    const bool trusted = ::EqualSid(sid, installer) != FALSE;
+    ::LocalFree(installer);
+    return trusted;
+}
+
 bool HasTrustedOwner(HANDLE h, const void* self) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
         ERROR_SUCCESS)
         return false;
-    bool trusted = false;
-    if (owner && ::IsValidSid(owner)) {
-        PSID installer = nullptr;
-        trusted = ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid) ||
-                  (self && ::EqualSid(owner, const_cast<void*>(self)));
-        if (!trusted && ::ConvertStringSidToSidA(kTrustedInstallerSid, &installer)) {
-            trusted = ::EqualSid(owner, installer) != FALSE;
-            ::LocalFree(installer);
-        }
-    }
+    const bool trusted = IsTrustedAccount(owner, const_cast<void*>(self));
     ::LocalFree(sd);
     return trusted;
 }

@@ -103,8 +103,12 @@ private:
     std::vector<BYTE> m_self;  // this account's SID
 };
 
-// Whether the owner of an open file or folder is the administrators, SYSTEM,
-// TrustedInstaller or `self` (this account's SID).
+// The one owner rule of the program, its checker and its data root, also for the accounts
+// an access rule names: Administrators, SYSTEM, TrustedInstaller and `runningUser` (the
+// account running the program; may be null) are trusted.
+bool IsTrustedAccount(PSID sid, PSID runningUser);
+// Whether the owner of an open file or folder is trusted (IsTrustedAccount, with `self`
+// this account's SID).
 bool HasTrustedOwner(HANDLE h, const void* self);
 // The SID of the account running the program.
 std::vector<BYTE> CurrentAccountSid();

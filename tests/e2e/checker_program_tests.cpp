@@ -141,6 +141,15 @@ TEST(Checker, BrokenInstallationsGiveWhatTheProgramGives) {
          2, L"del_debug2.bat", "other accounts may change it (Account=S-1-1-0 Rights=0x001301FF)", Case::AtStart,
          L"The program folder can be changed by other users.\nThe software cannot start.\n"
          L"Ask the administrator to protect the program folder."},
+        // A DLL beside the library: the program's start-up judges it as the checker does.
+        {"check-dll-open",
+         [](const StagedProgram& s) {
+             WriteFile(s.Path(L"helper.dll"), "MZ");
+             ASSERT_TRUE(Host(s, "chmod o+w '" + UnixPath(s.Path(L"helper.dll")) + "'"));
+         },
+         2, L"helper.dll", "other accounts may change it (Account=S-1-1-0 Rights=0x001301FF)", Case::AtStart,
+         L"The program folder can be changed by other users.\nThe software cannot start.\n"
+         L"Ask the administrator to protect the program folder."},
         {"check-batch-missing", [](const StagedProgram& s) { ::DeleteFileW(s.Path(L"del_debug2.bat").c_str()); }, 1,
          L"del_debug2.bat", "missing: nothing runs at the program's exit", Case::AtExit, L""},
     };

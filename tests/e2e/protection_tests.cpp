@@ -70,11 +70,27 @@ struct HostLink {
     }
 };
 
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// The folder the staged programs lie in.
+std::wstring StageFolder() {
+    wchar_t cwd[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    return std::wstring(cwd) + L"\\stage";
+}
+
 // Makes every folder of `path`.
 void MakeFolders(const std::wstring& path) {
     for (size_t i = 3; (i = path.find(L'\\', i + 1)) != std::wstring::npos;)
         ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
     ::CreateDirectoryW(path.c_str(), nullptr);
+}
+
+// A staging name "a\program" puts the program in a folder "a" of its own, which the test
+// may change without touching the other tests' stage folder: makes "a".
+void MakeOwnFolder(const std::string& stagingName) {
+    size_t slash = stagingName.find('\\');
+    if (slash != std::string::npos) MakeFolders(StageFolder() + L"\\" + Wide(stagingName.substr(0, slash)));
 }
 
 // A value of HKCU's command processor key for the scope, the earlier state restored after.
@@ -539,23 +555,33 @@ TEST(ProgramFolder, AProtectedFolderRunsTheBatchThroughCmdWithoutAutoRunOrDelaye
 TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
     const std::string everyone = "Account=S-1-1-0 Rights=0x001301FF";
     struct Case {
-        const char* name;
-        std::wstring file;  // relative to the program folder; empty: the folder itself
+        const char* name;   // a name with a backslash stages the program in a folder of its own
+        std::wstring file;  // relative to the program folder; empty: the folder itself, "..": the one above
         std::string host;   // what is done to it on the host
         std::string rule;   // the rule the log names (uid 65534 is S-1-5-7 under Wine)
     } cases[] = {
         {"folder-open-dir", L"", "chmod o+w", everyone},
+        {"folder-open-exe", L"VRNCreator.exe", "chmod o+w", everyone},
         {"folder-open-bat", L"del_debug2.bat", "chmod o+w", everyone},
         {"folder-open-dll", L"PVLX.dll", "chmod o+w", everyone},
         {"folder-owned-dll", L"PVLX.dll", "chown 65534", "Owner=S-1-5-7"},
+        // A DLL the vendor library may load beside it.
+        {"folder-open-helper", L"helper.dll", "chmod o+w", everyone},
+        // Wine shows a folder of mode o+w as one everyone may rename and empty.
+        {"folder-open-above\\program", L"..", "chmod o+w", everyone},
     };
     const std::wstring planted = testfiles::FromUnixPath(VRN_PLANTED_DLL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StagedProgram s(c.name);
-        // A library that says when it is loaded.
-        ASSERT_TRUE(::CopyFileW(planted.c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
-        const std::wstring target = c.file.empty() ? s.Folder() : s.Path(c.file);
+        const std::string name = c.name;
+        MakeOwnFolder(name);
+        StagedProgram s(name);
+        // Libraries that say when they are loaded.
+        for (const wchar_t* dll : {L"PVLX.dll", L"helper.dll"})
+            ASSERT_TRUE(::CopyFileW(planted.c_str(), s.Path(dll).c_str(), FALSE));
+        const std::wstring target = c.file.empty()   ? s.Folder()
+                                    : c.file == L".." ? s.Folder().substr(0, s.Folder().rfind(L'\\'))
+                                                      : s.Path(c.file);
         ASSERT_TRUE(HostShell(c.host + " '" + UnixPath(target) + "'", s.Path(L"..\\host-done.txt")));
         LogWatch log;
         TracedRun run(s, kCompleteArgs);
@@ -575,6 +601,43 @@ TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
         // Back to what the next staging can delete.
         HostShell("chmod o-w '" + UnixPath(target) + "'; chown $(id -u) '" + UnixPath(target) + "'",
                   s.Path(L"..\\host-done.txt"));
+    }
+}
+
+TEST(ProgramFolder, ALinkAtTheProgramFolderOrAboveIsRefused) {
+    struct Case {
+        const char* staged;  // where the program really lies, below the stage folder
+        const wchar_t* link;     // a symbolic link below the stage folder
+        const wchar_t* target;   // to this folder below the stage folder
+        const wchar_t* started;  // the program started through the link, below the stage folder
+    } cases[] = {
+        {"folder-linked", L"folder-link", L"folder-linked", L"folder-link\\VRNCreator.exe"},
+        {"folder-linked-above\\program", L"folder-link-above", L"folder-linked-above",
+         L"folder-link-above\\program\\VRNCreator.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.staged);
+        const std::string name = c.staged;
+        MakeOwnFolder(name);
+        // The link first: staging through a link left from an earlier run would empty it.
+        const std::wstring link = StageFolder() + L"\\" + c.link;
+        HostLink made(link, StageFolder() + L"\\" + c.target);
+        ASSERT_TRUE(made.made);
+        StagedProgram s(name);
+        const std::wstring exe = StageFolder() + L"\\" + c.started;
+        LogWatch log;
+        ui::Program p = ui::Program::Start(exe, kCompleteArgs, StageFolder());
+        ui::Box box = ui::WaitBox(p.Pid());
+        ASSERT_TRUE(box.hwnd);
+        EXPECT_EQ(box.text, L"The program folder can be changed by other users.\nThe software cannot start.\n"
+                            L"Ask the administrator to protect the program folder.");
+        EXPECT_TRUE(box.Press(L"OK"));
+        DWORD code = 77;
+        EXPECT_TRUE(p.WaitExit(&code));
+        EXPECT_EQ(code, 0u);
+        const std::string line =
+            "@@@ ERROR : The program folder is open to other accounts ( Path=" + A(link) + " ReparsePoint ) => end @@@";
+        EXPECT_NE(log.NewText().find(line), std::string::npos) << log.NewText();
     }
 }
 

@@ -1,11 +1,13 @@
 // What the program trusts of its own folder and of the system before it runs: the access
-// rules of the program folder, the clean-up batch file and the scanner library, and the
-// single-instance lock in a namespace only administrators can make.
+// rules of the program folder, the program, the clean-up batch file, the libraries beside
+// it and the folders above it, and the single-instance lock in a namespace only
+// administrators can make.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <sddl.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,8 +56,8 @@ TEST(FolderTrust, OwnerAndRulesOfOneFile) {
         {std::string("O:") + kUser + "D:(A;;FA;;;" + kUser + ")(A;;0x1200a9;;;WD)", ""},
         // What Wine reports for a file of mode 644 (and 664: the group's bits count for nothing).
         {std::string("O:") + kUser + "D:(A;;FA;;;SY)(A;;FA;;;" + kUser + ")(A;;0x1200a9;;;WD)", ""},
-        // A rule only for what is made inside does not apply to the folder itself; a deny
-        // rule takes rights away.
+        // A rule only for what is made inside does not apply to the file or folder itself; a
+        // deny rule takes rights away.
         {"O:BA" + kProtected + "(A;OICIIO;GA;;;CO)(D;;FA;;;WD)", ""},
         // Open: another owner, no access list, a changing right for another account.
         {"O:" + other + kProtected, "Owner=" + other},
@@ -70,6 +72,8 @@ TEST(FolderTrust, OwnerAndRulesOfOneFile) {
         {"O:BA" + kProtected + "(A;;WO;;;BU)", "Account=S-1-5-32-545 Rights=0x00080000"},    // take ownership
         {"O:BA" + kProtected + "(A;;GW;;;WD)", "Account=S-1-1-0 Rights=0x40000000"},
         {"O:BA" + kProtected + "(A;OICI;GA;;;" + other + ")", "Account=" + other + " Rights=0x10000000"},
+        // An inherited rule (a folder that takes its parent's rules) counts as its own does.
+        {"O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x2;;;BU)", "Account=S-1-5-32-545 Rights=0x00000002"},
     };
     for (const Case& c : cases) {
         Sd sd(c.sddl);
@@ -81,46 +85,211 @@ TEST(FolderTrust, OwnerAndRulesOfOneFile) {
     ASSERT_TRUE(::InitializeSecurityDescriptor(&noList, SECURITY_DESCRIPTOR_REVISION));
     ASSERT_TRUE(::SetSecurityDescriptorOwner(&noList, admins.sid, FALSE));
     ASSERT_TRUE(::SetSecurityDescriptorDacl(&noList, TRUE, nullptr, FALSE));
-    EXPECT_EQ(FindForeignAccess(&noList, user.sid).rule, "NoAccessList");
+    for (TrustRole role : {TrustRole::Content, TrustRole::Parent, TrustRole::Root})
+        EXPECT_EQ(FindForeignAccess(&noList, user.sid, role).rule, "NoAccessList");
 }
 
-TEST(FolderTrust, TheFolderTheBatchFileAndTheLibraryAreEachJudged) {
+TEST(FolderTrust, AFolderAboveMustNotLetOthersRenameOrReRuleIt) {
     Sid user(kUser);
-    const std::string folder = "C:\\Program Files\\VRNCreator";
-    const std::string bat = folder + "\\del_debug2.bat", dll = folder + "\\PVLX.dll";
-    const std::string open = "O:BAD:(A;;FA;;;SY)(A;;0x1301ff;;;WD)";
+    const std::string other = kOther;
+    const std::string ti = kTrustedInstaller;
+    const std::string admins = "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     struct Case {
-        std::map<std::string, std::string> files;  // path -> SDDL, or "#<error>" for a failed read
-        std::string path, rule;
+        std::string sddl;
+        std::string parent, root;  // the finding as a parent and as the drive's root; empty: protected
     } cases[] = {
-        {{{folder, "O:BA" + kProtected}, {bat, "O:BA" + kProtected}, {dll, "O:BA" + kProtected}}, "", ""},
-        // A missing batch file or library is not judged; the folder decides who could add it.
-        {{{folder, "O:BA" + kProtected}}, "", ""},
-        {{{folder, open}, {bat, "O:BA" + kProtected}, {dll, "O:BA" + kProtected}}, folder,
+        {admins, "", ""},
+        // A folder of Windows: TrustedInstaller's, full rights only for it, the others' only for
+        // what is made inside ("C:\Program Files").
+        {"O:" + ti + "D:P(A;;FA;;;" + ti + ")(A;OICIIO;GA;;;" + ti + ")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)"
+             "(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)",
+         "", ""},
+        // A system drive's and a data drive's root: users may add folders of their own and
+        // change what they make, never rename or re-rule what others made.
+        {"O:" + ti + "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;0x4;;;AU)",
+         "", ""},
+        {"O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;CI;0x4;;;BU)(A;CIIO;0x2;;;BU)", "", ""},
+        // The running account may do anything (a folder in its own profile).
+        {std::string("O:") + kUser + "D:(A;OICI;FA;;;" + kUser + ")(A;OICI;FA;;;SY)", "", ""},
+        // Writing into it adds only: not a right that renames or re-rules.
+        {admins + "(A;;GW;;;BU)(A;;0x1bf;;;AU)", "", ""},
+        // Another owner.
+        {"O:" + other + admins.substr(4), "Owner=" + other, "Owner=" + other},
+        // Delete (rename) the folder itself: a root cannot be renamed.
+        {admins + "(A;;SD;;;BU)", "Account=S-1-5-32-545 Rights=0x00010000", ""},
+        // A folder made below a data drive's root takes its Modify for Authenticated Users.
+        {"O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)(A;ID;0x1200a9;;;BU)",
+         "Account=S-1-5-11 Rights=0x001301BF", ""},
+        // Wine's rule for a folder of mode 777 (chmod o+w): delete a child as well.
+        {"O:BAD:(A;;FA;;;SY)(A;;0x1301ff;;;WD)", "Account=S-1-1-0 Rights=0x001301FF",
          "Account=S-1-1-0 Rights=0x001301FF"},
-        {{{folder, "O:BA" + kProtected}, {bat, open}, {dll, "O:BA" + kProtected}}, bat,
-         "Account=S-1-1-0 Rights=0x001301FF"},
-        {{{folder, "O:BA" + kProtected}, {bat, "O:BA" + kProtected}, {dll, std::string("O:") + kOther + kProtected}},
-         dll, std::string("Owner=") + kOther},
-        // Rules that cannot be read count as open.
-        {{{folder, "O:BA" + kProtected}, {dll, "#5"}}, dll, "LastError=5"},
-        {{{folder, "#3"}}, folder, "LastError=3"},
+        {admins + "(A;;0x40;;;BU)", "Account=S-1-5-32-545 Rights=0x00000040", "Account=S-1-5-32-545 Rights=0x00000040"},
+        {admins + "(A;;WD;;;AU)", "Account=S-1-5-11 Rights=0x00040000", "Account=S-1-5-11 Rights=0x00040000"},
+        {admins + "(A;;WO;;;AU)", "Account=S-1-5-11 Rights=0x00080000", "Account=S-1-5-11 Rights=0x00080000"},
+        {admins + "(A;;GA;;;WD)", "Account=S-1-1-0 Rights=0x10000000", "Account=S-1-1-0 Rights=0x10000000"},
+        {admins + "(A;ID;WD;;;" + other + ")", "Account=" + other + " Rights=0x00040000",
+         "Account=" + other + " Rights=0x00040000"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> asked;
-        FolderFinding f = CheckProgramFolder(folder, user.sid, [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) {
+        Sd sd(c.sddl);
+        EXPECT_EQ(FindForeignAccess(sd.sd, user.sid, TrustRole::Parent).rule, c.parent) << c.sddl;
+        EXPECT_EQ(FindForeignAccess(sd.sd, user.sid, TrustRole::Root).rule, c.root) << c.sddl;
+    }
+}
+
+namespace {
+
+// A made-up file system for the judgement: each path's attributes and rules, and the
+// calls it got.
+struct FakeTree {
+    struct Entry {
+        DWORD attributes;
+        std::string sddl;  // or "#<error>" for rules that cannot be read
+    };
+    std::map<std::string, Entry> paths;
+    std::map<std::string, std::vector<std::string>> libraries;  // folder -> names of its DLLs
+    std::vector<std::string> asked;                            // the paths whose rules were read
+
+    void Folder(const std::string& path, const std::string& sddl) { paths[path] = {FILE_ATTRIBUTE_DIRECTORY, sddl}; }
+    void File(const std::string& path, const std::string& sddl) { paths[path] = {FILE_ATTRIBUTE_ARCHIVE, sddl}; }
+
+    TrustReader Reader() {
+        TrustReader read;
+        read.security = [this](const std::string& path, PSECURITY_DESCRIPTOR* sd) {
             asked.push_back(path);
-            auto it = c.files.find(path);
-            if (it == c.files.end()) return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
-            if (it->second[0] == '#') return static_cast<DWORD>(std::stoul(it->second.substr(1)));
-            EXPECT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(it->second.c_str(), SDDL_REVISION_1, sd,
-                                                                               nullptr));
+            auto it = paths.find(path);
+            if (it == paths.end()) return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+            if (it->second.sddl[0] == '#') return static_cast<DWORD>(std::stoul(it->second.sddl.substr(1)));
+            EXPECT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(it->second.sddl.c_str(),
+                                                                               SDDL_REVISION_1, sd, nullptr))
+                << it->second.sddl;
             return static_cast<DWORD>(ERROR_SUCCESS);
-        });
-        EXPECT_EQ(f.path, c.path) << c.path;
-        EXPECT_EQ(f.rule, c.rule) << c.path;
+        };
+        read.attributes = [this](const std::string& path, DWORD* attributes) {
+            auto it = paths.find(path);
+            *attributes = it == paths.end() ? INVALID_FILE_ATTRIBUTES : it->second.attributes;
+            return it == paths.end() ? static_cast<DWORD>(ERROR_FILE_NOT_FOUND) : static_cast<DWORD>(ERROR_SUCCESS);
+        };
+        read.libraries = [this](const std::string& folder) { return libraries[folder]; };
+        return read;
+    }
+};
+
+const std::string kAdmins = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
+const std::string kWineOpen = "O:BAD:(A;;FA;;;SY)(A;;0x1301ff;;;WD)";  // chmod o+w under Wine
+const std::string kSystemRoot = std::string("O:") + kTrustedInstaller +
+                                "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)"
+                                "(A;;0x4;;;AU)";
+// A folder made by an administrator below a data drive's root, with the root's rules.
+const std::string kMadeBelowDataRoot =
+    "O:BAD:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)(A;ID;0x1200a9;;;BU)";
+
+}  // namespace
+
+TEST(FolderTrust, TheProgramItsFilesItsLibrariesAndTheFoldersAboveAreEachJudged) {
+    Sid user(kUser);
+    const std::string folder = "C:\\Program Files\\Velmarintek\\VRNCreator";
+    const std::string exe = folder + "\\VRNCreator.exe", bat = folder + "\\del_debug2.bat";
+    const std::string dll = folder + "\\PVLX.dll", dep = folder + "\\pvlxdep.dll";
+    const std::string maker = "C:\\Program Files\\Velmarintek", programs = "C:\\Program Files", root = "C:\\";
+    auto installed = [&] {
+        FakeTree t;
+        for (const std::string& f : {folder, maker}) t.Folder(f, kAdmins);
+        t.Folder(programs, std::string("O:") + kTrustedInstaller + "D:P(A;;FA;;;" + kTrustedInstaller +
+                               ")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)"
+                               "(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)");
+        t.Folder(root, kSystemRoot);
+        for (const std::string& f : {exe, bat, dll, dep}) t.File(f, kAdmins);
+        // The listing has the library too, in any case.
+        t.libraries[folder] = {"pvlxdep.dll", "pvlx.DLL"};
+        return t;
+    };
+    {
+        FakeTree t = installed();
+        EXPECT_FALSE(CheckProgramFolder(folder, exe, user.sid, t.Reader()).Open());
+        EXPECT_EQ(t.asked, (std::vector<std::string>{folder, exe, bat, dll, dep, maker, programs, root}));
+    }
+    struct Case {
+        const char* what;
+        std::function<void(FakeTree&)> change;
+        std::string path, rule;  // empty path: protected
+    } cases[] = {
+        {"the folder open", [&](FakeTree& t) { t.Folder(folder, kWineOpen); }, folder,
+         "Account=S-1-1-0 Rights=0x001301FF"},
+        {"the program open", [&](FakeTree& t) { t.File(exe, kWineOpen); }, exe, "Account=S-1-1-0 Rights=0x001301FF"},
+        {"the batch file open", [&](FakeTree& t) { t.File(bat, kWineOpen); }, bat, "Account=S-1-1-0 Rights=0x001301FF"},
+        {"the library another's", [&](FakeTree& t) { t.File(dll, std::string("O:") + kOther + kAdmins.substr(4)); },
+         dll, std::string("Owner=") + kOther},
+        {"a library of the library open", [&](FakeTree& t) { t.File(dep, kWineOpen); }, dep,
+         "Account=S-1-1-0 Rights=0x001301FF"},
+        // A missing batch file or library is not judged; the folder decides who could add it.
+        {"no batch file, no library",
+         [&](FakeTree& t) {
+             t.paths.erase(bat);
+             t.paths.erase(dll);
+             t.libraries[folder] = {"pvlxdep.dll"};
+         },
+         "", ""},
+        // Rules that cannot be read count as open.
+        {"the library's rules unreadable", [&](FakeTree& t) { t.File(dll, "#5"); }, dll, "LastError=5"},
+        {"the folder's rules unreadable", [&](FakeTree& t) { t.Folder(folder, "#3"); }, folder, "LastError=3"},
+        {"the folder's attributes unreadable", [&](FakeTree& t) { t.paths.erase(folder); }, folder, "LastError=2"},
+        // Above: the maker's folder renamable by users, the root's rules re-rulable.
+        {"a parent renamable", [&](FakeTree& t) { t.Folder(maker, kAdmins + "(A;;SD;;;BU)"); }, maker,
+         "Account=S-1-5-32-545 Rights=0x00010000"},
+        {"a parent whose children users may delete", [&](FakeTree& t) { t.Folder(programs, kAdmins + "(A;;0x40;;;BU)"); },
+         programs, "Account=S-1-5-32-545 Rights=0x00000040"},
+        {"a parent another's", [&](FakeTree& t) { t.Folder(maker, std::string("O:") + kOther + kAdmins.substr(4)); },
+         maker, std::string("Owner=") + kOther},
+        {"the root renamable (it cannot be)", [&](FakeTree& t) { t.Folder(root, kAdmins + "(A;;SD;;;BU)"); }, "", ""},
+        {"the root re-rulable", [&](FakeTree& t) { t.Folder(root, kAdmins + "(A;;WD;;;BU)"); }, root,
+         "Account=S-1-5-32-545 Rights=0x00040000"},
+        // A junction or symbolic link at the folder or above it, whatever its rules.
+        {"the folder a link",
+         [&](FakeTree& t) { t.paths[folder].attributes |= FILE_ATTRIBUTE_REPARSE_POINT; }, folder, "ReparsePoint"},
+        {"a parent a link", [&](FakeTree& t) { t.paths[maker].attributes |= FILE_ATTRIBUTE_REPARSE_POINT; }, maker,
+         "ReparsePoint"},
+        // What the drive letter names is the system's (Wine shows its drive's own link so).
+        {"the root a link", [&](FakeTree& t) { t.paths[root].attributes |= FILE_ATTRIBUTE_REPARSE_POINT; }, "", ""},
+        // A file that is a link is judged by the rules of what it names.
+        {"the library a link", [&](FakeTree& t) { t.paths[dll].attributes |= FILE_ATTRIBUTE_REPARSE_POINT; }, "", ""},
+    };
+    for (const Case& c : cases) {
+        FakeTree t = installed();
+        c.change(t);
+        FolderFinding f = CheckProgramFolder(folder, exe, user.sid, t.Reader());
+        EXPECT_EQ(f.path, c.path) << c.what;
+        EXPECT_EQ(f.rule, c.rule) << c.what;
+    }
+}
+
+TEST(FolderTrust, AFolderAtTheRootOfADataDrivePassesAndOneBelowAMadeFolderDoesNot) {
+    Sid user(kUser);
+    const std::string dataRoot = "O:BAD:AI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICIIO;SDGXGWGR;;;AU)(A;;0x4;;;AU)"
+                                 "(A;OICI;0x1200a9;;;BU)";
+    struct Case {
+        std::string folder;
+        std::vector<std::string> above;  // its parents, the nearest first
+        std::string path, rule;
+    } cases[] = {
+        {"D:\\VRNCreator", {"D:\\"}, "", ""},
+        {"D:\\VRNCreator\\", {"D:\\"}, "", ""},
+        {"\\\\server\\tools\\VRNCreator", {"\\\\server\\tools\\"}, "", ""},
+        {"D:\\Tools\\VRNCreator", {"D:\\Tools", "D:\\"}, "D:\\Tools", "Account=S-1-5-11 Rights=0x001301BF"},
+        // The program at a drive's root has no folder above it.
+        {"D:\\", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        FakeTree t;
+        t.Folder(c.folder, kAdmins);
+        for (const std::string& above : c.above) t.Folder(above, above.back() == '\\' ? dataRoot : kMadeBelowDataRoot);
+        FolderFinding f = CheckProgramFolder(c.folder, c.folder + "\\VRNCreator.exe", user.sid, t.Reader());
+        EXPECT_EQ(f.path, c.path) << c.folder;
+        EXPECT_EQ(f.rule, c.rule) << c.folder;
+        std::vector<std::string> asked{c.folder};
+        asked.insert(asked.end(), c.above.begin(), c.above.end());
         if (c.path.empty()) {
-            EXPECT_EQ(asked, (std::vector<std::string>{folder, bat, dll}));
+            EXPECT_EQ(t.asked, asked) << c.folder;
         }
     }
 }

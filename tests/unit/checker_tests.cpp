@@ -333,7 +333,7 @@ TEST(CheckerConfiguration, SettingsFoldersAreJudgedAsNextJudgesThemAndNothingIsC
     SecurityReader read = [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) -> DWORD {
         if (path == unreadable) return ERROR_ACCESS_DENIED;
         auto it = madeUp.find(path);
-        if (it == madeUp.end()) return FileSecurityReader()(path, sd);
+        if (it == madeUp.end()) return FileTrustReader().security(path, sd);
         if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(it->second.c_str(), SDDL_REVISION_1, sd, nullptr))
             return ::GetLastError();
         return ERROR_SUCCESS;
@@ -523,25 +523,32 @@ TEST(CheckerBatch, AMissingBatchFileIsWhatEveryExitLogs) {
 TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
     Stage s("trust");
     WriteAll(s.Path("PVLX.dll"), "x");
+    WriteAll(s.Path("helper.dll"), "x");
+    const std::string above = s.folder.substr(0, s.folder.rfind('\\'));
     const std::string kProtected = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     std::map<std::string, std::string> rules = {
-        {s.folder, kProtected},
         {s.Path("del_debug2.bat"), "O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;WD)"},
-        {s.Path("PVLX.dll"), kProtected},
+        {s.Path("helper.dll"), "O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)"},
+        {above, kProtected + "(A;;SD;;;BU)"},
     };
     DWORD failure = ERROR_SUCCESS;
-    SecurityReader read = [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) -> DWORD {
+    // The real folders and files, made-up access lists: protected unless listed.
+    TrustReader read = FileTrustReader();
+    read.security = [&](const std::string& path, PSECURITY_DESCRIPTOR* sd) -> DWORD {
         if (failure != ERROR_SUCCESS && path == s.Path("PVLX.dll")) return failure;
+        const std::string sddl = rules.count(path) ? rules[path] : kProtected;
         PSECURITY_DESCRIPTOR made = nullptr;
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(rules[path].c_str(), SDDL_REVISION_1, &made, nullptr))
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &made, nullptr))
             return ::GetLastError();
         *sd = made;
         return ERROR_SUCCESS;
     };
     CheckReport report;
     CheckFolderTrust(s.folder, Admin(), read, report);
-    ASSERT_EQ(report.Findings().size(), 3u) << Describe(report);
-    EXPECT_EQ(report.Count(Severity::Error), 1) << Describe(report);
+    // The folder, the batch file, the two libraries (no program in this folder), then the
+    // folders above it.
+    ASSERT_GE(report.Findings().size(), 6u) << Describe(report);
+    EXPECT_EQ(report.Count(Severity::Error), 3) << Describe(report);
     EXPECT_TRUE(Matches(report.Findings()[1],
                         {Severity::Error, "del_debug2.bat",
                          "other accounts may change it (Account=S-1-1-0 Rights=0x001301BF): the program refuses to "
@@ -551,18 +558,57 @@ TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
                          "to other accounts ( Path=" +
                              s.Path("del_debug2.bat") + " Account=S-1-1-0 Rights=0x001301BF ) => end @@@"}))
         << Describe(report);
+    EXPECT_TRUE(Matches(report.Findings()[3],
+                        {Severity::Error, "helper.dll",
+                         "other accounts may change it (Owner=S-1-5-21-1-2-3-1001): the program refuses to start"}))
+        << Describe(report);
+    EXPECT_TRUE(Matches(report.Findings()[4],
+                        {Severity::Error, above,
+                         "other accounts may rename it or change its rules (Account=S-1-5-32-545 Rights=0x00010000): "
+                         "the program refuses to start with message 16"}))
+        << Describe(report);
+    EXPECT_TRUE(Matches(report.Findings().back(), {Severity::Ok, ":\\", "may change its rules or delete what it holds."}))
+        << Describe(report);
 
     // An access list this account may not read: judged only by an administrator.
     failure = ERROR_ACCESS_DENIED;
     CheckReport standard;
     CheckFolderTrust(s.folder, Checker{false, nullptr}, read, standard);
-    EXPECT_TRUE(Matches(standard.Findings().back(),
+    EXPECT_TRUE(Matches(standard.Findings()[2],
                         {Severity::Warning, "PVLX.dll", "this account may not read its access list: run VRNCheck.exe "
                                                         "as an administrator to judge it."}))
         << Describe(standard);
     CheckReport admin;
     CheckFolderTrust(s.folder, Admin(), read, admin);
-    EXPECT_TRUE(Matches(admin.Findings().back(), {Severity::Error, "PVLX.dll", "(LastError=5)"})) << Describe(admin);
+    EXPECT_TRUE(Matches(admin.Findings()[2], {Severity::Error, "PVLX.dll", "(LastError=5)"})) << Describe(admin);
+}
+
+TEST(CheckerTrust, ALinkAboveTheFolderIsTheProgramsRefusal) {
+    Stage s("trust-link");
+    TrustReader read = FileTrustReader();
+    const std::string above = s.folder.substr(0, s.folder.rfind('\\'));
+    auto attributes = read.attributes;
+    read.attributes = [&](const std::string& path, DWORD* a) {
+        DWORD error = attributes(path, a);
+        if (path == above) *a |= FILE_ATTRIBUTE_REPARSE_POINT;
+        return error;
+    };
+    read.security = [](const std::string&, PSECURITY_DESCRIPTOR* sd) -> DWORD {
+        return ::ConvertStringSecurityDescriptorToSecurityDescriptorA("O:BAD:(A;OICI;FA;;;BA)", SDDL_REVISION_1, sd,
+                                                                     nullptr)
+                   ? ERROR_SUCCESS
+                   : ::GetLastError();
+    };
+    CheckReport report;
+    CheckFolderTrust(s.folder, Admin(), read, report);
+    EXPECT_EQ(report.Count(Severity::Error), 1) << Describe(report);
+    bool found = false;
+    for (const Finding& f : report.Findings())
+        found |= Matches(f, {Severity::Error, above,
+                             "is a junction or symbolic link (ReparsePoint): the program refuses to start with message "
+                             "16"}) &&
+                 f.what.find("( Path=" + above + " ReparsePoint ) => end @@@") != std::string::npos;
+    EXPECT_TRUE(found) << Describe(report);
 }
 
 // VRNCheck.exe's own folder, judged before anything else: open, the check stops.
