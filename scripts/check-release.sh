@@ -65,6 +65,7 @@ cleanup() {
   if [ -n "$installed" ] && [ -f "$installed/Uninstall.exe" ]; then
     "$ref/wine-run" "$installed/Uninstall.exe" /S "_?=$(winpath "$installed")" >/dev/null 2>&1 || true
   fi
+  rm -rf "$ref/release-install"
   if [ $keep = 1 ]; then say "scratch folder kept: $scratch"; else rm -rf "$scratch"; fi
 }
 trap cleanup EXIT
@@ -245,8 +246,11 @@ if [ "$arch" = x86 ] && vrn_x86_emulated; then
   say "x86 programs run under qemu here: the setup is not run (the packed uninstaller is checked)"
 elif [ -n "$uninstaller" ]; then
   start=$(date +%s)
-  installed="$scratch/install/VRNCreator"
-  mkdir -p "$scratch/install"
+  # Not below the scratch folder: the setup refuses a program folder below one that every
+  # user may change, as /tmp is.
+  installed="$ref/release-install/VRNCreator"
+  rm -rf "$ref/release-install"
+  mkdir -p "$ref/release-install"
   if "$ref/wine-run" "$copy/out/$setup" /S "/D=$(winpath "$installed")" >"$scratch/install.log" 2>&1 &&
      [ -f "$installed/Uninstall.exe" ]; then
     signed "Uninstall.exe installed by the setup" "$installed/Uninstall.exe"
