@@ -46,7 +46,7 @@ const size_t kFixedFileInfoSize = 52;
 // No operation's name is near as long; a longer name is not read.
 const size_t kMaxExportName = 1024;
 // Larger than any library a linker makes for this purpose; a larger file is not read.
-const uint64_t kMaxDllFile = 256u * 1024 * 1024;
+const uint64_t kMaxDllFile = uint64_t{256} * 1024 * 1024;
 // Enough for the headers of any library a linker makes: the PE header follows the DOS stub.
 const DWORD kHeadBytes = 4096;
 
