@@ -13,6 +13,7 @@
 #   VRN_DEMO_ARGS=... (command line of the display run)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+vrn_run_from_safe_copy scripts/demo.sh "$@"
 "$root/scripts/setup.sh"
 cd "$root"
 arch=${VRN_DEMO_ARCH:-x64}

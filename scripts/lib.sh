@@ -56,3 +56,35 @@ vrn_enable_x86() {
 vrn_x86_emulated() {
   [ "$(cat "$vrn_x86_mark" 2>/dev/null)" = 1 ]
 }
+
+# vrn_open_above DIR: true when a folder on DIR's path (the root excluded) is a symbolic
+# link or lets every user write to it, as /tmp does. Under Wine a host folder's mode is its
+# access rule and a host link a junction, and the program refuses to start below such a
+# folder: its tests and its demo cannot run from a checkout there.
+vrn_open_above() {
+  local d=$1
+  while [ -n "$d" ] && [ "$d" != / ]; do
+    if [ -L "$d" ] || [ -n "$(find "$d" -maxdepth 0 -perm -o+w 2>/dev/null)" ]; then return 0; fi
+    d=$(dirname "$d")
+  done
+  return 1
+}
+
+# vrn_run_from_safe_copy SCRIPT [ARGS...]: when the checkout lies below such a folder,
+# copies it (without build/ and out/, which the copy keeps of its own) to a folder of this
+# account's home and runs SCRIPT of the copy with ARGS instead; returns when the checkout
+# can be used where it is.
+vrn_run_from_safe_copy() {
+  vrn_open_above "$root" || return 0
+  local safe
+  safe="${HOME:-/root}/.cache/vrncreator/checkout-$(printf '%s' "$root" | cksum | cut -d' ' -f1)"
+  if vrn_open_above "$safe"; then
+    echo "${1##*/}: $root and $safe lie below a folder every user may change (or a link); the program refuses to start there" >&2
+    exit 2
+  fi
+  echo "${1##*/}: $root lies below a folder every user may change (or a link), where the program refuses to start; running from a copy in $safe"
+  mkdir -p "$safe"
+  find "$safe" -mindepth 1 -maxdepth 1 ! -name build ! -name out -exec rm -rf {} +
+  tar -C "$root" --exclude=./build --exclude=./out -cf - . | tar -C "$safe" -xf -
+  exec "$safe/$1" "${@:2}"
+}

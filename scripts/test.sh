@@ -8,6 +8,7 @@
 #   e.g. scripts/test.sh --arch x64 --program settings_tests, or scripts/test.sh -R settings
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+vrn_run_from_safe_copy scripts/test.sh "$@"
 
 archs=(x64 x86)
 program=""
