@@ -105,8 +105,10 @@ elif vrn_enable_x86; then
     # same code is proven by the x64 run.
     x86_filter=(-L 'unit|smoke' -E 'log_tests|creation_page_window_tests|bench_smoke')
     # Likewise the framework's exception cases, whose box-answering thread sometimes
-    # leaves the whole process blocked under qemu (no CPU used, no end); they run natively.
-    export GTEST_FILTER='-FrameworkExceptions.*'
+    # leaves the whole process blocked under qemu (no CPU used, no end), and the folder
+    # walk's case with a stand-in for NtCreateFile, after which Wine's client fails in the
+    # whole program ("read: Bad address") or blocks for good; they run natively.
+    export GTEST_FILTER='-FrameworkExceptions.*:FolderWalk.EveryOpenInsideAHeldFolderAsksNotToFollowALink'
     export VRN_WAIT_SCALE=20
     # Each test's time limit three times as long: under qemu a program runs many times slower.
     time_scale=3
