@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "creation/LibraryHost.h"
 #include "folders/FolderWalk.h"  // CurrentAccountSid, IsTrustedAccount
 #include "folders/ProgramFolder.h"
 #include "framework/Text.h"
@@ -114,6 +115,8 @@ std::vector<TrustPath> ProgramFolderTrustPaths(const std::string& folder, const 
     addFile(program);
     addFile(Join(folder, "del_debug2.bat"));
     addFile(Join(folder, "PVLX.dll"));
+    // The library hosts run the library in a process of their own, as administrator too.
+    for (int bits : {64, 32}) addFile(Join(folder, HostProgramName(bits)));
     // The vendor library's own DLLs lie beside it, and a DLL there may be loaded by name.
     std::vector<std::string> libraries = read.libraries(folder);
     std::sort(libraries.begin(), libraries.end(),

@@ -65,7 +65,8 @@ struct TrustPath {
 
 // What the program judges of the program folder `folder`, in its order: the folder, the
 // program `program` (the running module's own file), "del_debug2.bat", "PVLX.dll", the
-// other ".dll" files of the folder, then each folder above it up to the drive's root. A
+// library hosts "VRNHost64.exe" and "VRNHost32.exe", the other ".dll" files of the folder,
+// then each folder above it up to the drive's root. A
 // file that does not exist is left out (the folder's own rule decides who could add it).
 std::vector<TrustPath> ProgramFolderTrustPaths(const std::string& folder, const std::string& program,
                                                const TrustReader& read);

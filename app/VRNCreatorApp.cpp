@@ -8,6 +8,8 @@
 #include "app/InputDlg.h"
 #include "app/SettingsTrust.h"
 #include "creation/CreatorDlg.h"
+#include "creation/HostedLibrary.h"
+#include "creation/LibraryHost.h"
 #include "creation/ScannerLib.h"
 #include "folders/DataRoot.h"
 #include "folders/FileVersion.h"
@@ -70,7 +72,18 @@ PagePtr MakeSettingsPage(fw::Wnd* f, const PageContext& c) {
     return std::make_unique<CVRNSelectDlg>(f, c, ProgramSettingsTrust());
 }
 PagePtr MakeCreationPage(fw::Wnd* f, const PageContext& c) {
-    return std::make_unique<CVRNCreatorDlg>(f, c, std::unique_ptr<IScannerLib>(new CPvlxLibrary()));
+    // [LIBRARY_HOST] is read anew at each decision, as the program reads its configuration.
+    IConfig* config = &c.config;
+    auto settings = [config] {
+        return ReadHostSettings(config->GetIniString(kLibraryHostSection, kHostModeKey),
+                                config->GetIniString(kLibraryHostSection, kHostTimeoutKey));
+    };
+    // A hosted call's wait takes the closes posted to the main frame or its pages at once.
+    auto window = []() -> HWND {
+        fw::App* app = fw::GetApp();
+        return app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    };
+    return std::make_unique<CVRNCreatorDlg>(f, c, std::make_unique<CChosenLibrary>(settings, window));
 }
 const PageMaker kPageMakers[] = {
     {DLG_SETTINGS, MakeSettingsPage},

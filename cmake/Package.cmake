@@ -2,7 +2,8 @@
 #   package_zip       -> VRNCreator-<version>-<arch>.zip
 #   package_installer -> VRNCreator-<version>-<arch>-setup.exe (NSIS, packaging/VRNCreator.nsi)
 #   package_sums      -> SHA256SUMS, the checksums of the packages beside them
-# Both hold the program, its installation check VRNCheck.exe, README.txt, CHANGES.md, the
+# Both hold the program, its installation check VRNCheck.exe, the library hosts (x64:
+# VRNHost64.exe and VRNHost32.exe, x86: VRNHost32.exe), README.txt, CHANGES.md, the
 # guides (Guides\), the sample configuration, the Settings tree and del_debug2.bat, but
 # never the scanner simulator as "PVLX.dll": the real library comes from the scanner
 # vendor. The simulator goes along as demo\PVLXSim.dll, for training.
@@ -71,14 +72,14 @@ add_custom_command(OUTPUT ${vrn_pkg}/tree.stamp
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/config ${vrn_pkg_tree}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCreator> ${vrn_pkg}/text/README.txt ${CMAKE_SOURCE_DIR}/CHANGES.md
           ${vrn_pkg_tree}/
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCheck> ${vrn_pkg_tree}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VRNCheck> ${VRN_HOST_EXES} ${vrn_pkg_tree}/
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:PVLXSim> ${vrn_pkg_tree}/demo/
   COMMAND ${CMAKE_COMMAND} -E copy ${vrn_pkg}/text/demo-README.txt ${vrn_pkg_tree}/demo/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${VRN_GUIDES_DIR} ${vrn_pkg_tree}/Guides
   # The setup stores each file's time and installs it so: the build's, not the copy's.
   COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/pack.py times ${VRN_SOURCE_DATE_EPOCH} ${vrn_pkg_tree}
   COMMAND ${CMAKE_COMMAND} -E touch ${vrn_pkg}/tree.stamp
-  DEPENDS VRNCreator VRNCheck PVLXSim ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
+  DEPENDS VRNCreator VRNCheck PVLXSim ${VRN_HOST_TARGETS} ${VRN_HOST_EXES} ${vrn_config_files} ${vrn_pkg}/text/README.txt ${vrn_pkg}/text/demo-README.txt
           ${CMAKE_SOURCE_DIR}/CHANGES.md ${VRN_GUIDES_DIR}/index.html ${CMAKE_SOURCE_DIR}/scripts/pack.py
   COMMENT "Assembling the packaged program folder"
   VERBATIM)

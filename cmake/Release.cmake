@@ -49,6 +49,13 @@ add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURC
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # ---- Signing -------------------------------------------------------------------------
+# The nested build of the 32-bit library host (libhost/CMakeLists.txt) signs nothing: the
+# build around it signs its copy.
+if(VRN_HOST_ONLY)
+  set(VRN_SIGNER "")
+  set(VRN_SIGN_INPUTS "")
+endif()
+if(NOT VRN_HOST_ONLY)
 foreach(v VRN_SIGN_PFX VRN_SIGN_PASSWORD_FILE VRN_SIGN_TIMESTAMP_URL)
   if(DEFINED ENV{${v}})
     set(${v} "$ENV{${v}}" CACHE STRING "Code signing: see cmake/Release.cmake" FORCE)
@@ -119,6 +126,8 @@ if(NOT VRN_SIGNER)
   set(VRN_SIGN_INPUTS "")
   file(REMOVE ${CMAKE_BINARY_DIR}/sign-file ${CMAKE_BINARY_DIR}/sign-file.in)
 endif()
+
+endif()  # NOT VRN_HOST_ONLY
 
 # vrn_shipped(target [SIGNED description]): a program or DLL the packages carry. Its PE
 # time stamp is the build's time: the linker takes it from the environment, which the

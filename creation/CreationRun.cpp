@@ -76,6 +76,9 @@ const CallRow kCalls[] = {
     {LibCall::ErrorStatus, NO_TEXT, kErrKindBase, 0},
     {LibCall::GetID, MSG_ID_FAILED, kLibCodeBase, 0},
     {LibCall::Get, MSG_CREATION_FAILED, kLibCodeBase, 0},
+    // The library's host failed the call, whichever it was: its code is the log's as well.
+    {LibCall::NoAnswer, NO_TEXT, 0, kNoAnswerCode},
+    {LibCall::HostEnded, NO_TEXT, 0, kHostEndedCode},
 };
 
 }  // namespace
@@ -84,11 +87,16 @@ LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code) {
     const CallRow* row = &kCalls[0];
     for (const CallRow& r : kCalls)
         if (r.call == call) row = &r;
-    const int logged = OffsetCode(code, row->base);
+    const bool hostCall = call == LibCall::NoAnswer || call == LibCall::HostEnded;
+    const int logged = hostCall ? row->fixedCode : OffsetCode(code, row->base);
     for (const CodeRow& c : kOwnMessages)
         if (c.call == call && code >= c.first && code <= c.last) return {{c.kind, c.style, c.shown}, logged};
     const TextId kind = row->kind != NO_TEXT ? row->kind : PhaseMessageKind(funcType);
     return {{kind, MSG_STYLE_ERROR, row->fixedCode ? row->fixedCode : logged}, logged};
+}
+
+LibCall HostFailureCall(const HostFailure& failure) {
+    return failure.fault == HostFault::NoAnswer ? LibCall::NoAnswer : LibCall::HostEnded;
 }
 
 std::string ChartIdText(const char* buffer) {
@@ -141,6 +149,9 @@ std::string ScannerLoadedLine(const char* tag, const ScannerLoad& load) {
     std::string details = fw::Format("Path=%s FileVersion=%s Machine=%s Bits=%d", load.path.c_str(),
                                      load.version.empty() ? "none" : load.version.c_str(),
                                      MachineName(load.image.machine).c_str(), load.image.bits);
+    if (!load.host.empty())
+        details += fw::Format(" ) in its own process ( Host=%s Pid=%lu", load.host.c_str(),
+                              static_cast<unsigned long>(load.hostPid));
     if (load.simulator.empty()) return TaggedLine(tag, "Loaded scanner library ( %s )", details.c_str());
     return TaggedLine(tag, "Loaded scanner library ( %s ) : SIMULATOR %s", details.c_str(), load.simulator.c_str());
 }
@@ -168,7 +179,7 @@ std::string ScannerFailureLine(const char* tag, const ScannerLoad& load) {
     if (!load.missing.empty())
         return TaggedLine(tag, "@@@ ERROR : %s has no %s ( Path=%s ) @@@", kScannerLibName, load.missing.c_str(),
                           load.path.c_str());
-    std::string problem = LibraryFileProblem(load);
+    std::string problem = load.hostProblem.empty() ? LibraryFileProblem(load) : load.hostProblem;
     if (problem.empty())
         return TaggedLine(tag, "@@@ ERROR : Failed to load %s ( Path=%s LastError=%d ) @@@", kScannerLibName,
                           load.path.c_str(), static_cast<int>(load.lastError));
@@ -178,17 +189,77 @@ std::string ScannerFailureLine(const char* tag, const ScannerLoad& load) {
 
 std::string LibraryUnusableLine(const ScannerLoad& load) { return ScannerFailureLine(kStartTag, load); }
 
-int CCreationRun::FunctionStart(int funcType) {
-    ScannerLoad load = m_lib.Load();
-    if (!load.ok) {
-        Log(LibraryUnusableLine(load));
-        Show(LibraryFailureOf(LibCall::Load, funcType, 0).shown);
-        return 0;
+std::string RefusedSettingLine(const char* tag, const std::string& refused) {
+    return TaggedLine(tag, "@@@ ERROR : %s @@@", refused.c_str());
+}
+
+std::string HostFailureLine(const char* tag, const HostFailure& failure) {
+    const std::string call = failure.call == "Load" ? std::string("Loading ") + kScannerLibName : failure.call;
+    const std::string host =
+        fw::Format("Host=%s Pid=%lu", failure.host.c_str(), static_cast<unsigned long>(failure.hostPid));
+    switch (failure.fault) {
+    case HostFault::NoAnswer:
+        return TaggedLine(tag, "@@@ ERROR : %s did not answer within %d s : its host was ended ( %s ) @@@", call.c_str(),
+                          failure.seconds, host.c_str());
+    case HostFault::HostEnded:
+        return TaggedLine(tag, "@@@ ERROR : The library host ended during %s ( %s ExitCode=0x%08lX ) @@@", call.c_str(),
+                          host.c_str(), static_cast<unsigned long>(failure.exitCode));
+    case HostFault::BadAnswer:
+        return TaggedLine(tag, "@@@ ERROR : The library host answered %s with what does not fit it : it was ended ( %s ) @@@",
+                          call.c_str(), host.c_str());
+    case HostFault::CutShort:
+        return TaggedLine(tag, "@@@ ERROR : %s was cut short : its host was ended ( %s ) @@@", call.c_str(), host.c_str());
+    case HostFault::None: break;
     }
-    if (load.fresh) Log(ScannerLoadedLine(kStartTag, load));
+    return std::string();
+}
+
+bool CCreationRun::CutShort(unsigned ends) {
+    if (m_outsideEnds != ends) return true;
+    if (m_lib.LastHostFailure().fault != HostFault::CutShort) return false;
+    // Cut short by the program's end without a close of the page: the run ends here, once.
+    EndFromOutside("NG [ Program ended during a library call ]");
+    return true;
+}
+
+HostFailure CCreationRun::HostFailed(const char* tag) {
+    HostFailure failure = m_lib.LastHostFailure();
+    if (failure.fault != HostFault::None) Log(HostFailureLine(tag, failure));
+    return failure;
+}
+
+bool CCreationRun::LoadForStart(int funcType, unsigned ends) {
+    ScannerLoad load = m_lib.Load();
+    if (CutShort(ends)) return false;
+    for (const std::string& refused : load.refused) Log(RefusedSettingLine(kStartTag, refused));
+    if (load.ok) {
+        if (load.fresh) Log(ScannerLoadedLine(kStartTag, load));
+        return true;
+    }
+    HostFailure host = HostFailed(kStartTag);
+    if (host.fault != HostFault::None) {
+        Show(LibraryFailureOf(HostFailureCall(host), funcType, 0).shown);
+        return false;
+    }
+    Log(LibraryUnusableLine(load));
+    Show(LibraryFailureOf(LibCall::Load, funcType, 0).shown);
+    return false;
+}
+
+int CCreationRun::FunctionStart(int funcType) {
+    // A run is on from here: a close that comes during a call of a library in its own
+    // process ends it.
+    struct Starting {
+        bool& flag;
+        explicit Starting(bool& f) : flag(f) { flag = true; }
+        ~Starting() { flag = false; }
+    } starting(m_bStarting);
+    const unsigned ends = m_outsideEnds;
+    if (!LoadForStart(funcType, ends)) return 0;
 
     PvlxOpenParam open = {1, 1};
     int code = m_lib.Open(&open);
+    if (CutShort(ends)) return 0;
     // A library that did not open is not closed.
     if (code != 0) return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=%d ) @@@", false);
 
@@ -197,6 +268,7 @@ int CCreationRun::FunctionStart(int funcType) {
     param.nParam1 = 1;
     param.nParam2 = 1;
     code = m_lib.ParamSet(&param);
+    if (CutShort(ends)) return 0;
     if (code != 0)
         return FailStartCall(funcType, code, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=%d ) @@@", true);
 
@@ -222,9 +294,11 @@ int CCreationRun::FunctionStart(int funcType) {
         break;
     default:
         m_lib.Close();
+        if (CutShort(ends)) return 0;
         Log(TaggedLine(kStartTag, "@@@ ERROR : Invalid maketype was specified ( FuncType=%d ) @@@", funcType));
         return 0;
     }
+    if (CutShort(ends)) return 0;
     if (code != 0) return FailStartCall(funcType, code, failLine, true);
 
     Log(TaggedLine(kStartTag, "%s", startLine));
@@ -233,6 +307,7 @@ int CCreationRun::FunctionStart(int funcType) {
     if (timer == 0) {
         Log(TaggedLine(kStartTag, "@@@ ERROR : Failed to SetTimer ( LastError=%d ) @@@", static_cast<int>(lastError)));
         m_lib.Close();
+        if (CutShort(ends)) return 0;
         return FailStart(LibraryFailureOf(LibCall::Start, funcType, kTimerFailureCode));
     }
     m_state.m_nTimerID = timer;
@@ -246,6 +321,9 @@ int CCreationRun::FailStart(const LibraryFailure& failure) {
 }
 
 int CCreationRun::FailStartCall(int funcType, int code, const char* failLine, bool close) {
+    // The host failed the call: its line says so, and there is no library left to close.
+    HostFailure host = HostFailed(kStartTag);
+    if (host.fault != HostFault::None) return FailStart(LibraryFailureOf(HostFailureCall(host), funcType, code));
     LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
     Log(TaggedLine(kStartTag, failLine, failure.logged));
     if (close) m_lib.Close();
@@ -253,7 +331,11 @@ int CCreationRun::FailStartCall(int funcType, int code, const char* failLine, bo
 }
 
 void CCreationRun::FunctionEnd() {
+    const unsigned ends = m_outsideEnds;
     m_lib.Close();
+    // Ended from outside while the close waited: that end has ended the phase.
+    if (m_outsideEnds != ends) return;
+    HostFailed(kEndTag);
     m_page.StopStatusTimer(m_state.m_nTimerID);
     Log(TaggedLine(kEndTag, "   +++++ FuncType(%d) End +++++", m_state.m_nFuncType));
     m_state.m_nTimerID = 0;
@@ -265,6 +347,7 @@ bool CCreationRun::EndFromOutside(const std::string& result) {
         m_bEnded = true;  // the phase before the pause has closed the library
     else
         FunctionEnd();
+    ++m_outsideEnds;
     Log(RunEndLine(result));
     return true;
 }
@@ -290,12 +373,17 @@ void CCreationRun::StatusObservationTimer() {
     if (m_state.m_nTimerID == 0) return;
     ScanStatus sts;
     std::memset(&sts, 0, sizeof sts);
+    const unsigned ends = m_outsideEnds;
     int code = m_lib.ScanSts(&sts);
+    if (CutShort(ends)) return;
     if (code != 0) {
+        HostFailure host = HostFailed(kTimerTag);
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        LibraryFailure failure = LibraryFailureOf(LibCall::ScanSts, m_state.m_nFuncType, code);
+        LibraryFailure failure = host.fault != HostFault::None
+                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
+                                     : LibraryFailureOf(LibCall::ScanSts, m_state.m_nFuncType, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -326,6 +414,7 @@ void CCreationRun::StatusObservationTimer() {
         return;
     case PVLX_STS_ERROR: {
         FunctionEnd();
+        if (CutShort(ends)) return;
         LibraryFailure failure = LibraryFailureOf(LibCall::ErrorStatus, m_state.m_nFuncType, sts.ErrKind);
         Show(failure.shown);
         EndRun(fw::Format("NG [ Error Occurred ( ErrKind=%d ) ]", failure.logged));
@@ -334,6 +423,7 @@ void CCreationRun::StatusObservationTimer() {
     default:
         // A status the library does not define: end the run visibly, never leave the page dead.
         FunctionEnd();
+        if (CutShort(ends)) return;
         m_page.ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
         EndRun(fw::Format("NG [ Unknown Status ( Status=%d ) ]", sts.Status));
         return;
@@ -345,10 +435,16 @@ void CCreationRun::EndIdPhase() {
     // not overrun the stack. Only the first kChartIdSize characters are used.
     char buffer[kChartIdBufferSize];
     std::memset(buffer, 0, sizeof buffer);
+    const unsigned ends = m_outsideEnds;
     int code = m_lib.GetID(buffer);
+    if (CutShort(ends)) return;
+    HostFailure host = code != 0 ? HostFailed(kTimerTag) : HostFailure();
     FunctionEnd();
+    if (CutShort(ends)) return;
     if (code != 0) {
-        LibraryFailure failure = LibraryFailureOf(LibCall::GetID, m_state.m_nFuncType, code);
+        LibraryFailure failure = host.fault != HostFault::None
+                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
+                                     : LibraryFailureOf(LibCall::GetID, m_state.m_nFuncType, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -389,14 +485,18 @@ void CCreationRun::EndIdPhase() {
         break;
     }
     if (!PauseBetweenPhases()) return;
-    if (!FunctionStart(FUNC_SCAN_SCALE)) EndRun("NG [ Failed to ScanID->LineaScale FunctionStart ]");
+    if (!FunctionStart(FUNC_SCAN_SCALE) && m_outsideEnds == ends)
+        EndRun("NG [ Failed to ScanID->LineaScale FunctionStart ]");
 }
 
 void CCreationRun::EndLinearScalePhase() {
+    const unsigned ends = m_outsideEnds;
     FunctionEnd();
+    if (CutShort(ends)) return;
     if (m_state.m_nMakeType == MAKETYPE_FULL || m_state.m_nMakeType == MAKETYPE_FROM_SCALE) {
         if (!PauseBetweenPhases()) return;
-        if (!FunctionStart(FUNC_SCAN_PATTERN)) EndRun("NG [ Failed to LineaScale->CreateData FunctionStart ]");
+        if (!FunctionStart(FUNC_SCAN_PATTERN) && m_outsideEnds == ends)
+            EndRun("NG [ Failed to LineaScale->CreateData FunctionStart ]");
         return;
     }
     if (m_state.m_nMakeType == MAKETYPE_SCALE_ONLY) {
@@ -415,15 +515,20 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         dataSize > 0 ? std::calloc(static_cast<size_t>(dataSize), 1) : nullptr, &std::free);
     int code = 0;
     int written = 0;
+    HostFailure host;
+    const unsigned ends = m_outsideEnds;
     if (block) {
         TableData data = {block.get(), dataSize};
         code = m_lib.Get(&data);
+        if (CutShort(ends)) return;
+        if (code != 0) host = HostFailed(kTimerTag);
         // The file gets the size that was allocated, whatever the library did to the record.
         const TableData allocated = {block.get(), dataSize};
         if (code == 0) written = m_page.WriteTableFile(allocated);
         block.reset();
     }
     FunctionEnd();
+    if (CutShort(ends)) return;
     if (written) {
         // Recorded before the message: the program may end while the message is shown.
         m_page.WriteIniString("DATA_PATH", "PATH", m_state.m_szFilePath);
@@ -431,7 +536,9 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
         Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
-        LibraryFailure failure = LibraryFailureOf(LibCall::Get, m_state.m_nFuncType, code);
+        LibraryFailure failure = host.fault != HostFault::None
+                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
+                                     : LibraryFailureOf(LibCall::Get, m_state.m_nFuncType, code);
         Show(failure.shown);
         Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", failure.logged)));
     } else {

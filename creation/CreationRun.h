@@ -30,8 +30,13 @@ const DWORD kPhasePauseMs = 5000;
 
 // Code that a timer which cannot be started stands for (shown + 10000).
 const int kTimerFailureCode = 9001;
-// Error code shown when PVLX.dll cannot be loaded or lacks one of its operations.
+// Error code shown when PVLX.dll cannot be loaded or lacks one of its operations (also when
+// the library host it needs is missing).
 const int kLibraryUnusableCode = 9006;
+// Error codes of a library in its own process: a call that did not answer within
+// [LIBRARY_HOST] TIMEOUT, and a host that ended during a call (or answered what does not fit).
+const int kNoAnswerCode = 9007;
+const int kHostEndedCode = 9008;
 
 // The run's state; the creation page carries it as its own members.
 struct CreationRunState {
@@ -84,7 +89,11 @@ TextId PhaseMessageKind(int funcType);
 // The library call that failed: the loading of PVLX.dll, a phase's start (PVLX_Open,
 // PVLX_ParamSet, the start operation, or its status timer with kTimerFailureCode), the
 // status read, an error status (the code is its ErrKind), the ID read, the table read.
-enum class LibCall { Load, Start, ScanSts, ErrorStatus, GetID, Get };
+// NoAnswer and HostEnded: any call of a library in its own process that failed for its host
+// (HostFailure), shown with the phase's kind.
+enum class LibCall { Load, Start, ScanSts, ErrorStatus, GetID, Get, NoAnswer, HostEnded };
+// The LibCall of a call that failed for its host.
+LibCall HostFailureCall(const HostFailure& failure);
 // What the engineer sees of a failed library call, and the number its log line carries
 // (the code + 10000, an ErrKind + 8000, also where the message shows another code).
 struct LibraryFailure {
@@ -140,6 +149,11 @@ std::string ScannerFailureLine(const char* tag, const ScannerLoad& load);
 // That line as a phase start writes it (`load` not ok). The engineer sees
 // PhaseMessageKind of the phase with kLibraryUnusableCode.
 std::string LibraryUnusableLine(const ScannerLoad& load);
+// Error line of a configuration value that was not taken (ScannerLoad::refused).
+std::string RefusedSettingLine(const char* tag, const std::string& refused);
+// Error line of a call that failed for the library's host: the call and the seconds it was
+// given (no answer), or the host's exit code in hex (the host ended).
+std::string HostFailureLine(const char* tag, const HostFailure& failure);
 
 class CCreationRun {
 public:
@@ -153,13 +167,17 @@ public:
     // One tick of the status timer.
     void StatusObservationTimer();
 
-    // A run is on: a phase runs, or the pause between two phases.
-    bool Running() const { return m_state.m_nTimerID != 0 || (m_bPausing && !m_bEnded); }
+    // A run is on: a phase runs or starts, or the pause between two phases.
+    bool Running() const { return m_state.m_nTimerID != 0 || m_bStarting || (m_bPausing && !m_bEnded); }
     // Ends a run that is on from outside it (the page closes, the session ends): the
     // running phase ends (the library closed once; in the pause it is closed already), the
     // end line carries `result`, and no further phase starts. False, with nothing done,
     // when no run is on.
     bool EndFromOutside(const std::string& result);
+    // How many runs were ended from outside so far: a library call of a library in its own
+    // process waits for its answer with the window served, and a close served meanwhile
+    // ends the run. A caller that sees this change over a call goes no further.
+    unsigned EndsFromOutside() const { return m_outsideEnds; }
 
 private:
     // The pause between two phases; true when the run goes on to the next phase.
@@ -175,10 +193,20 @@ private:
     void RetrieveTable(int32_t dataSize);
     void EndRun(const std::string& result);
     void Log(const std::string& line) { m_page.Log(line); }
+    // After a library call begun when EndsFromOutside() was `ends`: true when the run was
+    // ended from outside during it, or the call was cut short by the program's end (the
+    // run is then ended, once), so that the caller goes no further.
+    bool CutShort(unsigned ends);
+    // A failed library call: its host's failure (logged with `tag`) if the host failed it.
+    HostFailure HostFailed(const char* tag);
+    // Loads the library for a phase's start; false when it failed (reported) or was cut short.
+    bool LoadForStart(int funcType, unsigned ends);
 
     IScannerLib& m_lib;
     ICreationPage& m_page;
     CreationRunState& m_state;
     bool m_bPausing = false;  // in the pause between two phases
     bool m_bEnded = false;    // ended from outside during the pause
+    bool m_bStarting = false;  // in FunctionStart
+    unsigned m_outsideEnds = 0;
 };

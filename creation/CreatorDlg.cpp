@@ -82,9 +82,15 @@ void CVRNCreatorDlg::InitialDspSetup() {
 
     // Loaded now, so that the engineer sees before Create when the library is the
     // simulator or cannot be used; Create tries again and reports a failure itself.
+    // A library in its own process is waited for with the window served: a close may come
+    // meanwhile, and then there is no page left to mark.
     ScannerLoad load = m_pScanner->Load();
+    if (!::IsWindow(m_hWnd)) return;
+    for (const std::string& refused : load.refused) Log(RefusedSettingLine(kCreatorSetupTag, refused));
+    HostFailure host = m_pScanner->LastHostFailure();
     if (load.ok && load.fresh) Log(ScannerLoadedLine(kCreatorSetupTag, load));
-    if (!load.ok) Log(ScannerFailureLine(kCreatorSetupTag, load));
+    if (!load.ok) Log(host.fault != HostFault::None ? HostFailureLine(kCreatorSetupTag, host)
+                                                    : ScannerFailureLine(kCreatorSetupTag, load));
     if (TextId mark = LibraryMark(load))
         SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
@@ -238,7 +244,9 @@ void CVRNCreatorDlg::StartRun(int firstPhase) {
     EnableOperation(FALSE);
     Log(TaggedLine("", "/////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) ///////////////",
                    m_nMakeType, m_szFilePath));
-    if (!FunctionStart(firstPhase)) {
+    const unsigned ends = m_run.EndsFromOutside();
+    // Not when a close during a call of a library in its own process has ended the run.
+    if (!FunctionStart(firstPhase) && m_run.EndsFromOutside() == ends) {
         Log(RunEndLine("NG [ Failed to First FunctionStart ]"));
         EnableOperation(TRUE);
     }

@@ -13,22 +13,23 @@ namespace {
 // Longest time the pause sleeps without looking for paint messages.
 const DWORD kPaintCheckMs = 50;
 
-// A close, an end of the session or a quit posted to `top` or a window in it (taskkill
-// without /F, a script's close) is handled now, as if it had been sent: queued, it would
-// reach the window only after the next phase had opened the library. False for a quit,
-// which is left for the message loop.
+// A close, an end of the session or a quit posted to `top` or a window in it (to any
+// window of the thread when `top` is null; taskkill without /F, a script's close) is
+// handled now, as if it had been sent: queued, it would reach the window only after the
+// next phase had opened the library, or after a library call that does not answer. False
+// for a quit, which is left for the message loop.
 bool TakePostedClosing(HWND top) {
     static const UINT kClosing[] = {WM_CLOSE, WM_ENDSESSION, WM_QUIT};
     MSG msg;
     for (UINT m : kClosing) {
-        for (int n = 0; n < 16 && top && ::PeekMessageW(&msg, top, m, m, PM_REMOVE); ++n) {
+        for (int n = 0; n < 16 && ::PeekMessageW(&msg, top, m, m, PM_REMOVE); ++n) {
             if (msg.message == WM_QUIT) {
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
                 return false;
             }
             ::DispatchMessageW(&msg);
             // Destroyed by the close: what is left in the queue is no longer its own.
-            if (!::IsWindow(top)) return true;
+            if (top && !::IsWindow(top)) return true;
         }
     }
     return true;
@@ -63,7 +64,7 @@ DWORD PhasePauseMs(DWORD standard) {
     return pause.ms;
 }
 
-bool PaintOnlyPause(DWORD ms, HWND window) {
+WaitResult PaintOnlyWait(DWORD ms, HWND window, const HANDLE* handles, DWORD count) {
     // Paint messages by their own filters: a filtered PeekMessage leaves every other
     // message queued and generates no timer message.
     static const UINT kPaintMessages[] = {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_SYNCPAINT};
@@ -77,16 +78,19 @@ bool PaintOnlyPause(DWORD ms, HWND window) {
                 // program is ending.
                 if (msg.message == WM_QUIT) {
                     ::PostQuitMessage(static_cast<int>(msg.wParam));
-                    return false;
+                    return {WaitEnd::Quit, 0};
                 }
                 ::DispatchMessageW(&msg);
             }
         }
-        if (window && !TakePostedClosing(::GetAncestor(window, GA_ROOT))) return false;
-        if (window && !::IsWindow(window)) return false;
+        if (!TakePostedClosing(window ? ::GetAncestor(window, GA_ROOT) : nullptr)) return {WaitEnd::Quit, 0};
+        if (window && !::IsWindow(window)) return {WaitEnd::WindowGone, 0};
         DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= ms) return true;
+        if (elapsed >= ms) return {WaitEnd::TimeUp, 0};
         DWORD wait = ms - elapsed < kPaintCheckMs ? ms - elapsed : kPaintCheckMs;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
+        DWORD woke = ::MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_PAINT | QS_SENDMESSAGE);
+        if (woke < WAIT_OBJECT_0 + count) return {WaitEnd::Signalled, woke - WAIT_OBJECT_0};
     }
 }
+
+bool PaintOnlyPause(DWORD ms, HWND window) { return PaintOnlyWait(ms, window).end == WaitEnd::TimeUp; }

@@ -20,11 +20,27 @@ PhasePause DecidePhasePause(const char* value, DWORD standard);
 // decision's note to the log.
 DWORD PhasePauseMs(DWORD standard);
 
-// Blocks the calling thread for `ms` milliseconds while keeping its windows painted:
-// only paint messages are handled (and messages other programs send, as any wait for
-// messages does); input, timer ticks and posted commands stay queued until after it.
-// WM_CLOSE and WM_ENDSESSION posted to `window`'s top-level window or a window in it are
-// handled at once, as sent ones would be. Ends early, with false, when `window` (if
-// given) is destroyed meanwhile (a close may destroy it) or when the program is to end
-// (WM_QUIT, left for the loop).
+// How a paint-only wait ended.
+enum class WaitEnd {
+    TimeUp,      // the time has passed
+    Signalled,   // one of the handles (its index in `index`)
+    WindowGone,  // `window` was destroyed meanwhile
+    Quit,        // the program is to end (WM_QUIT, left for the loop)
+};
+struct WaitResult {
+    WaitEnd end;
+    DWORD index;  // the signalled handle's index
+};
+
+// Blocks the calling thread for up to `ms` milliseconds, or until one of the `count`
+// `handles` is signalled, while keeping its windows painted: only paint messages are
+// handled (and messages other programs send, as any wait for messages does); input, timer
+// ticks and posted commands stay queued until after it. WM_CLOSE and WM_ENDSESSION posted
+// to `window`'s top-level window or a window in it (to any window of the thread when
+// `window` is null) are handled at once, as sent ones would be. Ends early when `window`
+// (if given) is destroyed meanwhile (a close may destroy it) or when the program is to end.
+// The one wait of the page that serves no input: the pause between phases and the wait
+// for a hosted library's answer.
+WaitResult PaintOnlyWait(DWORD ms, HWND window, const HANDLE* handles = nullptr, DWORD count = 0);
+// The pause between phases: PaintOnlyWait without handles; false when it ended early.
 bool PaintOnlyPause(DWORD ms, HWND window = nullptr);

@@ -37,6 +37,29 @@ struct ScannerLoad {
     std::string version;     // file version "a.b.c.d"; empty: the file has no version resource
     PeImage image;           // its PE header: machine and bitness, or why there is none
     DWORD fileError = 0;     // system error of reading the file (image.kind Unread)
+    // A library that runs in a library host of its own (VRNHost64.exe, VRNHost32.exe):
+    std::string host;         // the host's full path; empty for a library in this process
+    DWORD hostPid = 0;        // the host's process id
+    std::string hostProblem;  // why its host cannot be had, in plain words; empty when it can
+    // Values of the configuration that were not taken (the default is used), for the log.
+    std::vector<std::string> refused;
+};
+
+// Why a call that a library host served failed, whatever the library would have returned.
+enum class HostFault {
+    None,
+    NoAnswer,   // no answer within the time limit: the host was ended
+    HostEnded,  // the host ended during the call (the library crashed or ended it)
+    BadAnswer,  // an answer that does not fit the call: the host was ended
+    CutShort,   // a close or the program's end came first: the host was ended
+};
+struct HostFailure {
+    HostFault fault = HostFault::None;
+    std::string call;      // the operation's name ("PVLX_ScanSts"), "Load" for the loading
+    int seconds = 0;       // the time limit (NoAnswer)
+    DWORD exitCode = 0;    // the host's exit code (HostEnded)
+    std::string host;      // the host's full path
+    DWORD hostPid = 0;
 };
 
 // The nine operations, as the program calls them. Each returns the library's code, 0 = success.
@@ -56,6 +79,9 @@ public:
     virtual int Get(TableData* data) = 0;
     // Does nothing while the library is not loaded.
     virtual int Close() = 0;
+    // Why the last call failed when a library host served it and the host, not the
+    // library, is the reason; HostFault::None for a library in this process.
+    virtual HostFailure LastHostFailure() const { return HostFailure(); }
 };
 
 // One of the nine operations: its name and the bytes of its arguments (the N of its

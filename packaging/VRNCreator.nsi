@@ -2,7 +2,7 @@
 ;   makensis -INPUTCHARSET UTF8 -DARCH=x64|x86 -DVERSION=a.b.c.d -DPROGRAM_DIR=<folder>
 ;            -DICON=<file.ico> -DOUTFILE=<setup.exe> [-DSIGN=<signer>] VRNCreator.nsi
 ; PROGRAM_DIR is the packaged program folder: the program, its installation check
-; VRNCheck.exe, README.txt, CHANGES.md, the guides (Guides\), the sample VRNCreator.ini,
+; VRNCheck.exe, the library hosts (VRNHost64.exe in x64 only, VRNHost32.exe), README.txt, CHANGES.md, the guides (Guides\), the sample VRNCreator.ini,
 ; del_debug2.bat, the Settings tree and demo\ (the scanner simulator and its readme). The
 ; scanner library PVLX.dll is never part of it: it comes from the
 ; scanner vendor, and a service PC must not create tables from the simulator by mistake.
@@ -632,6 +632,12 @@ Section "$(SecMainName)" SecMain
   !insertmacro PLACE "${PROGRAM_DIR}/VRNCreator.exe" "VRNCreator.exe"
   ; The installation check, beside the program it checks.
   !insertmacro PLACE "${PROGRAM_DIR}/VRNCheck.exe" "VRNCheck.exe"
+  ; The library hosts, which run PVLX.dll in a process of its own: the 64-bit setup
+  ; carries the 32-bit host too, for a vendor's 32-bit PVLX.dll.
+!if ${ARCH} == "x64"
+  !insertmacro PLACE "${PROGRAM_DIR}/VRNHost64.exe" "VRNHost64.exe"
+!endif
+  !insertmacro PLACE "${PROGRAM_DIR}/VRNHost32.exe" "VRNHost32.exe"
   !insertmacro PLACE "${PROGRAM_DIR}/README.txt" "README.txt"
   !insertmacro PLACE "${PROGRAM_DIR}/CHANGES.md" "CHANGES.md"
   ; The site's configuration, clean-up batch file and setting files survive an upgrade;
@@ -827,6 +833,8 @@ Section "Uninstall"
   ${EndIf}
   Delete "$INSTDIR\VRNCreator.exe"
   Delete "$INSTDIR\VRNCheck.exe"
+  Delete "$INSTDIR\VRNHost64.exe"
+  Delete "$INSTDIR\VRNHost32.exe"
   StrCpy $R2 "VRNCreator.ini"
   Call un.RemoveIfUnchanged
   StrCpy $R2 "del_debug2.bat"

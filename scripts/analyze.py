@@ -30,7 +30,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The shipped code: the program (with the framework), the installation check and the
 # scanner simulator. Tests, benchmarks and the UI driver are not analysed.
-FOLDERS = ("app", "ui", "settings", "creation", "log", "folders", "framework", "checker", "simulator")
+FOLDERS = ("app", "ui", "settings", "creation", "log", "folders", "framework", "checker", "simulator", "libhost")
 # GCC options clang rejects; none are in the build today. Dropped with their value (if any).
 GCC_ONLY = {"-fno-keep-inline-dllexport": 0, "-mthreads": 0, "-fconserve-stack": 0}
 CPPCHECK_CHECKS = "warning,performance,portability"

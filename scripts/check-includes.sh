@@ -12,7 +12,7 @@ set -eu
 root=${1:-$(dirname "$0")/..}
 cd "$root"
 
-ranks="framework:1 folders:2 log:3 res:4 ui:5 settings:6 creation:6 app:7 simulator:7 checker:8 tests:9 bench:9"
+ranks="framework:1 folders:2 log:3 res:4 ui:5 settings:6 creation:6 app:7 simulator:7 libhost:7 checker:8 tests:9 bench:9"
 
 # The top-level folders with sources; build outputs and hidden folders are none of them.
 folders=$(for dir in */; do
