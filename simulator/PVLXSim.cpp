@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "creation/PvlxRecords.h"
+#include "simulator/SimFaults.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ struct Simulator {
     double timeScale = 1.0;
     Results results[OP_COUNT];
     std::vector<Step> steps[3];
+    std::vector<SimFault> faults;  // [Faults]
 
     bool open = false;
     int phase = PHASE_NONE;
@@ -255,6 +257,16 @@ void LoadScenario() {
             v = get("Results", kOpKeys[op]);
             if (v != absent) ParseResults(v, &g_sim.results[op]);
         }
+        const struct {
+            const char* key;
+            FaultKind kind;
+        } kFaultKeys[] = {{"Block", FaultKind::Block}, {"Crash", FaultKind::Crash}, {"Exit", FaultKind::Exit}};
+        for (const auto& key : kFaultKeys) {
+            v = get("Faults", key.key);
+            if (v == absent) continue;
+            std::vector<SimFault> more = ParseFaults(key.kind, v, kOpKeys, OP_COUNT);
+            g_sim.faults.insert(g_sim.faults.end(), more.begin(), more.end());
+        }
         for (int p = 0; p < 3; ++p) {
             v = get(kPhaseSections[p], "Steps");
             if (v == absent) continue;
@@ -289,6 +301,29 @@ __attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
     DWORD written = 0;
     ::WriteFile(h, line, static_cast<DWORD>(n), &written, nullptr);
     ::CloseHandle(h);
+}
+
+// The scripted fault of this call of `op` (its number counted by its Results), traced first:
+// a block, then the call goes on; a crash or an end of the process, which never returns.
+void ApplyFault(Op op) {
+    const SimFault* f = FaultFor(g_sim.faults, op, g_sim.results[op].calls);
+    if (!f) return;
+    const std::string name = std::string("PVLX_") + kOpKeys[op] + "()";
+    switch (f->kind) {
+    case FaultKind::Block:
+        Trace("%s blocks for %lu ms", name.c_str(), f->value);
+        ::Sleep(f->value);
+        return;
+    case FaultKind::Crash: {
+        Trace("%s crashes ( access violation )", name.c_str());
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 0;
+        return;
+    }
+    case FaultKind::Exit:
+        Trace("%s ends the process ( ExitCode=%lu )", name.c_str(), f->value);
+        ::ExitProcess(static_cast<UINT>(f->value));
+    }
 }
 
 // The state of the running phase at this moment.
@@ -340,6 +375,7 @@ void FillTable(char* dest, int32_t size) {
 
 int StartPhase(Op op, int phase) {
     int code = g_sim.results[op].Next();
+    ApplyFault(op);
     if (code == 0 && !g_sim.open) code = kNotOpenCode;
     if (code == 0) {
         g_sim.phase = phase;
@@ -356,6 +392,7 @@ int WINAPI PVLX_Open(PvlxOpenParam* param) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_OPEN].Next();
+    ApplyFault(OP_OPEN);
     if (code == 0) {
         g_sim.open = true;
         g_sim.phase = PHASE_NONE;
@@ -368,6 +405,7 @@ int WINAPI PVLX_ParamSet(PvlxScanParam* param) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_PARAMSET].Next();
+    ApplyFault(OP_PARAMSET);
     if (code == 0 && !g_sim.open) code = kNotOpenCode;
     Trace("PVLX_ParamSet(%d,%d) = %d", param ? param->nParam1 : 0, param ? param->nParam2 : 0, code);
     return code;
@@ -401,6 +439,7 @@ int WINAPI PVLX_ScanSts(ScanStatus* status) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_SCANSTS].Next();
+    ApplyFault(OP_SCANSTS);
     ScanStatus s{};
     if (code == 0) {
         s = CurrentStatus();
@@ -418,6 +457,7 @@ int WINAPI PVLX_GetID(char* id) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_GETID].Next();
+    ApplyFault(OP_GETID);
     if (code == 0 && (!g_sim.open || !id)) code = kNotOpenCode;
     if (code == 0) {
         // An ID of 24 characters or more fills the buffer without a terminating zero;
@@ -435,6 +475,7 @@ int WINAPI PVLX_Get(TableData* data) {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_GET].Next();
+    ApplyFault(OP_GET);
     if (code == 0 && (!g_sim.open || !data || !data->DataPtr || data->DataSize <= 0)) code = kNotOpenCode;
     if (code == 0) FillTable(static_cast<char*>(data->DataPtr), data->DataSize);
     Trace("PVLX_Get(%d) = %d", data ? data->DataSize : 0, code);
@@ -445,6 +486,7 @@ int WINAPI PVLX_Close() {
     Lock lock;
     LoadScenario();
     int code = g_sim.results[OP_CLOSE].Next();
+    ApplyFault(OP_CLOSE);
     g_sim.open = false;
     g_sim.phase = PHASE_NONE;
     Trace("PVLX_Close() = %d", code);

@@ -42,3 +42,15 @@ add_test(NAME ${VRN_ARCH}.e2e_creation_nodrive
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(${VRN_ARCH}.e2e_creation_nodrive PROPERTIES RESOURCE_LOCK desktop TIMEOUT 600
                      ENVIRONMENT "VRN_ARCH=${VRN_ARCH}")
+
+# The scanner library in a process of its own: AUTO with a library of the other bitness
+# (the 64-bit build's 32-bit simulator), ALWAYS with a call that does not answer, a host
+# that crashes or ends, the program closed or killed during a hosted call, NEVER, and a
+# missing host.
+vrn_e2e(NAME e2e_creation_host SOURCES creation_host_tests.cpp TEST_BUILD)
+add_dependencies(e2e_creation_host other_bits_pvlx)
+target_compile_definitions(e2e_creation_host PRIVATE OTHER_BITS_DLL="${VRN_OTHER_BITS_DLL}")
+if(VRN_SIM32_DLL)
+  add_dependencies(e2e_creation_host host_x86)
+  target_compile_definitions(e2e_creation_host PRIVATE SIM32_DLL="${VRN_SIM32_DLL}")
+endif()
