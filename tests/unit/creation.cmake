@@ -19,3 +19,8 @@ target_compile_definitions(creation_library_tests PRIVATE
 vrn_test(NAME creation_page_tests
   SOURCES creation_destination_tests.cpp creation_status_line_tests.cpp creation_phase_pause_tests.cpp)
 vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp RESOURCES GUI)
+
+# The library in a process of its own, without the process: the frames, the host's command
+# line, the decision by [LIBRARY_HOST], the simulator's faults, and the run when its host
+# fails a call; the hosted library with the real host program (which it starts).
+vrn_test(NAME creation_host_tests SOURCES creation_host_tests.cpp ${CMAKE_SOURCE_DIR}/simulator/SimFaults.cpp)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ public:
     std::deque<ScanStatus> statuses;
     std::vector<std::string> calls;
     int32_t lastGetSize = 0;
+    // A library host's failure of the calls of a name ("Load", "Open", "ScanSts", ...): such a
+    // call returns -1 (Load: a load that is not ok) and LastHostFailure() gives the failure.
+    std::map<std::string, HostFailure> hostFailures;
+    // Runs at the start of every call with its name: what the page serves while a call of a
+    // library in its own process waits (a close, which ends the run from outside).
+    std::function<void(const std::string& name)> during;
+    HostFailure lastFailure;
+    HostFailure LastHostFailure() const override { return lastFailure; }
+    // Whether the call `name` fails for its host.
+    bool HostFails(const char* name) {
+        if (during) during(name);
+        auto it = hostFailures.find(name);
+        lastFailure = it == hostFailures.end() ? HostFailure() : it->second;
+        return it != hostFailures.end();
+    }
 
     FakeScanner() {
         load.ok = true;
@@ -44,32 +60,39 @@ public:
     }
 
     ScannerLoad Load() override {
+        if (HostFails("Load")) return ScannerLoad();
         ScannerLoad r = load;
         load.fresh = false;
         return r;
     }
     int Open(PvlxOpenParam* p) override {
         calls.push_back(fw::Format("Open(%d,%d)", p->nParam1, p->nParam2));
+        if (HostFails("Open")) return -1;
         return openCode;
     }
     int ParamSet(PvlxScanParam* p) override {
         calls.push_back(fw::Format("ParamSet(%d,%d)", p->nParam1, p->nParam2));
+        if (HostFails("ParamSet")) return -1;
         return paramSetCode;
     }
     int ScanID(PvlxScanIdParam* p) override {
         calls.push_back(fw::Format("ScanID(%d,%d)", p->nParam1, p->nParam2));
+        if (HostFails("ScanID")) return -1;
         return scanIdCode;
     }
     int ScanScale() override {
         calls.push_back("ScanScale");
+        if (HostFails("ScanScale")) return -1;
         return scanScaleCode;
     }
     int Scan(int32_t p) override {
         calls.push_back(fw::Format("Scan(%d)", p));
+        if (HostFails("Scan")) return -1;
         return scanCode;
     }
     int ScanSts(ScanStatus* s) override {
         calls.push_back("ScanSts");
+        if (HostFails("ScanSts")) return -1;
         if (scanStsCode) return scanStsCode;
         if (!statuses.empty()) {
             *s = statuses.front();
@@ -79,6 +102,7 @@ public:
     }
     int GetID(char* id) override {
         calls.push_back("GetID");
+        if (HostFails("GetID")) return -1;
         if (getIdCode) return getIdCode;
         const size_t room = static_cast<size_t>(kChartIdBufferSize);
         std::memcpy(id, idBytes.data(), idBytes.size() < room ? idBytes.size() : room);
@@ -87,12 +111,14 @@ public:
     int Get(TableData* d) override {
         calls.push_back("Get");
         lastGetSize = d->DataSize;
+        if (HostFails("Get")) return -1;
         if (getCode) return getCode;
         std::memcpy(d->DataPtr, table.data(), table.size() < static_cast<size_t>(d->DataSize) ? table.size() : d->DataSize);
         return 0;
     }
     int Close() override {
         calls.push_back("Close");
+        if (HostFails("Close")) return -1;
         return 0;
     }
 };
