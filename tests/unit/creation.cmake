@@ -24,3 +24,6 @@ vrn_test(NAME creation_page_window_tests SOURCES creation_page_window_tests.cpp 
 # line, the decision by [LIBRARY_HOST], the simulator's faults, and the run when its host
 # fails a call; the hosted library with the real host program (which it starts).
 vrn_test(NAME creation_host_tests SOURCES creation_host_tests.cpp ${CMAKE_SOURCE_DIR}/simulator/SimFaults.cpp)
+add_dependencies(creation_host_tests ${VRN_HOST} PVLXSim)
+target_compile_definitions(creation_host_tests PRIVATE HOST_EXE="$<TARGET_FILE:${VRN_HOST}>"
+  HOST_NAME="$<TARGET_FILE_NAME:${VRN_HOST}>" PVLXSIM_DLL="$<TARGET_FILE:PVLXSim>")

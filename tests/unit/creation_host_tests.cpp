@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "creation/HostWire.h"
+#include "creation/HostedLibrary.h"
 #include "creation/LibraryHost.h"
 #include "creation_fakes.h"
 #include "simulator/SimFaults.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -504,4 +506,102 @@ TEST(HostedRun, ARunEndedDuringACallGoesNoFurther) {
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back(), "Close");
     }
+}
+
+// ---------------------------------------------------------------- the real host
+
+namespace {
+
+// A folder with the host and the simulator as PVLX.dll, as a program folder has them.
+std::string HostFolder() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "vrn-host-test";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    EXPECT_TRUE(::CopyFileA(testfiles::FromUnixPathA(HOST_EXE).c_str(), (folder + "\\" + HOST_NAME).c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileA(testfiles::FromUnixPathA(PVLXSIM_DLL).c_str(), (folder + "\\PVLX.dll").c_str(), FALSE));
+    ::DeleteFileA((folder + "\\PVLXSim.ini").c_str());
+    return folder;
+}
+
+// The wait of a thread without windows.
+WaitResult PlainWait(const HANDLE* handles, DWORD count, DWORD ms) {
+    DWORD woke = ::WaitForMultipleObjects(count, handles, FALSE, ms);
+    if (woke < WAIT_OBJECT_0 + count) return {WaitEnd::Signalled, woke - WAIT_OBJECT_0};
+    return {WaitEnd::TimeUp, 0};
+}
+
+bool Ended(DWORD pid) {
+    fw::Handle h(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return !h || ::WaitForSingleObject(h, 5000) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
+// The host runs the library's calls, and it holds none of the program's handles but its two
+// pipe ends: an inheritable handle of the program's stays the program's.
+TEST(HostedLibrary, TheHostServesTheCallsAndGetsNoHandleButItsPipes) {
+    const std::string folder = HostFolder();
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    fw::Handle mine(::CreateEventA(&inheritable, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(mine);
+
+    CHostedLibrary lib(folder + "\\" + HOST_NAME, 5, PlainWait);
+    ScannerLoad load = lib.Load();
+    ASSERT_TRUE(load.ok) << load.hostProblem;
+    EXPECT_EQ(load.path, folder + "\\PVLX.dll");
+    EXPECT_EQ(load.simulator.rfind("PVLXSim 1.0", 0), 0u);
+    EXPECT_NE(load.hostPid, 0u);
+    EXPECT_NE(load.hostPid, ::GetCurrentProcessId());
+
+    // The handle's value in the host names nothing of the program's.
+    fw::Handle host(::OpenProcess(PROCESS_DUP_HANDLE | SYNCHRONIZE, FALSE, load.hostPid));
+    ASSERT_TRUE(host);
+    HANDLE copy = nullptr;
+    if (::DuplicateHandle(host, mine, ::GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        fw::Handle owned(copy);
+        ::SetEvent(owned);
+        EXPECT_NE(::WaitForSingleObject(mine, 0), WAIT_OBJECT_0) << "the host holds the program's event";
+    }
+
+    PvlxOpenParam open = {1, 1};
+    EXPECT_EQ(lib.Open(&open), 0);
+    PvlxScanIdParam id = {0, 0};
+    EXPECT_EQ(lib.ScanID(&id), 0);
+    ScanStatus sts = {};
+    EXPECT_EQ(lib.ScanSts(&sts), 0);
+    EXPECT_EQ(sts.Status, PVLX_STS_RECOGNIZING);
+    EXPECT_EQ(lib.Close(), 0);
+    EXPECT_EQ(lib.LastHostFailure().fault, HostFault::None);
+    EXPECT_FALSE(lib.Load().fresh);
+}
+
+// A call that is not answered in time ends the host; the next load starts another.
+TEST(HostedLibrary, ACallThatIsNotAnsweredInTimeEndsItsHost) {
+    const std::string folder = HostFolder();
+    bool giveUp = false;
+    CHostedLibrary lib(folder + "\\" + HOST_NAME, 5, [&](const HANDLE* handles, DWORD count, DWORD ms) {
+        return giveUp ? WaitResult{WaitEnd::TimeUp, 0} : PlainWait(handles, count, ms);
+    });
+    ScannerLoad first = lib.Load();
+    ASSERT_TRUE(first.ok);
+    giveUp = true;
+    ScanStatus sts = {};
+    EXPECT_EQ(lib.ScanSts(&sts), CPvlxLibrary::kNotLoaded);
+    HostFailure f = lib.LastHostFailure();
+    EXPECT_EQ(f.fault, HostFault::NoAnswer);
+    EXPECT_EQ(f.call, "PVLX_ScanSts");
+    EXPECT_EQ(f.seconds, 5);
+    EXPECT_EQ(f.hostPid, first.hostPid);
+    EXPECT_TRUE(Ended(first.hostPid));
+    EXPECT_FALSE(lib.Ready());
+    // Nothing to close: the host has gone.
+    EXPECT_EQ(lib.Close(), CPvlxLibrary::kNotLoaded);
+    EXPECT_EQ(lib.LastHostFailure().fault, HostFault::None);
+
+    giveUp = false;
+    ScannerLoad second = lib.Load();
+    ASSERT_TRUE(second.ok);
+    EXPECT_TRUE(second.fresh);
+    EXPECT_NE(second.hostPid, first.hostPid);
 }
