@@ -114,8 +114,9 @@ TEST(FieldTrust, TheSimulatorIsMarkedBeforeCreateAndAPlainLibraryIsNot) {
     }
 }
 
-// A PVLX.dll that is missing or cannot be loaded is marked as soon as the page shows, the
-// log says why in plain words, and Create still ends with error code 9006.
+// A PVLX.dll that is missing or cannot be loaded in the program's process ([LIBRARY_HOST]
+// MODE=NEVER) is marked as soon as the page shows, the log says why in plain words, and
+// Create still ends with error code 9006.
 TEST(FieldTrust, AnUnusableLibraryIsMarkedBeforeCreateAndCreateStillGives9006) {
     const bool x64 = sizeof(void*) == 8;
     struct Case {
@@ -140,6 +141,9 @@ TEST(FieldTrust, AnUnusableLibraryIsMarkedBeforeCreateAndCreateStillGives9006) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreationSession r(c.name);
+        // The library in the program's own process, as without a library host: a library of
+        // the other bitness cannot be used there (with AUTO it would run in its host).
+        r.s.WriteIni(r.s.Ini() + "\r\n[LIBRARY_HOST]\r\nMODE=NEVER\r\n");
         c.place(r.s.Path(L"PVLX.dll"));
         LogWatch log;
         ASSERT_TRUE(r.ToCreationPage());
