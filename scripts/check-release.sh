@@ -6,12 +6,12 @@
 # 1. Reproducible. The sources BUILD was made from (the checkout's files that git tracks
 #    or does not ignore, committed or not) are copied into a scratch folder outside it
 #    and built there again, later, with BUILD's time (SOURCE_DATE_EPOCH): VRNCreator.exe,
-#    VRNCheck.exe, the simulator DLL, the zip and the setup must be the same bytes, and
-#    the build must say once that it is unsigned.
+#    VRNCheck.exe, the library hosts, the simulator DLL, the zip and the setup must be the
+#    same bytes, and the build must say once that it is unsigned.
 # 2. Signed. A throwaway test CA and code-signing certificate are made (openssl), the
 #    PKCS#12 file's password a random string in a file. The scratch build, configured with
-#    them, is built again with every command shown. VRNCreator.exe and VRNCheck.exe (built
-#    and in the zip), the setup and its uninstaller must verify against the test CA
+#    them, is built again with every command shown. VRNCreator.exe, VRNCheck.exe and the
+#    library hosts (built and in the zip), the setup and its uninstaller must verify against the test CA
 #    (osslsigncode verify); a changed byte, or another CA, must not. The uninstaller is
 #    checked as makensis packed it (osslsigncode stands in by a script that keeps a copy
 #    of each file it signs) and as the setup installs it: the setup runs silently under
@@ -52,6 +52,10 @@ zip=VRNCreator-$version-$arch.zip
 setup=VRNCreator-$version-$arch-setup.exe
 # The programs, where a build folder keeps them.
 programs=(VRNCreator.exe checker/VRNCheck.exe simulator/PVLXSim.dll)
+# The library hosts: the 64-bit build carries the 32-bit host too, from its own x86 build.
+hosts=(libhost/VRNHost32.exe)
+[ "$arch" = x64 ] && hosts=(libhost/VRNHost64.exe libhost/VRNHost32.exe)
+programs+=("${hosts[@]}")
 
 failures=0
 say() { echo "release-check: $*"; }
@@ -198,6 +202,10 @@ signed "VRNCreator.exe" "$b/VRNCreator.exe"
 signed "VRNCheck.exe" "$b/checker/VRNCheck.exe"
 signed "VRNCreator.exe in the zip" "$pkg/VRNCreator.exe"
 signed "VRNCheck.exe in the zip" "$pkg/VRNCheck.exe"
+for h in "${hosts[@]}"; do
+  signed "${h#libhost/}" "$b/$h"
+  signed "${h#libhost/} in the zip" "$pkg/${h#libhost/}"
+done
 signed "$setup" "$copy/out/$setup"
 for f in "$b/simulator/PVLXSim.dll" "$pkg/demo/PVLXSim.dll"; do
   if verifies "simulator" "$f" || ! cmp -s "$f" "$scratch/unsigned/PVLXSim.dll"; then
@@ -208,8 +216,9 @@ say "the simulator is unsigned and unchanged (build and zip)"
 
 # A signed program is the unsigned one and its signature: without the signature, the
 # same bytes but for the PE checksum and the zeros that align the signature.
-for p in VRNCreator.exe VRNCheck.exe; do
+for p in VRNCreator.exe VRNCheck.exe "${hosts[@]#libhost/}"; do
   f="$b/$p"; [ "$p" = VRNCheck.exe ] && f="$b/checker/$p"
+  case $p in VRNHost*) f="$b/libhost/$p" ;; esac
   rm -f "$scratch/stripped"
   osslsigncode remove-signature -in "$f" -out "$scratch/stripped" >/dev/null 2>&1 || true
   if python3 - "$scratch/unsigned/$p" "$scratch/stripped" <<'EOF'

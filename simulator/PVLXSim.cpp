@@ -317,7 +317,9 @@ void ApplyFault(Op op) {
     case FaultKind::Crash: {
         Trace("%s crashes ( access violation )", name.c_str());
         volatile int* volatile nowhere = nullptr;
-        *nowhere = 0;
+        // The scripted crash: an access violation on purpose.
+        // cppcheck-suppress nullPointer
+        *nowhere = 0;  // NOLINT(clang-analyzer-core.NullDereference): the scripted crash, on purpose
         return;
     }
     case FaultKind::Exit:
