@@ -29,6 +29,7 @@ if(TARGET package_installer)
     VRN_CONFIG_DIR="${CMAKE_SOURCE_DIR}/config"
     VRN_PROGRAM_EXE="$<TARGET_FILE:VRNCreator>"
     VRN_CHECK_EXE="$<TARGET_FILE:VRNCheck>"
+    VRN_HOST32_EXE="${VRN_HOST32_EXE}"
     VRN_PLAIN_DLL="$<TARGET_FILE:e2e_plain_pvlx>"
     VRN_SIMULATOR_DLL="$<TARGET_FILE:PVLXSim>"
     VRN_ZIP_README="${vrn_pkg}/text/README.txt"
@@ -40,9 +41,12 @@ else()
   vrn_unbuilt(package_tests.cpp icacls_standin.cpp)
 endif()
 
+# The hosts, one argument: "|" between them.
+string(REPLACE ";" "|" vrn_hosts_arg "${VRN_HOST_EXES}")
 add_test(NAME ${VRN_ARCH}.package_zip
   COMMAND ${CMAKE_COMMAND} -DZIP=${VRN_PACKAGE_ZIP} -DCONFIG=${CMAKE_SOURCE_DIR}/config
           -DPROGRAM=$<TARGET_FILE:VRNCreator> -DCHECKER=$<TARGET_FILE:VRNCheck> -DSIMULATOR=$<TARGET_FILE:PVLXSim>
+          -DHOSTS=${vrn_hosts_arg}
           -DCHANGES=${CMAKE_SOURCE_DIR}/CHANGES.md -DGUIDES=${VRN_GUIDES_DIR}
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package_zip
           -P ${CMAKE_CURRENT_LIST_DIR}/package_zip_check.cmake)

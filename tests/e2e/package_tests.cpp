@@ -398,11 +398,12 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     std::wstring dir = Cwd() + L"\\pkg\\Service Tools\\VRN Creator";
     ASSERT_EQ(RunSetup(L"/S /D=" + dir), 0u);
 
-    // The program, its installation check, the sample configuration and the guides as the
-    // build rendered them; no scanner library, no simulator.
+    // The program, its installation check, its library hosts, the sample configuration and
+    // the guides as the build rendered them; no scanner library, no simulator.
     std::vector<std::wstring> expected = {L"CHANGES.md",    L"Guides\\",       L"README.txt",     L"Settings\\",
                                           L"Setup.log",     L"Uninstall.dat",  L"Uninstall.exe",  L"VRNCheck.exe",
-                                          L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat"};
+                                          L"VRNCreator.exe", L"VRNCreator.ini", L"del_debug2.bat", L"VRNHost32.exe"};
+    if (sizeof(void*) == 8) expected.push_back(L"VRNHost64.exe");
     std::vector<std::wstring> settings = Tree(Config(L"Settings"));
     ASSERT_FALSE(settings.empty());
     for (auto& f : settings) expected.push_back(L"Settings\\" + f);
@@ -414,6 +415,7 @@ TEST_F(Setup, SilentInstallRunsTheProgramAndItsUninstallLeavesNothingBehind) {
     EXPECT_FALSE(Exists(dir + L"\\PVLX.dll"));
     EXPECT_TRUE(SameBytes(dir + L"\\VRNCreator.exe", Built(VRN_PROGRAM_EXE)));
     EXPECT_TRUE(SameBytes(dir + L"\\VRNCheck.exe", Built(VRN_CHECK_EXE)));
+    EXPECT_TRUE(SameBytes(dir + L"\\VRNHost32.exe", Built(VRN_HOST32_EXE)));
     for (auto& f : std::vector<std::wstring>{L"VRNCreator.ini", L"del_debug2.bat"})
         EXPECT_EQ(ReadFile(dir + L"\\" + f), ReadFile(Config(f))) << Narrow(f);
     for (auto& f : settings) {

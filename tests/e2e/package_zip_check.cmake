@@ -1,9 +1,10 @@
 # Checks the zip package: cmake -DZIP=... -DCONFIG=<config/> -DPROGRAM=<VRNCreator.exe>
-#   -DCHECKER=<VRNCheck.exe> -DSIMULATOR=<PVLXSim.dll> -DCHANGES=<CHANGES.md> -DGUIDES=<rendered guides>
+#   -DCHECKER=<VRNCheck.exe> -DSIMULATOR=<PVLXSim.dll> -DHOSTS=<the library hosts, "|" between>
+#   -DCHANGES=<CHANGES.md> -DGUIDES=<rendered guides>
 #   -DWORK=<scratch folder> -P package_zip_check.cmake
 # The zip must hold the program folder "VRNCreator" with the current program and its
-# installation check, the sample configuration and Settings tree as in config/, the readme,
-# the release notes, the guides as rendered by the build, and the simulator only as
+# installation check, its library hosts, the sample configuration and Settings tree as in
+# config/, the readme, the release notes, the guides as rendered by the build, and the simulator only as
 # demo/PVLXSim.dll: no file named PVLX.dll anywhere. Every link and picture of a guide must
 # be in the zip, and every file a shipped text names (a .md or .html file) too.
 cmake_minimum_required(VERSION 3.20)
@@ -38,6 +39,11 @@ set(root "${WORK}/VRNCreator")
 file(GLOB_RECURSE config_files LIST_DIRECTORIES false RELATIVE "${CONFIG}" "${CONFIG}/*")
 set(pairs "VRNCreator.exe=${PROGRAM}" "demo/PVLXSim.dll=${SIMULATOR}" "CHANGES.md=${CHANGES}")
 list(APPEND pairs "VRNCheck.exe=${CHECKER}")
+string(REPLACE "|" ";" HOSTS "${HOSTS}")
+foreach(host IN LISTS HOSTS)
+  get_filename_component(name "${host}" NAME)
+  list(APPEND pairs "${name}=${host}")
+endforeach()
 foreach(f IN LISTS config_files)
   list(APPEND pairs "${f}=${CONFIG}/${f}")
 endforeach()
