@@ -565,6 +565,8 @@ TEST(ProgramFolder, AFileAnotherAccountCanChangeStopsTheBatchAndTheLibrary) {
         {"folder-open-bat", L"del_debug2.bat", "chmod o+w", everyone},
         {"folder-open-dll", L"PVLX.dll", "chmod o+w", everyone},
         {"folder-owned-dll", L"PVLX.dll", "chown 65534", "Owner=S-1-5-7"},
+        // The library host, which runs PVLX.dll as the program's child.
+        {"folder-open-host", L"VRNHost32.exe", "chmod o+w", everyone},
         // A DLL the vendor library may load beside it.
         {"folder-open-helper", L"helper.dll", "chmod o+w", everyone},
         // Wine shows a folder of mode o+w as one everyone may rename and empty.

@@ -191,6 +191,7 @@ TEST(FolderTrust, TheProgramItsFilesItsLibrariesAndTheFoldersAboveAreEachJudged)
     const std::string folder = "C:\\Program Files\\Velmarintek\\VRNCreator";
     const std::string exe = folder + "\\VRNCreator.exe", bat = folder + "\\del_debug2.bat";
     const std::string dll = folder + "\\PVLX.dll", dep = folder + "\\pvlxdep.dll";
+    const std::string host = folder + "\\VRNHost32.exe";
     const std::string maker = "C:\\Program Files\\Velmarintek", programs = "C:\\Program Files", root = "C:\\";
     auto installed = [&] {
         FakeTree t;
@@ -222,6 +223,7 @@ TEST(FolderTrust, TheProgramItsFilesItsLibrariesAndTheFoldersAboveAreEachJudged)
          dll, std::string("Owner=") + kOther},
         {"a library of the library open", [&](FakeTree& t) { t.File(dep, kWineOpen); }, dep,
          "Account=S-1-1-0 Rights=0x001301FF"},
+        {"a library host open", [&](FakeTree& t) { t.File(host, kWineOpen); }, host, "Account=S-1-1-0 Rights=0x001301FF"},
         // A missing batch file or library is not judged; the folder decides who could add it.
         {"no batch file, no library",
          [&](FakeTree& t) {
