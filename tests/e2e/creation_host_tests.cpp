@@ -184,26 +184,32 @@ TEST(LibraryHost, ACallThatDoesNotAnswerEndsItsHostAndTheRunWith9007) {
     EXPECT_EQ(r.Close(), 1u);
 }
 
-// A host that ends during a call (the library crashes, or ends the process): the call fails
-// at once with 9008 and the host's exit code, the program stays, the old table stays.
+// A host that ends during a call (the library crashes in the table read or a start, or ends
+// the process): the call fails at once with 9008 and the host's exit code, the program
+// stays, the old table stays, and the next Create starts a new host.
 TEST(LibraryHost, AHostThatEndsFailsTheCallWith9008AndTheProgramGoesOn) {
     struct Case {
         const char* name;
         const char* fault;
         const wchar_t* text;
-        std::string line;
+        std::string line;     // up to the host's path
+        const char* exitCode; // the end of that line
         std::string endLine;
     } cases[] = {
         {"crash in PVLX_Get", "Crash=Get@1:av", L"Failed to create the correction value.\nErrorcode: 9008",
-         "@@@ ERROR : The library host ended during PVLX_Get ( Host=", EndLine("NG [ PVLX_Get Failed in CreateData ( ErrorCode=9008 ) ]")},
-        {"end in PVLX_ScanID", "Exit=ScanID@1:7", L"Failed to recognize ID.\nErrorcode: 9008",
-         "@@@ ERROR : The library host ended during PVLX_ScanID ( Host=", EndLine("NG [ Failed to First FunctionStart ]")},
+         "@@@ ERROR : The library host ended during PVLX_Get ( Host=", "ExitCode=0xC0000005 ) @@@",
+         EndLine("NG [ PVLX_Get Failed in CreateData ( ErrorCode=9008 ) ]")},
+        {"crash in PVLX_ScanID", "Crash=ScanID@1:av", L"Failed to recognize ID.\nErrorcode: 9008",
+         "@@@ ERROR : The library host ended during PVLX_ScanID ( Host=", "ExitCode=0xC0000005 ) @@@",
+         EndLine("NG [ Failed to First FunctionStart ]")},
+        {"end in PVLX_ScanScale", "Exit=ScanScale@1:7", L"Failed to scan linearscale.\nErrorcode: 9008",
+         "@@@ ERROR : The library host ended during PVLX_ScanScale ( Host=", "ExitCode=0x00000007 ) @@@",
+         EndLine("NG [ Failed to ScanID->LineaScale FunctionStart ]")},
     };
-    const char* exitCodes[] = {"ExitCode=0xC0000005 ) @@@", "ExitCode=0x00000007 ) @@@"};
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CreationSession r("host-ends-" + std::to_string(i), "", std::string("[Faults]\r\n") + c.fault + "\r\n");
+        CreationSession r("host-ends-" + std::to_string(i++), "", std::string("[Faults]\r\n") + c.fault + "\r\n");
         SetHost(r, "ALWAYS");
         ::CreateDirectoryW(r.s.Path(L"out").c_str(), nullptr);
         WriteFile(r.TablePath(), "older table");
@@ -217,7 +223,7 @@ TEST(LibraryHost, AHostThatEndsFailsTheCallWith9008AndTheProgramGoesOn) {
         std::string text = log.NewText();
         const DWORD pid = HostPidIn(text);
         EXPECT_TRUE(InOrder(text, {c.line + A(r.s.Folder()) + "\\" + kOwnHost + " Pid=" + std::to_string(pid) + " " +
-                                       exitCodes[i++],
+                                       c.exitCode,
                                    c.endLine}))
             << text;
 
