@@ -266,7 +266,6 @@ TEST(Checker, TheLibraryIsJudgedWhereTheProgramRunsIt) {
         bool atCreate;     // the program logs the announced line at Create, not at the page's set-up
     };
     const std::string ownHost = kOwnHost;
-    const std::string at9006 = ": every Create ends at once with message 5 \"Failed to recognize ID. Errorcode: 9006\".";
     struct Case {
         const char* name;
         std::function<void(const StagedProgram&)> setUp;
@@ -313,6 +312,15 @@ TEST(Checker, TheLibraryIsJudgedWhereTheProgramRunsIt) {
          L"Status  [NO SCANNER LIBRARY]",
          {{"ERROR   " + ownHost + ": missing: [LIBRARY_HOST] MODE=ALWAYS runs this ",
            "[LIBRARY_HOST] MODE=ALWAYS runs PVLX.dll in the library host " + ownHost + ", which is missing @@@", true}}},
+        // ALWAYS without a library: its host's load fails, in the program's words.
+        {"check-host-always-nolib",
+         [](const StagedProgram& s) {
+             ::DeleteFileW(s.Path(L"PVLX.dll").c_str());
+             SetHost(s, "MODE=ALWAYS\r\n");
+         },
+         L"Status  [NO SCANNER LIBRARY]",
+         {{"ERROR   PVLX.dll: missing: the scanner vendor's library belongs here; every Create ends at once",
+           "[LIBRARY_HOST] MODE=ALWAYS runs the library in its own process, in the library host " + ownHost, true}}},
         // NEVER: a library of the other kind cannot be used, as without a host.
         {"check-host-never",
          [](const StagedProgram& s) {

@@ -600,7 +600,7 @@ TEST(CheckerLibraryHost, ModeBitnessAndHost) {
         return std::string("[LIBRARY_HOST] MODE=") + mode + " runs this " + BitsText(bits) +
                " library in its own process, in the library host " + HostName(bits);
     };
-    enum Library { OwnKind, OtherKind, OtherKindLacking };
+    enum Library { OwnKind, OtherKind, OtherKindLacking, NoLibrary };
     struct Case {
         const char* name;
         const char* keys;  // the section's lines; null: no section
@@ -642,6 +642,13 @@ TEST(CheckerLibraryHost, ModeBitnessAndHost) {
           "lacks PVLX_ScanSts: " + unusable + " " + runs("AUTO", kOtherBits) + "." + startLog +
               "PVLX.dll has no PVLX_ScanSts ( Path="},
          "", 0},
+        // A missing library in its host: the host's load fails as the program's would.
+        {"always, no library, its host there", "MODE=ALWAYS\r\n", NoLibrary, true,
+         {Severity::Error, "PVLX.dll",
+          "missing: the scanner vendor's library belongs here; " + unusable + " [LIBRARY_HOST] MODE=ALWAYS runs the "
+          "library in its own process, in the library host " + HostName(kOwnBits) + "." + startLog +
+              "Failed to load PVLX.dll ( Path="},
+         " LastError=126 ) : PVLX.dll is missing @@@", 0},
         // NEVER: as the program was without a host, whatever lies beside it.
         {"never, other kind", "MODE=NEVER\r\n", OtherKind, true,
          {Severity::Error, "PVLX.dll",
@@ -665,7 +672,7 @@ TEST(CheckerLibraryHost, ModeBitnessAndHost) {
             ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(DECORATED_DLL).c_str(), s.Path("PVLX.dll").c_str(), FALSE));
         else if (c.library == OtherKind)
             ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(OTHER_BITS_DLL).c_str(), s.Path("PVLX.dll").c_str(), FALSE));
-        else
+        else if (c.library == OtherKindLacking)
             CopyWithoutExport(OTHER_BITS_DLL, s.Path("PVLX.dll"), "PVLX_ScanSts");
         if (c.hosts)
             for (int bits : {32, 64}) WriteAll(s.Path(HostName(bits)), "MZ");
