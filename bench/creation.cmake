@@ -5,3 +5,8 @@ target_link_libraries(table_write_bench PRIVATE vrncore fw_hooks_test)
 add_executable(run_overhead_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/run_overhead_bench.cpp)
 target_link_libraries(run_overhead_bench PRIVATE uidriver)
 add_dependencies(run_overhead_bench stage)
+# The library host's cost: a status call's round trip through the host beside the same call
+# in the process, and a whole simulated run with [LIBRARY_HOST] MODE=ALWAYS beside NEVER.
+add_executable(host_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/host_bench.cpp)
+target_link_libraries(host_bench PRIVATE vrncore uidriver fw_hooks_test)
+add_dependencies(host_bench stage)

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/UiDriver.h"
+#include "bench/SimulatedRun.h"
 #include "support/Files.h"
 
 namespace {
@@ -78,39 +78,13 @@ int main(int argc, char** argv) {
     ::DeleteFileA(trace.c_str());
     // A table left by an earlier run would bring up the overwrite question.
     ::DeleteFileA((folderA + "\\VRN-DEMO_12345678.VRN").c_str());
-    // Each phase ends a quarter tick off the program's 500 ms polls, as a real scanner's
-    // would fall anywhere between two polls (whole seconds would line up with them).
-    testfiles::WriteAll(scenario,
-                        "[General]\r\nTrace=run-trace.txt\r\nTraceTimes=1\r\n"
-                        "[ScanID]\r\nSteps=6:0-100:3125,0:100:0\r\n"
-                        "[ScanScale]\r\nSteps=4:0-100:3125,0:100:0\r\n"
-                        "[Scan]\r\nSteps=1:0-100:3000,2:0-100:2125,3:100:0\r\n");
+    testfiles::WriteAll(scenario, std::string("[General]\r\nTrace=run-trace.txt\r\nTraceTimes=1\r\n") +
+                                      bench::kOffTickPhases);
 
-    ui::Program p = ui::Program::Start(folder + L"\\VRNCreator.exe",
-                                       L"/SN=12345678 /LANG=ENGLISH /M=0 /LV=0 /TYPE=VRN-DEMO /PRT=0", folder,
-                                       {L"PVLXSIM_SCENARIO=" + testfiles::FromUnixPath(argv[1]) + L"\\run-scenario.ini"});
-    HWND frame = nullptr, next = nullptr, create = nullptr;
-    ui::WaitUntil([&] {
-        for (HWND top : ui::TopWindows(p.Pid()))
-            if ((next = ui::FindDescendant(top, 1007)) && ui::Visible(next)) frame = top;
-        return frame != nullptr;
-    }, 30000);
-    if (!frame) {
-        std::printf("run.overhead failed: no settings page\n");
-        return 1;
-    }
-    ui::Click(next);
-    ui::WaitUntil([&] {
-        create = ui::FindDescendant(frame, 1003);
-        return create && ui::Visible(create) && ui::Visible(::GetParent(create));
-    });
-    ui::Click(create);
-    ui::Box box = ui::WaitBox(p.Pid(), 180000);
-    bool ok = box.text == L"Correction values were created successfully.";
-    if (!ok) std::printf("run.overhead failed: the run did not end with its table\n");
-    for (const auto& b : box.buttons) box.Press(b);
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    p.WaitExit(nullptr, 30000);
+    bench::SimulatedRun run =
+        bench::RunOnce(folder, {L"PVLXSIM_SCENARIO=" + testfiles::FromUnixPath(argv[1]) + L"\\run-scenario.ini"});
+    bool ok = run.ranThrough;
+    if (!ok) std::printf("run.overhead failed: %s\n", run.failure.c_str());
 
     std::vector<Phase> phases = Analyse(testfiles::ReadAll(trace), pauseMs);
     if (phases.empty()) {

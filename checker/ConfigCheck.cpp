@@ -15,6 +15,7 @@
 #include "app/SupportList.h"
 #include "creation/CreationRun.h"
 #include "creation/Destination.h"
+#include "creation/LibraryHost.h"
 #include "framework/Exceptions.h"
 #include "framework/Raii.h"
 #include "framework/Text.h"
@@ -481,6 +482,65 @@ void CheckDataPath(IConfig& config, CheckReport& report) {
 
 namespace {
 
+// Where each MODE runs the library.
+const char* HostModeMeaning(HostMode mode) {
+    switch (mode) {
+    case HostMode::Always:
+        return "PVLX.dll runs in a library host of its own (VRNHost64.exe for a 64-bit library, VRNHost32.exe for a "
+               "32-bit one), whatever its kind";
+    case HostMode::Never:
+        return "PVLX.dll runs in the program's process, as without a library host: a library of the other 32/64-bit "
+               "kind cannot be used";
+    case HostMode::Auto: break;
+    }
+    return "PVLX.dll runs in the program's process, and in a library host of its own (VRNHost64.exe, VRNHost32.exe) "
+           "only when it is of the other 32/64-bit kind than VRNCreator.exe";
+}
+
+}  // namespace
+
+void CheckLibraryHostSettings(IConfig& config, CheckReport& report) {
+    const std::string mode = config.GetIniString(kLibraryHostSection, kHostModeKey);
+    const std::string timeout = config.GetIniString(kLibraryHostSection, kHostTimeoutKey);
+    // Each key read alone, so that a refused value is told at its own key.
+    const HostSettings modeTaken = ReadHostSettings(mode, std::string());
+    const HostSettings timeoutTaken = ReadHostSettings(std::string(), timeout);
+    const std::string as = HostModeMeaning(modeTaken.mode);
+    // The program logs a refused value at each load of the library, first when the creation
+    // page opens.
+    auto refusal = [](const HostSettings& taken) {
+        return " The program logs it at each load of the library." +
+               LogQuote(RefusedSettingLine(kCreatorSetupTag, taken.refused.front()));
+    };
+    std::string where = Where(kLibraryHostSection, kHostModeKey);
+    if (!modeTaken.refused.empty())
+        report.Warning(where, fw::Format("MODE=%s is not AUTO, ALWAYS or NEVER: the program takes AUTO: ",
+                                         LogSafeText(mode).c_str()) +
+                                  as + "." + refusal(modeTaken));
+    else
+        report.Ok(where, (mode.empty() ? std::string("missing, taken as AUTO")
+                                       : fw::Format("MODE=%s", HostModeName(modeTaken.mode))) +
+                             ": " + as + ".");
+
+    where = Where(kLibraryHostSection, kHostTimeoutKey);
+    const std::string limit =
+        fw::Format("a call of the library in its own process may take %d seconds; then its host is ended and the "
+                   "phase fails with error code %d",
+                   timeoutTaken.timeoutSeconds, kNoAnswerCode) +
+        (modeTaken.mode == HostMode::Never ? std::string(" (not used: MODE=NEVER starts no host)") : std::string());
+    if (!timeoutTaken.refused.empty())
+        report.Warning(where, fw::Format("TIMEOUT=%s is not %d to %d whole seconds: the program takes %d: ",
+                                         LogSafeText(timeout).c_str(), kMinHostTimeout, kMaxHostTimeout,
+                                         kDefaultHostTimeout) +
+                                  limit + "." + refusal(timeoutTaken));
+    else
+        report.Ok(where, (timeout.empty() ? fw::Format("missing, taken as %d", kDefaultHostTimeout)
+                                          : fw::Format("TIMEOUT=%d", timeoutTaken.timeoutSeconds)) +
+                             ": " + limit + ".");
+}
+
+namespace {
+
 // The settings page's file system for Next, with nothing copied: each file is opened for
 // reading as the copy reads it, and a folder in the way of its copy is found by name.
 // Nothing is made, written, changed or deleted.
@@ -606,5 +666,6 @@ void CheckConfiguration(const std::string& folder, const Checker& who, CheckRepo
     CheckListSections(config, path, report);
     CheckMakeType(config, report);
     CheckDataPath(config, report);
+    CheckLibraryHostSettings(config, report);
     CheckSettingsTree(folder, config, who, FileTrustReader().security, report);
 }

@@ -72,21 +72,26 @@ void CheckListSections(IConfig& config, const std::string& iniPath, CheckReport&
 void CheckMakeType(IConfig& config, CheckReport& report);
 // [DATA_PATH] PATH as the creation page presets its folder from it.
 void CheckDataPath(IConfig& config, CheckReport& report);
+// [LIBRARY_HOST] MODE and TIMEOUT as the creation page takes them: what each means, and a
+// refused value with the default the program uses instead.
+void CheckLibraryHostSettings(IConfig& config, CheckReport& report);
 // Every combination the settings page offers: what its Next would copy (and which files of
 // the program folder it replaces) or why it refuses, judged by Next's own rules with the
 // access lists of `read`. Nothing is copied: each file is only opened for reading.
 void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker& who, const SecurityReader& read,
                        CheckReport& report);
 
-// PVLX.dll beside VRNCreator.exe: its architecture, then its file as the program's loader
-// would find it (the nine operations, the simulator's export); nothing of it is loaded.
+// PVLX.dll beside VRNCreator.exe: where [LIBRARY_HOST] MODE runs it (the program's process,
+// or a library host of its own, which must then be there); its architecture; then its file
+// as the loader that runs it would find it (the nine operations, the simulator's export).
+// Nothing of it is loaded and no host is started.
 void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report);
 // VRNCreator.exe present, and its version.
 void CheckProgram(const std::string& folder, CheckReport& report);
 // del_debug2.bat, as shutdown starts it.
 void CheckCleanupBatch(const std::string& folder, CheckReport& report);
-// The program folder, VRNCreator.exe, del_debug2.bat, the DLLs beside it and the folders
-// above it, judged by the start-up's rules.
+// The program folder, VRNCreator.exe, del_debug2.bat, the library hosts, the DLLs beside
+// it and the folders above it, judged by the start-up's rules.
 void CheckFolderTrust(const std::string& folder, const Checker& who, const TrustReader& read, CheckReport& report);
 // The folder VRNCheck.exe runs from (`own`), judged by the program's start-up rule before
 // anything else is read: what runs from a folder that others may change may be theirs.
@@ -99,8 +104,8 @@ bool CheckOwnFolder(const std::string& own, const std::string& checked, const Ch
 void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std::vector<std::string>& mode2Names,
                    CheckReport& report);
 
-// The configuration checks together (file, lists, MAKETYPE, DATA_PATH, settings tree);
-// the mode-2 machine types listed go to `mode2Names`.
+// The configuration checks together (file, lists, MAKETYPE, DATA_PATH, LIBRARY_HOST,
+// settings tree); the mode-2 machine types listed go to `mode2Names`.
 void CheckConfiguration(const std::string& folder, const Checker& who, CheckReport& report,
                         std::vector<std::string>* mode2Names = nullptr);
 // Everything, on the real system, for the program folder `folder`.

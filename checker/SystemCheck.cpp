@@ -8,6 +8,7 @@
 #include "app/Config.h"
 #include "app/VRNCreatorApp.h"  // ChooseLogFile
 #include "creation/CreationRun.h"
+#include "creation/LibraryHost.h"
 #include "creation/ScannerLib.h"
 #include "folders/DataRoot.h"
 #include "folders/FileVersion.h"
@@ -100,6 +101,82 @@ void CheckProgram(const std::string& folder, CheckReport& report) {
     report.Ok(path, version.empty() ? std::string("present, without a version.") : "version " + version + ".");
 }
 
+namespace {
+
+// The machine of the process that loads a library of `bits`: the program's own, or the
+// library host of that kind (VRNHost32.exe is an x86 program, VRNHost64.exe an x64 one).
+WORD LoaderMachine(int bits) {
+    if (bits == ProgramBits()) return ProgramMachine();
+    return bits == 32 ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64;
+}
+
+// Where [LIBRARY_HOST] MODE runs the library of `plan`, in one sentence.
+std::string HostedSentence(const HostPlan& plan, HostMode mode) {
+    const std::string library = plan.library.kind == PeKind::Pe && plan.library.machine
+                                    ? "this " + Bits(plan.library.machine) + " library"
+                                    : std::string("the library");
+    return fw::Format("[%s] %s=%s runs %s in its own process, in the library host %s", kLibraryHostSection,
+                      kHostModeKey, HostModeName(mode), library.c_str(), HostProgramName(plan.place.hostBits));
+}
+
+// The "Loaded scanner library" line the creation page writes for `load`. A library in its
+// own process: the line up to its host's process id, which only the run knows.
+std::string LoadedQuote(const ScannerLoad& load) {
+    std::string line = ScannerLoadedLine(kCreatorSetupTag, load);
+    const size_t pid = load.host.empty() ? std::string::npos : line.find(" Pid=");
+    if (pid != std::string::npos) line.resize(pid + 5);
+    return LogQuote(line);
+}
+
+// What the load `load` of the library at `path` (`present` or not) gives the engineer;
+// `where` is empty for a library in the program's process, else the sentence that says
+// which host runs it.
+void ReportJudgedLibrary(const std::string& path, const ScannerLoad& load, bool present, const std::string& unusable,
+                         const std::string& where, CheckReport& report) {
+    const std::string hosted = where.empty() ? std::string() : " " + where + ".";
+    if (!load.ok) {
+        const std::string line = LogQuote(LibraryUnusableLine(load));
+        if (!load.absent.empty())
+            report.Error(path, "lacks " + Join(load.absent) + ": " + unusable + hosted + line);
+        else if (!present)
+            report.Error(path, "missing: the scanner vendor's library belongs here; " + unusable + hosted + line);
+        else
+            report.Error(path, fw::Format("cannot be loaded (LastError=%lu): ", static_cast<unsigned long>(load.lastError)) +
+                                   unusable + hosted + line);
+        return;
+    }
+    const std::string loaded = LoadedQuote(load);
+    if (!load.simulator.empty()) {
+        const std::string mark = fw::Narrow(FormatCatalogueText(LBL_STATUS, false, 0) + L"  " +
+                                            FormatCatalogueText(STS_SIMULATOR_MARK, false, 0));
+        report.Error(path, "is the scanner simulator (" + load.simulator +
+                               "), not the vendor's library: it makes up a correction table without reading a chart. "
+                               "Never leave it on a service PC: put the scanner vendor's PVLX.dll in its place. The "
+                               "creation page shows \"" +
+                               mark + "\"." + hosted + loaded);
+        return;
+    }
+    report.Ok(path, "loads with the nine operations; not the simulator." + hosted + loaded);
+}
+
+// A library that [LIBRARY_HOST] runs in its host: the host must be there, and the library is
+// judged as that host's loader finds it (its machine and bitness, not the program's).
+void CheckHostedLibrary(const std::string& folder, const std::string& path, const HostPlan& plan, HostMode mode,
+                        bool present, const std::string& unusable, CheckReport& report) {
+    const std::string where = HostedSentence(plan, mode);
+    if (!plan.hostPresent) {
+        report.Error(plan.hostPath, "missing: " + where + "; " + unusable +
+                                        LogQuote(LibraryUnusableLine(MissingHostLoad(folder, plan, mode))));
+        return;
+    }
+    const int bits = plan.place.hostBits;
+    ScannerLoad load = JudgeLibraryFile(folder, LoaderMachine(bits), bits);
+    load.host = plan.hostPath;
+    ReportJudgedLibrary(path, load, present, unusable, where, report);
+}
+
+}  // namespace
+
 void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report) {
     const std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + kScannerLibName;
     // The engineer meets an unusable library at the first phase of every Create.
@@ -110,12 +187,28 @@ void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport
 
     const bool present = ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     const WORD machine = present ? PeMachine(path) : 0;
-    const WORD programMachine = PeMachine(folder + "\\" + kProgramName);
+    DWORD error = 0;
+    const PeImage program = ReadPeImage(folder + "\\" + kProgramName, &error);
+    const WORD programMachine = program.kind == PeKind::Pe ? program.machine : 0;
+
+    // Where the program will run it: decided by [LIBRARY_HOST] as the program reads it, for
+    // the program's own kind (this check's when the program's file does not tell).
+    const HostMode mode = ReadHostSettings(config.GetIniString(kLibraryHostSection, kHostModeKey), std::string()).mode;
+    const int programBits = program.kind == PeKind::Pe && program.bits ? program.bits : ProgramBits();
+    const HostPlan plan = PlanLibraryHost(folder, mode, programBits);
+    if (plan.place.hosted) {
+        CheckHostedLibrary(folder, path, plan, mode, present, unusable, report);
+        return;
+    }
+
     if (machine && programMachine && machine != programMachine) {
-        // The program's load fails so: a library of the other architecture is no image for it.
+        // The program's load fails so: a library of the other architecture is no image for it,
+        // and its log line says what the file is.
         ScannerLoad load;
         load.path = path;
         load.lastError = ERROR_BAD_EXE_FORMAT;
+        load.image = plan.library;
+        load.fileError = plan.fileError;
         report.Error(path, "a " + Bits(machine) + " library beside a " + Bits(programMachine) + " " + kProgramName +
                                ": the program cannot load it; " + unusable + LogQuote(LibraryUnusableLine(load)));
         return;
@@ -129,30 +222,7 @@ void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport
     // Judged from the file as the program's loader would find it: the nine operations by the
     // loader's own names, the simulator by its own export. Nothing of it is loaded or run
     // here, so a planted library's code never runs in the administrator's check.
-    ScannerLoad load = JudgeLibraryFile(folder);
-    if (!load.ok) {
-        if (!load.absent.empty())
-            report.Error(path, "lacks " + Join(load.absent) + ": " + unusable + LogQuote(LibraryUnusableLine(load)));
-        else if (!present)
-            report.Error(path, "missing: the scanner vendor's library belongs here; " + unusable +
-                                   LogQuote(LibraryUnusableLine(load)));
-        else
-            report.Error(path, fw::Format("cannot be loaded (LastError=%lu): ", static_cast<unsigned long>(load.lastError)) +
-                                   unusable + LogQuote(LibraryUnusableLine(load)));
-        return;
-    }
-    const std::string loaded = LogQuote(ScannerLoadedLine(kCreatorSetupTag, load));
-    if (!load.simulator.empty()) {
-        const std::string mark = fw::Narrow(FormatCatalogueText(LBL_STATUS, false, 0) + L"  " +
-                                            FormatCatalogueText(STS_SIMULATOR_MARK, false, 0));
-        report.Error(path, "is the scanner simulator (" + load.simulator +
-                               "), not the vendor's library: it makes up a correction table without reading a chart. "
-                               "Never leave it on a service PC: put the scanner vendor's PVLX.dll in its place. The "
-                               "creation page shows \"" +
-                               mark + "\"." + loaded);
-        return;
-    }
-    report.Ok(path, "loads with the nine operations; not the simulator." + loaded);
+    ReportJudgedLibrary(path, JudgeLibraryFile(folder), present, unusable, std::string(), report);
 }
 
 void CheckCleanupBatch(const std::string& folder, CheckReport& report) {

@@ -397,12 +397,7 @@ ScannerLoad CChosenLibrary::Load() {
         m_inProcessLoaded = load.ok;
     } else if (!plan.hostPresent) {
         m_current = nullptr;
-        load.path = m_folder + "\\" + kScannerLibName;
-        load.image = plan.library;
-        load.fileError = plan.fileError;
-        load.lastError = ERROR_FILE_NOT_FOUND;
-        load.host = plan.hostPath;
-        load.hostProblem = MissingHostText(plan, settings.mode);
+        load = MissingHostLoad(m_folder, plan, settings.mode);
     } else {
         if (!m_hosted || m_hosted->HostPath() != plan.hostPath ||
             m_hosted->TimeoutSeconds() != settings.timeoutSeconds) {

@@ -71,10 +71,10 @@ LibraryPlace DecideLibraryPlace(HostMode mode, const PeImage& library, int progr
     return {};
 }
 
-HostPlan PlanLibraryHost(const std::string& folder, HostMode mode) {
+HostPlan PlanLibraryHost(const std::string& folder, HostMode mode, int programBits) {
     HostPlan plan;
     plan.library = ReadPeImage(Join(folder, kScannerLibName), &plan.fileError);
-    plan.place = DecideLibraryPlace(mode, plan.library, ProgramBits());
+    plan.place = DecideLibraryPlace(mode, plan.library, programBits);
     if (plan.place.hosted) {
         plan.hostPath = Join(folder, HostProgramName(plan.place.hostBits));
         const DWORD attributes = ::GetFileAttributesA(plan.hostPath.c_str());
@@ -91,4 +91,15 @@ std::string MissingHostText(const HostPlan& plan, HostMode mode) {
     return fw::Format("%s is a %d-bit library ( Machine=%s ) and runs only in its own process, but the library host %s "
                       "is missing",
                       kScannerLibName, plan.library.bits, MachineName(plan.library.machine).c_str(), host);
+}
+
+ScannerLoad MissingHostLoad(const std::string& folder, const HostPlan& plan, HostMode mode) {
+    ScannerLoad load;
+    load.path = Join(folder, kScannerLibName);
+    load.image = plan.library;
+    load.fileError = plan.fileError;
+    load.lastError = ERROR_FILE_NOT_FOUND;
+    load.host = plan.hostPath;
+    load.hostProblem = MissingHostText(plan, mode);
+    return load;
 }

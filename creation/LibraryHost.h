@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "creation/LibraryFile.h"
+#include "creation/ScannerLib.h"
 
 // Key MODE of [LIBRARY_HOST].
 enum class HostMode {
@@ -52,7 +53,8 @@ struct LibraryPlace {
 LibraryPlace DecideLibraryPlace(HostMode mode, const PeImage& library, int programBits);
 
 // The decision for the PVLX.dll in `folder`, from its file alone, and the host that would
-// serve it there.
+// serve it there, for a program of `programBits` (this one's, unless the installation
+// check judges a program of the other kind).
 struct HostPlan {
     LibraryPlace place;
     PeImage library;          // what the library's header says
@@ -60,8 +62,11 @@ struct HostPlan {
     std::string hostPath;     // the host's full path in `folder` (place.hosted)
     bool hostPresent = false; // that file exists
 };
-HostPlan PlanLibraryHost(const std::string& folder, HostMode mode);
+HostPlan PlanLibraryHost(const std::string& folder, HostMode mode, int programBits = ProgramBits());
 
 // Why a host that the plan needs cannot be had because its file is missing, in plain
 // words for the log line of the failed load.
 std::string MissingHostText(const HostPlan& plan, HostMode mode);
+// What the load of the PVLX.dll in `folder` gives when the host its plan needs is missing:
+// a failed load with the host and MissingHostText.
+ScannerLoad MissingHostLoad(const std::string& folder, const HostPlan& plan, HostMode mode);

@@ -61,7 +61,7 @@ FARPROC FindExport(HMODULE module, const char* name, int argBytes) {
     return found.empty() ? nullptr : ::GetProcAddress(module, found.c_str());
 }
 
-ScannerLoad JudgeLibraryFile(const std::string& folder) {
+ScannerLoad JudgeLibraryFile(const std::string& folder, uint16_t machine, int bits) {
     ScannerLoad result;
     result.path = LibraryPath(folder);
     DllFile file = ReadDllFile(result.path, &result.fileError);
@@ -76,9 +76,9 @@ ScannerLoad JudgeLibraryFile(const std::string& folder) {
     case PeKind::NotPe: result.lastError = ERROR_BAD_EXE_FORMAT; return result;
     case PeKind::Pe: break;
     }
-    // No image of this process: one of another machine or bitness. (A program's file without
-    // the DLL flag is loaded all the same, and judged by its exports like any other.)
-    if (file.image.machine != ProgramMachine() || file.image.bits != ProgramBits()) {
+    // No image of the loading process: one of another machine or bitness. (A program's file
+    // without the DLL flag is loaded all the same, and judged by its exports like any other.)
+    if (file.image.machine != machine || file.image.bits != bits) {
         result.lastError = ERROR_BAD_EXE_FORMAT;
         return result;
     }

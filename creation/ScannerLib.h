@@ -108,12 +108,13 @@ std::vector<std::string> AbsentOperations(const ExportTest& exported);
 FARPROC FindExport(HMODULE module, const char* name, int argBytes);
 
 // What Load would report of the PVLX.dll in `folder`, judged from its file alone: nothing of
-// it is loaded, mapped as an image or called. `ok` when the file is an image of this program's
-// machine with the nine operations; then `simulator` is "PVLXSim" when it has the
-// simulator's export (the text the simulator itself gives starts so), and `fresh` is set,
-// as a first load would be. Otherwise `lastError` is the load's error the file implies,
-// `absent` and `missing` as Load gives them.
-ScannerLoad JudgeLibraryFile(const std::string& folder);
+// it is loaded, mapped as an image or called. `ok` when the file is an image of the loading
+// process's machine and bitness (this program's, or a library host's) with the nine
+// operations; then `simulator` is "PVLXSim" when it has the simulator's export (the text the
+// simulator itself gives starts so), and `fresh` is set, as a first load would be.
+// Otherwise `lastError` is the load's error the file implies, `absent` and `missing` as Load
+// gives them.
+ScannerLoad JudgeLibraryFile(const std::string& folder, uint16_t machine = ProgramMachine(), int bits = ProgramBits());
 
 // The real library, loaded at run time from an absolute path, never from the search path.
 class CPvlxLibrary : public IScannerLib {

@@ -6,7 +6,8 @@
 # test build). Every line the programs print goes to the terminal and to WORK/results.txt.
 # Fails, naming each, when a program ends with an error, prints a failed figure
 # ("<figure> failed") or prints no figure at all. --smoke gives each program tiny work (a
-# few log lines, a 4 KiB table, one start, the simulator at ten times its speed): it
+# few log lines, a 4 KiB table, one start, the simulator at ten times its speed, a few
+# status calls through the library host and one run with it and one without): it
 # proves that every benchmark still measures, not how fast. Needs an X display; runs each
 # program through BUILD/wine-run (the build's Wine prefix and architecture).
 set -uo pipefail
@@ -51,6 +52,7 @@ if [ $smoke -eq 1 ]; then
   PVLXSIM_TIMESCALE=0.1 VRN_PHASE_PAUSE_MS=100 run startup_bench "$work/program" \
     "$build/bench/minimal_dialog.exe" "$build/bench/platform_floor.exe" 1
   PVLXSIM_TIMESCALE=0.1 VRN_PHASE_PAUSE_MS=100 run run_overhead_bench "$work/program"
+  PVLXSIM_TIMESCALE=0.1 VRN_PHASE_PAUSE_MS=100 run host_bench "$work/program" --smoke
 else
   run log_bench
   run table_write_bench
@@ -59,6 +61,8 @@ else
     "$build/bench/minimal_dialog.exe" "$build/bench/platform_floor.exe"
   # A full run at the simulator's own speed with the real pause between phases.
   run run_overhead_bench "$work/program"
+  # The library host: status calls, then whole runs as above with MODE=ALWAYS and NEVER.
+  run host_bench "$work/program"
 fi
 
 if [ ${#problems[@]} -gt 0 ]; then

@@ -53,8 +53,11 @@ figures="$work/figures.md"
     function row(name, value, spread, want, met) { printf "| %s | %s | %s | %s | %s |\n", name, value, spread, want, met }
     {
       name = $1; ratio = field("ratio")
-      if (name ~ /^startup\.(minimal_dialog|platform_floor|settings_page)$/) {
+      if (name ~ /^startup\.(minimal_dialog|platform_floor|settings_page)$/ || name ~ /^host\.run_(never|always)$/) {
         seconds[name] = field("seconds"); lo[name] = field("min"); hi[name] = field("max"); next
+      }
+      if (name ~ /^host\.call_(in_process|hosted)$/) {
+        seconds[name] = field("us"); lo[name] = field("min"); hi[name] = field("max"); next
       }
       if (name == "startup.floor_imports") { sub(":", "", $2); row(name, $2, "-", "same", ($2 == "same") ? "yes" : "no"); next }
       if (name ~ /^run\./) {
@@ -70,11 +73,17 @@ figures="$work/figures.md"
       else if (name == "startup.beside_minimal"){ want = "-"; met = -1 }
       else if (name == "memory.beside_floor")   { want = "<= 1.50"; met = (ratio <= 1.50) }
       else if (name == "memory.beside_minimal") { want = "<= 2.00"; met = (ratio <= 2.00) }
+      else if (name == "host.call_beside_in_process") { want = "-"; met = -1 }
+      else if (name == "host.run_beside_in_process")  { want = "<= 1.02"; met = (ratio <= 1.02) }
       else next
       if (name ~ /^startup\./) {
         ref = (name == "startup.beside_floor") ? "startup.platform_floor" : "startup.minimal_dialog"
         spread = sprintf("%s s (%s-%s) beside %s s (%s-%s)", seconds["startup.settings_page"], lo["startup.settings_page"], hi["startup.settings_page"], seconds[ref], lo[ref], hi[ref])
       }
+      if (name == "host.call_beside_in_process")
+        spread = sprintf("%s us (%s-%s) beside %s us (%s-%s)", seconds["host.call_hosted"], lo["host.call_hosted"], hi["host.call_hosted"], seconds["host.call_in_process"], lo["host.call_in_process"], hi["host.call_in_process"])
+      if (name == "host.run_beside_in_process")
+        spread = sprintf("%s s (%s-%s) beside %s s (%s-%s)", seconds["host.run_always"], lo["host.run_always"], hi["host.run_always"], seconds["host.run_never"], lo["host.run_never"], hi["host.run_never"])
       row(name, ratio, spread, want, met < 0 ? "-" : (met ? "yes" : "no"))
     }' "$results"
   echo

@@ -101,7 +101,7 @@ elif vrn_enable_x86; then
     # ("wine client error: partial write", then a segmentation fault), and in the creation
     # page's window tests ("wine client error: read: Bad address", or the whole process
     # blocked in a read from Wine's server, no CPU used, no end): these run natively only.
-    # The benchmarks' smoke run starts a program six times, a minute each under qemu; the
+    # The benchmarks' smoke run starts a program eight times, a minute each under qemu; the
     # same code is proven by the x64 run.
     x86_filter=(-L 'unit|smoke' -E 'log_tests|creation_page_window_tests|bench_smoke')
     # Likewise the framework's exception cases, whose box-answering thread sometimes

@@ -3,6 +3,7 @@
 // program's own log line is the one the check announced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -237,6 +238,144 @@ TEST(Checker, ALibraryLackingOperationsIsNamedAsTheProgramNamesIt) {
     EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line.substr(text + 2)) != std::string::npos; }))
         << line << "\n" << log.NewText();
     EXPECT_EQ(r.Close(), 0u);
+}
+
+namespace {
+
+const bool kX64 = sizeof(void*) == 8;
+const char* const kOwnHost = kX64 ? "VRNHost64.exe" : "VRNHost32.exe";
+
+// [LIBRARY_HOST] added to the session's configuration.
+void SetHost(const StagedProgram& s, const std::string& keys) {
+    WriteFile(s.Path(L"VRNCreator.ini"), s.Ini() + "\r\n[LIBRARY_HOST]\r\n" + keys);
+}
+
+void UseLibrary(const StagedProgram& s, const char* unixDll) {
+    ASSERT_TRUE(::CopyFileW(testfiles::FromUnixPath(unixDll).c_str(), s.Path(L"PVLX.dll").c_str(), FALSE));
+}
+
+}  // namespace
+
+// Where [LIBRARY_HOST] runs the library, as the check tells it and as the program then
+// meets it: the check's findings, the status label the creation page shows, and every log
+// line the check announced, at the page's set-up or at Create (error code 9006).
+TEST(Checker, TheLibraryIsJudgedWhereTheProgramRunsIt) {
+    struct Expect {
+        std::string line;  // the beginning of the finding's line, its place named relative to the folder
+        std::string part;  // a further part of it
+        bool atCreate;     // the program logs the announced line at Create, not at the page's set-up
+    };
+    const std::string ownHost = kOwnHost;
+    struct Case {
+        const char* name;
+        std::function<void(const StagedProgram&)> setUp;
+        std::wstring status;  // the creation page's status label
+        std::vector<Expect> findings;  // every finding that is not OK, and the library's
+    } cases[] = {
+#ifdef SIM32_DLL
+        // The 32-bit simulator beside the 64-bit program: in VRNHost32.exe, and without it 9006.
+        {"check-host-32",
+         [](const StagedProgram& s) { UseLibrary(s, SIM32_DLL); },
+         L"Status  [SIMULATOR]",
+         {{"ERROR   PVLX.dll: is the scanner simulator (PVLXSim",
+           "\". [LIBRARY_HOST] MODE=AUTO runs this 32-bit (x86) library in its own process, in the library host "
+           "VRNHost32.exe. Log: [CVRNCreatorDlg::InitialDspSetup] Loaded scanner library ( Path=",
+           false}}},
+        {"check-host-32-missing",
+         [](const StagedProgram& s) {
+             UseLibrary(s, SIM32_DLL);
+             ::DeleteFileW(s.Path(L"VRNHost32.exe").c_str());
+         },
+         L"Status  [NO SCANNER LIBRARY]",
+         {{"ERROR   VRNHost32.exe: missing: [LIBRARY_HOST] MODE=AUTO runs this 32-bit (x86) library in its own "
+           "process, in the library host VRNHost32.exe; every Create ends at once with message 5",
+           "but the library host VRNHost32.exe is missing @@@", true}}},
+#endif
+        // ALWAYS: a vendor's library of the program's own kind in its host; a refused
+        // TIMEOUT is the default; without the host, 9006.
+        {"check-host-always",
+         [](const StagedProgram& s) {
+             UseVendorLibrary(s);
+             SetHost(s, "MODE=ALWAYS\r\nTIMEOUT=3\r\n");
+         },
+         L"Status",
+         {{"WARNING [LIBRARY_HOST] TIMEOUT: TIMEOUT=3 is not 5 to 600 whole seconds: the program takes 60",
+           "TIMEOUT=3 is not 5 to 600 seconds, 60 is used @@@", false},
+          {"OK      PVLX.dll: loads with the nine operations; not the simulator. [LIBRARY_HOST] MODE=ALWAYS runs this ",
+           " library in its own process, in the library host " + ownHost + ". Log: ", false}}},
+        {"check-host-always-missing",
+         [ownHost](const StagedProgram& s) {
+             UseVendorLibrary(s);
+             SetHost(s, "MODE=ALWAYS\r\n");
+             ::DeleteFileW(s.Path(W(ownHost)).c_str());
+         },
+         L"Status  [NO SCANNER LIBRARY]",
+         {{"ERROR   " + ownHost + ": missing: [LIBRARY_HOST] MODE=ALWAYS runs this ",
+           "[LIBRARY_HOST] MODE=ALWAYS runs PVLX.dll in the library host " + ownHost + ", which is missing @@@", true}}},
+        // ALWAYS without a library: its host's load fails, in the program's words.
+        {"check-host-always-nolib",
+         [](const StagedProgram& s) {
+             ::DeleteFileW(s.Path(L"PVLX.dll").c_str());
+             SetHost(s, "MODE=ALWAYS\r\n");
+         },
+         L"Status  [NO SCANNER LIBRARY]",
+         {{"ERROR   PVLX.dll: missing: the scanner vendor's library belongs here; every Create ends at once",
+           "[LIBRARY_HOST] MODE=ALWAYS runs the library in its own process, in the library host " + ownHost, true}}},
+        // NEVER: a library of the other kind cannot be used, as without a host.
+        {"check-host-never",
+         [](const StagedProgram& s) {
+             UseLibrary(s, OTHER_BITS_DLL);
+             SetHost(s, "MODE=NEVER\r\n");
+         },
+         L"Status  [NO SCANNER LIBRARY]",
+         {{"ERROR   PVLX.dll: a ", " library beside a ", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationSession r(c.name);
+        c.setUp(r.s);
+        CheckRun check = Check(r.s);
+        const std::string folder = A(r.s.Folder()) + "\\";
+        std::vector<std::string> found;
+        for (const Expect& e : c.findings) {
+            // The place is the folder's: "ERROR   PVLX.dll" reads "ERROR   <folder>\PVLX.dll".
+            std::string start = e.line;
+            if (start[8] != '[') start.insert(8, folder);
+            std::string line;
+            for (const std::string& l : check.lines)
+                if (l.rfind(start, 0) == 0) line = l;
+            EXPECT_NE(line.find(e.part), std::string::npos) << start << "\n" << check.text;
+            found.push_back(line);
+        }
+        const size_t notOk = std::count_if(c.findings.begin(), c.findings.end(),
+                                           [](const Expect& e) { return e.line.rfind("OK", 0) != 0; });
+        EXPECT_EQ(NotOk(check).size(), notOk) << check.text;
+
+        LogWatch log;
+        ASSERT_TRUE(r.ToCreationPage());
+        EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(r[IDC_CRE_LBL_STATUS]) == c.status; }))
+            << A(ui::Text(r[IDC_CRE_LBL_STATUS]));
+        bool create = false;
+        for (size_t i = 0; i < found.size(); ++i) {
+            create = create || c.findings[i].atCreate;
+            if (c.findings[i].atCreate) continue;
+            const std::string line = Announced(found[i]);
+            ASSERT_FALSE(line.empty()) << found[i];
+            EXPECT_TRUE(ui::WaitUntil([&] { return log.NewText().find(line) != std::string::npos; }))
+                << line << "\n" << log.NewText();
+        }
+        if (create) {
+            r.Create(r.s.Path(L"out"));
+            ExpectEndMessage(r, L"<Error>", L"Failed to recognize ID.\nErrorcode: 9006");
+            for (size_t i = 0; i < found.size(); ++i) {
+                if (!c.findings[i].atCreate) continue;
+                const std::string line = Announced(found[i]);
+                ASSERT_FALSE(line.empty()) << found[i];
+                EXPECT_NE(log.NewText().find(line), std::string::npos) << line << "\n" << log.NewText();
+            }
+        }
+        EXPECT_EQ(r.Close(), 0u);
+    }
 }
 
 // VRNCheck.exe in a folder others may change reads nothing else: not even the folder it

@@ -499,6 +499,199 @@ TEST(CheckerLibrary, AnUnusableMakeTypeStillNamesTheFirstPhasesMessage) {
         << Describe(report);
 }
 
+// ---------------------------------------------------------------------------------------
+// [LIBRARY_HOST]: how the program takes its keys, where it runs the library, and the host
+// it then needs.
+
+namespace {
+
+const int kOwnBits = sizeof(void*) == 8 ? 64 : 32;
+const int kOtherBits = kOwnBits == 64 ? 32 : 64;
+std::string HostName(int bits) { return bits == 64 ? "VRNHost64.exe" : "VRNHost32.exe"; }
+std::string BitsText(int bits) { return bits == 64 ? "64-bit (x64)" : "32-bit (x86)"; }
+
+// The sample configuration with a [LIBRARY_HOST] section of `keys` ("MODE=...\r\n..."), or
+// none for null.
+void WriteHostSection(const Stage& s, const char* keys) {
+    if (keys) s.WriteIni(s.Ini() + "\r\n[LIBRARY_HOST]\r\n" + keys);
+}
+
+// A copy of a built DLL whose export table no longer names `name` (its last letter
+// changed): a loader would not find that operation.
+void CopyWithoutExport(const char* unixDll, const std::string& to, const std::string& name) {
+    std::string bytes = ReadAll(testfiles::FromUnixPathA(unixDll));
+    const std::string exact = name + std::string(1, '\0');
+    size_t changed = 0;
+    for (size_t at = bytes.find(exact); at != std::string::npos; at = bytes.find(exact, at + 1), ++changed)
+        bytes[at + name.size() - 1] = 'x';
+    ASSERT_GT(changed, 0u) << name;
+    WriteAll(to, bytes);
+}
+
+}  // namespace
+
+TEST(CheckerLibraryHost, TheKeysAsTheProgramTakesThem) {
+    const std::string autoMeaning = "PVLX.dll runs in the program's process, and in a library host of its own "
+                                    "(VRNHost64.exe, VRNHost32.exe) only when it is of the other 32/64-bit kind than "
+                                    "VRNCreator.exe.";
+    const std::string setupLog = " The program logs it at each load of the library. Log: "
+                                 "[CVRNCreatorDlg::InitialDspSetup] @@@ ERROR : [LIBRARY_HOST] ";
+    struct Case {
+        const char* name;
+        const char* keys;  // the section's lines; null: no section
+        Expected mode, timeout;
+    } cases[] = {
+        {"no section", nullptr,
+         {Severity::Ok, "[LIBRARY_HOST] MODE", "missing, taken as AUTO: " + autoMeaning},
+         {Severity::Ok, "[LIBRARY_HOST] TIMEOUT",
+          "missing, taken as 60: a call of the library in its own process may take 60 seconds; then its host is "
+          "ended and the phase fails with error code 9007."}},
+        {"always, in lower case", "MODE=always\r\nTIMEOUT=30\r\n",
+         {Severity::Ok, "[LIBRARY_HOST] MODE",
+          "MODE=ALWAYS: PVLX.dll runs in a library host of its own (VRNHost64.exe for a 64-bit library, "
+          "VRNHost32.exe for a 32-bit one), whatever its kind."},
+         {Severity::Ok, "[LIBRARY_HOST] TIMEOUT", "TIMEOUT=30: a call of the library in its own process may take 30 "
+                                                  "seconds;"}},
+        {"never", "MODE=NEVER\r\nTIMEOUT=600\r\n",
+         {Severity::Ok, "[LIBRARY_HOST] MODE",
+          "MODE=NEVER: PVLX.dll runs in the program's process, as without a library host: a library of the other "
+          "32/64-bit kind cannot be used."},
+         {Severity::Ok, "[LIBRARY_HOST] TIMEOUT", "may take 600 seconds; then its host is ended and the phase fails "
+                                                  "with error code 9007 (not used: MODE=NEVER starts no host)."}},
+        {"refused values", "MODE=SOMETIMES\r\nTIMEOUT=3\r\n",
+         {Severity::Warning, "[LIBRARY_HOST] MODE",
+          "MODE=SOMETIMES is not AUTO, ALWAYS or NEVER: the program takes AUTO: " + autoMeaning + setupLog +
+              "MODE=SOMETIMES is not AUTO, ALWAYS or NEVER, AUTO is used @@@"},
+         {Severity::Warning, "[LIBRARY_HOST] TIMEOUT",
+          "TIMEOUT=3 is not 5 to 600 whole seconds: the program takes 60: a call of the library in its own process "
+          "may take 60 seconds; then its host is ended and the phase fails with error code 9007." +
+              setupLog + "TIMEOUT=3 is not 5 to 600 seconds, 60 is used @@@"}},
+        {"a timeout that is no whole number", "TIMEOUT=4.5\r\n",
+         {Severity::Ok, "[LIBRARY_HOST] MODE", "missing, taken as AUTO"},
+         {Severity::Warning, "[LIBRARY_HOST] TIMEOUT", "TIMEOUT=4.5 is not 5 to 600 whole seconds: the program takes 60"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s("host-keys");
+        WriteHostSection(s, c.keys);
+        CIniFile config(s.folder);
+        CheckReport report;
+        CheckLibraryHostSettings(config, report);
+        ASSERT_EQ(report.Findings().size(), 2u) << Describe(report);
+        EXPECT_TRUE(Matches(report.Findings()[0], c.mode)) << Describe(report);
+        EXPECT_TRUE(Matches(report.Findings()[1], c.timeout)) << Describe(report);
+    }
+    // They are part of the configuration's check.
+    Stage s("host-keys-all");
+    WriteHostSection(s, "MODE=SOMETIMES\r\n");
+    CheckReport report;
+    CheckConfiguration(s.folder, Admin(), report);
+    EXPECT_EQ(report.Count(Severity::Warning), 1) << Describe(report);
+    EXPECT_EQ(report.ExitCode(), 1) << Describe(report);
+}
+
+// The mode, the library's bitness and whether its host is there: the library is judged
+// where the program will run it, and a missing host is the program's 9006.
+TEST(CheckerLibraryHost, ModeBitnessAndHost) {
+    const std::string unusable = "every Create ends at once with message 5 \"Failed to recognize ID. Errorcode: 9006\".";
+    const std::string startLog = " Log: [FunctionStart                 ] @@@ ERROR : ";
+    const std::string loadedLog = " Log: [CVRNCreatorDlg::InitialDspSetup] Loaded scanner library ( Path=";
+    auto runs = [](const char* mode, int bits) {
+        return std::string("[LIBRARY_HOST] MODE=") + mode + " runs this " + BitsText(bits) +
+               " library in its own process, in the library host " + HostName(bits);
+    };
+    enum Library { OwnKind, OtherKind, OtherKindLacking, NoLibrary };
+    struct Case {
+        const char* name;
+        const char* keys;  // the section's lines; null: no section
+        Library library;
+        bool hosts;        // both hosts lie beside the program
+        Expected expected;
+        std::string also;  // a further part of the finding
+        int hostBits;      // the host the quoted line names; 0: the library is in the program's process
+    } cases[] = {
+        {"no section, own kind", nullptr, OwnKind, false,
+         {Severity::Ok, "PVLX.dll", "loads with the nine operations; not the simulator." + loadedLog}, "", 0},
+        {"auto, other kind, its host there", "MODE=AUTO\r\n", OtherKind, true,
+         {Severity::Ok, "PVLX.dll",
+          "loads with the nine operations; not the simulator. " + runs("AUTO", kOtherBits) + "." + loadedLog},
+         "", kOtherBits},
+        {"auto, other kind, no host", "MODE=AUTO\r\n", OtherKind, false,
+         {Severity::Error, HostName(kOtherBits), "missing: " + runs("AUTO", kOtherBits) + "; " + unusable + startLog +
+                                                     "Failed to load PVLX.dll ( Path="},
+         fw::Format(" LastError=2 ) : PVLX.dll is a %d-bit library ( Machine=%s ) and runs only in its own process, "
+                    "but the library host %s is missing @@@",
+                    kOtherBits, kOtherBits == 32 ? "x86" : "x64", HostName(kOtherBits).c_str()),
+         0},
+        {"always, own kind, its host there", "MODE=ALWAYS\r\n", OwnKind, true,
+         {Severity::Ok, "PVLX.dll",
+          "loads with the nine operations; not the simulator. " + runs("ALWAYS", kOwnBits) + "." + loadedLog},
+         "", kOwnBits},
+        {"always, own kind, no host", "MODE=ALWAYS\r\n", OwnKind, false,
+         {Severity::Error, HostName(kOwnBits), "missing: " + runs("ALWAYS", kOwnBits) + "; " + unusable + startLog},
+         " LastError=2 ) : [LIBRARY_HOST] MODE=ALWAYS runs PVLX.dll in the library host " + HostName(kOwnBits) +
+             ", which is missing @@@",
+         0},
+        {"always, other kind, its host there", "MODE=ALWAYS\r\n", OtherKind, true,
+         {Severity::Ok, "PVLX.dll", runs("ALWAYS", kOtherBits) + "." + loadedLog}, "", kOtherBits},
+        {"a refused mode is auto", "MODE=SOMETIMES\r\n", OtherKind, true,
+         {Severity::Ok, "PVLX.dll", runs("AUTO", kOtherBits) + "." + loadedLog}, "", kOtherBits},
+        // The library judged as its host's loader finds it: what it lacks is named.
+        {"auto, other kind lacking an operation", "MODE=AUTO\r\n", OtherKindLacking, true,
+         {Severity::Error, "PVLX.dll",
+          "lacks PVLX_ScanSts: " + unusable + " " + runs("AUTO", kOtherBits) + "." + startLog +
+              "PVLX.dll has no PVLX_ScanSts ( Path="},
+         "", 0},
+        // A missing library in its host: the host's load fails as the program's would.
+        {"always, no library, its host there", "MODE=ALWAYS\r\n", NoLibrary, true,
+         {Severity::Error, "PVLX.dll",
+          "missing: the scanner vendor's library belongs here; " + unusable + " [LIBRARY_HOST] MODE=ALWAYS runs the "
+          "library in its own process, in the library host " + HostName(kOwnBits) + "." + startLog +
+              "Failed to load PVLX.dll ( Path="},
+         " LastError=126 ) : PVLX.dll is missing @@@", 0},
+        // NEVER: as the program was without a host, whatever lies beside it.
+        {"never, other kind", "MODE=NEVER\r\n", OtherKind, true,
+         {Severity::Error, "PVLX.dll",
+          "a " + BitsText(kOtherBits) + " library beside a " + BitsText(kOwnBits) +
+              " VRNCreator.exe: the program cannot load it; " + unusable + startLog + "Failed to load PVLX.dll ( Path="},
+         fw::Format(" LastError=193 ) : PVLX.dll is a %d-bit library ( Machine=%s ), VRNCreator is a %d-bit program "
+                    "and needs the %d-bit PVLX.dll @@@",
+                    kOtherBits, kOtherBits == 32 ? "x86" : "x64", kOwnBits, kOwnBits),
+         0},
+        {"never, own kind", "MODE=NEVER\r\n", OwnKind, true,
+         {Severity::Ok, "PVLX.dll", "loads with the nine operations; not the simulator." + loadedLog}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s("host-library");
+        WriteHostSection(s, c.keys);
+        // Any PE file of the program's architecture stands in for VRNCreator.exe, and any file
+        // for a host: only its presence counts.
+        CopyAsMachine(PVLXSIM_DLL, s.Path("VRNCreator.exe"), kOwn);
+        if (c.library == OwnKind)
+            ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(DECORATED_DLL).c_str(), s.Path("PVLX.dll").c_str(), FALSE));
+        else if (c.library == OtherKind)
+            ASSERT_TRUE(::CopyFileA(testfiles::FromUnixPathA(OTHER_BITS_DLL).c_str(), s.Path("PVLX.dll").c_str(), FALSE));
+        else if (c.library == OtherKindLacking)
+            CopyWithoutExport(OTHER_BITS_DLL, s.Path("PVLX.dll"), "PVLX_ScanSts");
+        if (c.hosts)
+            for (int bits : {32, 64}) WriteAll(s.Path(HostName(bits)), "MZ");
+        CheckReport report;
+        CIniFile config(s.folder);
+        CheckScannerLibrary(s.folder, config, report);
+        ASSERT_EQ(report.Findings().size(), 1u) << Describe(report);
+        const Finding& f = report.Findings()[0];
+        EXPECT_TRUE(Matches(f, c.expected)) << Describe(report);
+        EXPECT_NE(f.what.find(c.also), std::string::npos) << c.also << "\n" << Describe(report);
+        // The loaded line of a library in its own process, up to the host's process id.
+        const std::string hosted = " ) in its own process ( Host=" + s.Path(HostName(c.hostBits)) + " Pid=";
+        if (c.hostBits)
+            EXPECT_EQ(f.what.substr(f.what.size() - std::min(f.what.size(), hosted.size())), hosted) << f.what;
+        else
+            EXPECT_EQ(f.what.find("in its own process ( Host="), std::string::npos) << f.what;
+    }
+}
+
 TEST(CheckerBatch, AMissingBatchFileIsWhatEveryExitLogs) {
     Stage s("batch");
     CheckReport present;
@@ -523,11 +716,13 @@ TEST(CheckerBatch, AMissingBatchFileIsWhatEveryExitLogs) {
 TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
     Stage s("trust");
     WriteAll(s.Path("PVLX.dll"), "x");
+    WriteAll(s.Path("VRNHost32.exe"), "x");
     WriteAll(s.Path("helper.dll"), "x");
     const std::string above = s.folder.substr(0, s.folder.rfind('\\'));
     const std::string kProtected = "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)";
     std::map<std::string, std::string> rules = {
         {s.Path("del_debug2.bat"), "O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;WD)"},
+        {s.Path("VRNHost32.exe"), "O:BAD:(A;;FA;;;BA)(A;;0x1301bf;;;BU)"},
         {s.Path("helper.dll"), "O:S-1-5-21-1-2-3-1001D:(A;;FA;;;BA)"},
         {above, kProtected + "(A;;SD;;;BU)"},
     };
@@ -545,10 +740,10 @@ TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
     };
     CheckReport report;
     CheckFolderTrust(s.folder, Admin(), read, report);
-    // The folder, the batch file, the two libraries (no program in this folder), then the
-    // folders above it.
-    ASSERT_GE(report.Findings().size(), 6u) << Describe(report);
-    EXPECT_EQ(report.Count(Severity::Error), 3) << Describe(report);
+    // The folder, the batch file, the library, its host, the other library (no program in
+    // this folder), then the folders above it.
+    ASSERT_GE(report.Findings().size(), 7u) << Describe(report);
+    EXPECT_EQ(report.Count(Severity::Error), 4) << Describe(report);
     EXPECT_TRUE(Matches(report.Findings()[1],
                         {Severity::Error, "del_debug2.bat",
                          "other accounts may change it (Account=S-1-1-0 Rights=0x001301BF): the program refuses to "
@@ -558,11 +753,17 @@ TEST(CheckerTrust, EachOpenPathIsTheProgramsRefusal) {
                          "to other accounts ( Path=" +
                              s.Path("del_debug2.bat") + " Account=S-1-1-0 Rights=0x001301BF ) => end @@@"}))
         << Describe(report);
+    // The library host runs the library as the program does.
     EXPECT_TRUE(Matches(report.Findings()[3],
+                        {Severity::Error, "VRNHost32.exe",
+                         "other accounts may change it (Account=S-1-5-32-545 Rights=0x001301BF): the program refuses "
+                         "to start with message 16"}))
+        << Describe(report);
+    EXPECT_TRUE(Matches(report.Findings()[4],
                         {Severity::Error, "helper.dll",
                          "other accounts may change it (Owner=S-1-5-21-1-2-3-1001): the program refuses to start"}))
         << Describe(report);
-    EXPECT_TRUE(Matches(report.Findings()[4],
+    EXPECT_TRUE(Matches(report.Findings()[5],
                         {Severity::Error, above,
                          "other accounts may rename it or change its rules (Account=S-1-5-32-545 Rights=0x00010000): "
                          "the program refuses to start with message 16"}))
