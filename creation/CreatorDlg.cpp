@@ -69,8 +69,10 @@ void CVRNCreatorDlg::InitialDspSetup() {
         if (m_strFolder.empty()) m_strFolder = TempFolderPath(DataRootPath(DataDrive(values.m_nMode)));
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
-        FocusItem(IDC_CRE_CREATE);
     }
+    // The first control of the page in reading order is the print mode's read-only field;
+    // the engineer starts at the destination folder, or at Create when the folder is fixed.
+    SetStartFocus(IsFixedFolderLevel(values.m_nLevel) ? IDC_CRE_CREATE : IDC_CRE_FOLDER);
 
     const Label labels[] = {
         {IDC_CRE_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_CRE_LBL_FOLDER, LBL_DEST_FOLDER},

@@ -232,6 +232,37 @@ void SysKey(HWND hwnd, UINT vk) {
     ::PostMessageW(hwnd, WM_SYSKEYUP, vk, 1 | (scan << 16) | (1u << 29) | (1u << 30) | (1u << 31));
 }
 
+Accessible AccessibleOf(HWND hwnd) {
+    Accessible out;
+    // COM for this call, whatever the thread has (a second init only counts up).
+    HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* acc = nullptr;
+    if (SUCCEEDED(::AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                               reinterpret_cast<void**>(&acc))) &&
+        acc) {
+        out.found = true;
+        VARIANT self;
+        ::VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (acc->get_accName(self, &text) == S_OK && text) out.name = text;
+        ::SysFreeString(text);
+        text = nullptr;
+        if (acc->get_accValue(self, &text) == S_OK && text) out.value = text;
+        ::SysFreeString(text);
+        VARIANT v;
+        ::VariantInit(&v);
+        if (SUCCEEDED(acc->get_accRole(self, &v)) && v.vt == VT_I4) out.role = v.lVal;
+        ::VariantClear(&v);
+        if (SUCCEEDED(acc->get_accState(self, &v)) && v.vt == VT_I4) out.state = v.lVal;
+        ::VariantClear(&v);
+        acc->Release();
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return out;
+}
+
 namespace {
 struct BoxScan {
     HWND box = nullptr;
