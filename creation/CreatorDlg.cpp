@@ -343,6 +343,13 @@ void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
     m_strStatus = MakeStatusLine(status, progress, &m_statusCounter,
                                  [&texts](TextId id) { return texts.GetMessageText(id, 0); });
     UpdateData(FALSE);
+    // A screen reader hears of the line when it says something new, not at every move of
+    // the indicator: the value of the status field has changed.
+    StatusSaid said = StatusSaidBy(status, progress);
+    if (said != m_statusSaid) {
+        m_statusSaid = said;
+        ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, GetDlgItem(IDC_CRE_STATUS), OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void CVRNCreatorDlg::OnClose() {
