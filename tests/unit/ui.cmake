@@ -12,7 +12,7 @@ vrn_test(NAME ui_msgbox_tests SOURCES ui_msgbox_tests.cpp LIBS uidriver RESOURCE
 vrn_test(NAME ui_template_tests SOURCES ui_template_tests.cpp ui_template_tests.rc RESOURCES GUI)
 
 # Title bar and main frame through their real windows.
-vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp RESOURCES GUI)
+vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp LIBS uidriver RESOURCES GUI)
 
 # Not a test: shows one message box for scripts/screenshots.sh.
 add_executable(ui_msgbox_demo EXCLUDE_FROM_ALL ui_msgbox_demo.cpp ${CMAKE_SOURCE_DIR}/res/VRNCreator.rc)

@@ -14,6 +14,7 @@
 #include "app/InputDlg.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
+#include "driver/UiDriver.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
@@ -581,6 +582,74 @@ TEST(DialogBase, KeyboardFilter) {
         msg.wParam = c.key;
         EXPECT_EQ(IsFilteredKey(msg, c.f4Down), c.consumed) << std::hex << c.message << " " << c.key;
     }
+}
+
+TEST(DialogBase, AKeyPressShowsAHiddenFocus) {
+    struct Case { UINT message; WPARAM key; LRESULT state; bool shows; } cases[] = {
+        {WM_KEYDOWN, VK_TAB, UISF_HIDEFOCUS, true},
+        {WM_KEYDOWN, '5', UISF_HIDEFOCUS | UISF_HIDEACCEL, true},
+        {WM_KEYDOWN, VK_ESCAPE, UISF_HIDEFOCUS, true},  // swallowed, but the keyboard is in use
+        {WM_SYSKEYDOWN, VK_MENU, UISF_HIDEFOCUS, true},
+        {WM_KEYDOWN, VK_TAB, 0, false},                 // shown already
+        {WM_KEYDOWN, VK_TAB, UISF_HIDEACCEL, false},
+        {WM_KEYUP, VK_TAB, UISF_HIDEFOCUS, false},
+        {WM_CHAR, '5', UISF_HIDEFOCUS, false},
+        {WM_LBUTTONDOWN, 0, UISF_HIDEFOCUS, false},
+    };
+    for (const Case& c : cases) {
+        MSG msg = {};
+        msg.message = c.message;
+        msg.wParam = c.key;
+        EXPECT_EQ(KeyShowsFocus(msg, c.state), c.shows) << std::hex << c.message << " " << c.key << " " << c.state;
+    }
+}
+
+namespace {
+
+// A frame whose window reports its focus rectangle hidden, as the system's UI state does
+// for a window last used with the mouse (Wine's UI state never hides it), until a change
+// shows it; it records the changes it is asked for.
+class MouseUsedFrame : public CVRNBaseDlg {
+public:
+    using CVRNBaseDlg::CVRNBaseDlg;
+    std::vector<WPARAM> changes;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_QUERYUISTATE) return m_hidden ? UISF_HIDEFOCUS : 0;
+        if (msg == WM_CHANGEUISTATE) {
+            changes.push_back(wp);
+            if (wp == MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)) m_hidden = false;
+        }
+        return CVRNBaseDlg::WindowProc(msg, wp, lp);
+    }
+
+private:
+    bool m_hidden = true;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, TheFirstKeyOnAPageShowsTheFrameItsFocus) {
+    AddSampleLists(fakes.config);
+    fakes.values.m_bInteractive = TRUE;
+    MouseUsedFrame frame(nullptr, fakes.Frame(MakeProgramPage));
+    ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
+    frame.ShowWindow(SW_SHOW);
+    frame.ChangeChildDlg(DLG_SETTINGS);
+    Pump();
+    HWND serial = frame.m_pSelectDlg->GetDlgItem(IDC_SEL_SERIALNO);
+    ASSERT_EQ(::GetFocus(), serial);
+    // A digit typed: the frame is asked once to show the focus; Tab afterwards asks nothing.
+    ui::Key(serial, '5');
+    Pump();
+    EXPECT_EQ(frame.changes, (std::vector<WPARAM>{MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)}));
+    ui::Key(serial, VK_TAB);
+    Pump();
+    EXPECT_EQ(frame.changes.size(), 1u);
+    EXPECT_EQ(::GetFocus(), frame.m_pSelectDlg->GetDlgItem(IDC_SEL_SCANNER));
+    frame.DestroyWindow();
+    Pump();
 }
 
 TEST(DialogBase, CommandFilterTakesOnlyOkAndCancel) {
