@@ -21,6 +21,7 @@
 #include "page_fakes.h"
 #include "res/resource.h"
 #include "settings/SelectDlg.h"
+#include "support/Colours.h"
 #include "ui/Catalogue.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -203,6 +204,47 @@ TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
         for (int x = 10; x < 200; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
     EXPECT_GT(white, 0);
     ::ReleaseDC(bar.m_hWnd, dc);
+}
+
+// Under high contrast (told to the test's own process through the hook, as Wine never
+// reports it) the bar is the caption's colours and nothing else; a change of the setting
+// or of the colours paints it anew.
+TEST(TitleBarWindow, UnderHighContrastPaintsTheCaptionColoursOnly) {
+    EXPECT_TRUE(TitleBarColoursFor(false).gradient);
+    EXPECT_EQ(TitleBarColoursFor(false).text, RGB(255, 255, 255));
+    EXPECT_FALSE(TitleBarColoursFor(true).gradient);
+    EXPECT_EQ(TitleBarColoursFor(true).background, ::GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(TitleBarColoursFor(true).text, ::GetSysColor(COLOR_CAPTIONTEXT));
+
+    ::SetEnvironmentVariableA("VRN_HIGH_CONTRAST", "1");
+    EXPECT_TRUE(HighContrastOn());
+    Owner frame(40, 40, 536, 250);
+    PageFakes fakes;
+    CFTitleBarDlg bar(&frame, fakes.texts);
+    bar.SetBarRect(40, 40, 576, 290);
+    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+    bar.SetTitleText(L"WWWWWWWWWW");
+    ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(bar.m_hWnd);
+    Pump();
+    const COLORREF back = ::GetSysColor(COLOR_ACTIVECAPTION), text = ::GetSysColor(COLOR_CAPTIONTEXT);
+    std::vector<COLORREF> pixels;
+    HDC dc = ::GetDC(bar.m_hWnd);
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 536; ++x) pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(bar.m_hWnd, dc);
+    EXPECT_EQ(testcolours::Outside(pixels, 536, back, text), "");
+    EXPECT_EQ(pixels[500], back);
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), text), 0);
+
+    for (UINT change : {UINT(WM_SYSCOLORCHANGE), UINT(WM_SETTINGCHANGE)}) {
+        ::ValidateRect(bar.m_hWnd, nullptr);
+        ::SendMessageW(bar.m_hWnd, change, change == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
+        RECT update = {};
+        EXPECT_TRUE(::GetUpdateRect(bar.m_hWnd, &update, FALSE)) << change;
+    }
+    ::SetEnvironmentVariableA("VRN_HIGH_CONTRAST", nullptr);
+    EXPECT_FALSE(HighContrastOn());
 }
 
 // ---------------------------------------------------------------------------
