@@ -183,16 +183,28 @@ TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
     EXPECT_EQ(rc.bottom - rc.top, 38);
 }
 
-TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
-    Owner frame(40, 40, 536, 250);
+namespace {
+
+// A bar over a frame 536 pixels wide, its title painted.
+struct PaintedBar {
+    Owner frame{40, 40, 536, 250};
     PageFakes fakes;
-    CFTitleBarDlg bar(&frame, fakes.texts);
-    bar.SetBarRect(40, 40, 576, 290);
-    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
-    bar.SetTitleText(L"WWWWWWWWWW");
-    ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
-    ::UpdateWindow(bar.m_hWnd);
-    Pump();
+    CFTitleBarDlg bar{&frame, fakes.texts};
+    PaintedBar() {
+        bar.SetBarRect(40, 40, 576, 290);
+        EXPECT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+        bar.SetTitleText(L"WWWWWWWWWW");
+        ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        ::UpdateWindow(bar.m_hWnd);
+        Pump();
+    }
+};
+
+}  // namespace
+
+TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
+    PaintedBar painted;
+    CFTitleBarDlg& bar = painted.bar;
     // What the window shows.
     HDC dc = ::GetDC(bar.m_hWnd);
     // Right of any title the bar shows the bare gradient.
@@ -218,15 +230,8 @@ TEST(TitleBarWindow, UnderHighContrastPaintsTheCaptionColoursOnly) {
 
     ::SetEnvironmentVariableA("VRN_HIGH_CONTRAST", "1");
     EXPECT_TRUE(HighContrastOn());
-    Owner frame(40, 40, 536, 250);
-    PageFakes fakes;
-    CFTitleBarDlg bar(&frame, fakes.texts);
-    bar.SetBarRect(40, 40, 576, 290);
-    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
-    bar.SetTitleText(L"WWWWWWWWWW");
-    ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
-    ::UpdateWindow(bar.m_hWnd);
-    Pump();
+    PaintedBar painted;
+    CFTitleBarDlg& bar = painted.bar;
     const COLORREF back = ::GetSysColor(COLOR_ACTIVECAPTION), text = ::GetSysColor(COLOR_CAPTIONTEXT);
     std::vector<COLORREF> pixels;
     HDC dc = ::GetDC(bar.m_hWnd);
