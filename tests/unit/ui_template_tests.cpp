@@ -15,6 +15,7 @@
 #include "ui/MainFrame.h"
 #include "unit/ui_support.h"
 #include "ui_template_tests_ids.h"
+#include "unit/dialog_template.h"
 
 namespace {
 
@@ -26,113 +27,36 @@ std::string Lines(const std::vector<std::wstring>& faults) {
     return out;
 }
 
-// Reads a DIALOGEX template (the only kind the program's resource files make).
-class TemplateReader {
-public:
-    TemplateReader(const BYTE* data, DWORD size) : m_p(data), m_end(data + size) {}
-
-    bool Read(std::vector<Control>* controls) {
-        if (Word() != 1 || Word() != 0xFFFF) return false;  // version 1 and the DIALOGEX mark
-        Dword();                                             // help id
-        Dword();                                             // extended style
-        DWORD style = Dword();
-        WORD count = Word();
-        for (int i = 0; i < 4; ++i) Word();  // x, y, cx, cy
-        SzOrOrd();                           // menu
-        SzOrOrd();                           // class
-        SzOrOrd();                           // caption
-        if (style & (DS_SETFONT | DS_SHELLFONT)) {
-            Word();  // point size
-            Word();  // weight
-            Word();  // italic and character set
-            SzOrOrd();
-        }
-        for (WORD i = 0; i < count; ++i) {
-            Align();
-            Control c;
-            Dword();  // help id
-            Dword();  // extended style
-            c.style = Dword();
-            short x = static_cast<short>(Word()), y = static_cast<short>(Word());
-            short cx = static_cast<short>(Word()), cy = static_cast<short>(Word());
-            c.id = static_cast<int>(Dword());
-            c.cls = SzOrOrd();
-            c.text = SzOrOrd();
-            WORD extra = Word();
-            m_p += extra;
-            if (m_p > m_end) return false;
-            c.rc = RECT{x, y, x + cx, y + cy};
-            // A drop-down list's height in the template is that of its open list; closed it
-            // is one line, as high as the edits beside it.
-            if (c.cls == L"ComboBox" && (c.style & 3) != CBS_SIMPLE) c.rc.bottom = y + 12;
-            controls->push_back(c);
-        }
-        return m_p <= m_end;
+// The controls of a template as the tab order check takes them.
+std::vector<Control> ControlsOf(const dlgtemplate::Template& t) {
+    static const wchar_t* const kClasses[] = {L"Button", L"Edit", L"Static", L"ListBox", L"ScrollBar", L"ComboBox"};
+    std::vector<Control> out;
+    for (const dlgtemplate::TemplateItem& item : t.items) {
+        Control c;
+        c.id = static_cast<int>(item.id);
+        c.cls = item.cls >= 0x80 && item.cls <= 0x85 ? kClasses[item.cls - 0x80] : item.clsName;
+        c.style = item.style;
+        c.text = item.text;
+        c.rc = RECT{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        // A drop-down list's height in the template is that of its open list; closed it
+        // is one line, as high as the edits beside it.
+        if (c.cls == L"ComboBox" && (c.style & 3) != CBS_SIMPLE) c.rc.bottom = item.y + 12;
+        out.push_back(c);
     }
-
-private:
-    WORD Word() {
-        if (m_p + 2 > m_end) {
-            m_p = m_end + 1;
-            return 0;
-        }
-        WORD w = static_cast<WORD>(m_p[0] | (m_p[1] << 8));
-        m_p += 2;
-        return w;
-    }
-    DWORD Dword() {
-        DWORD low = Word();
-        return low | (static_cast<DWORD>(Word()) << 16);
-    }
-    void Align() {
-        while (reinterpret_cast<ULONG_PTR>(m_p) % 4) ++m_p;
-    }
-    // A text, or an ordinal: for a class the predefined control classes by name.
-    std::wstring SzOrOrd() {
-        WORD first = Word();
-        if (first == 0) return std::wstring();
-        if (first == 0xFFFF) {
-            WORD ordinal = Word();
-            static const wchar_t* const kClasses[] = {L"Button", L"Edit", L"Static", L"ListBox", L"ScrollBar",
-                                                      L"ComboBox"};
-            if (ordinal >= 0x80 && ordinal <= 0x85) return kClasses[ordinal - 0x80];
-            return L"#" + std::to_wstring(ordinal);
-        }
-        std::wstring s(1, static_cast<wchar_t>(first));
-        while (WORD w = Word()) s += static_cast<wchar_t>(w);
-        return s;
-    }
-
-    const BYTE* m_p;
-    const BYTE* m_end;
-};
-
-// Every language version of template `id` in this program's resources, each with its
-// controls in window order.
-struct Template {
-    LANGID lang;
-    std::vector<Control> controls;
-};
-
-BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD lang, LONG_PTR out) {
-    reinterpret_cast<std::vector<LANGID>*>(out)->push_back(lang);
-    return TRUE;
+    return out;
 }
 
-std::vector<Template> TemplatesOf(int id) {
-    std::vector<LANGID> langs;
-    HMODULE self = ::GetModuleHandleW(nullptr);
-    ::EnumResourceLanguagesW(self, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(id), AddLanguage,
-                             reinterpret_cast<LONG_PTR>(&langs));  // 5: RT_DIALOG
-    std::vector<Template> out;
-    for (LANGID lang : langs) {
-        HRSRC found = ::FindResourceExW(self, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(id), lang);
-        HGLOBAL loaded = found ? ::LoadResource(self, found) : nullptr;
-        const BYTE* data = loaded ? static_cast<const BYTE*>(::LockResource(loaded)) : nullptr;
-        Template t{lang, {}};
-        EXPECT_TRUE(data && TemplateReader(data, ::SizeofResource(self, found)).Read(&t.controls))
-            << "template " << id << " language " << lang;
-        out.push_back(t);
+// Every language version of template `id` in this program's resources.
+struct Version {
+    WORD lang;
+    std::vector<Control> controls;
+};
+std::vector<Version> TemplatesOf(int id) {
+    std::vector<Version> out;
+    for (WORD lang : dlgtemplate::TemplateLanguages(static_cast<UINT>(id))) {
+        dlgtemplate::Template t = dlgtemplate::LoadTemplate(static_cast<UINT>(id), lang);
+        EXPECT_FALSE(t.items.empty() && t.face.empty()) << "template " << id << " language " << lang << " unread";
+        out.push_back(Version{lang, ControlsOf(t)});
     }
     return out;
 }
@@ -143,14 +67,14 @@ TEST(Templates, EveryTemplateReadsInTabOrderAndNamesEachField) {
     const int templates[] = {IDD_CREATOR_PAGE, IDD_SELECT_PAGE, IDD_MAIN_FRAME,
                              IDD_TITLE_BAR,    IDD_MESSAGE_BOX, IDD_INPUT_MACHINE};
     for (int id : templates) {
-        std::vector<Template> versions = TemplatesOf(id);
+        std::vector<Version> versions = TemplatesOf(id);
         EXPECT_FALSE(versions.empty()) << "template " << id << " is not in the resources";
-        for (const Template& t : versions)
+        for (const Version& t : versions)
             EXPECT_EQ(Lines(taborder::Faults(t.controls, false)), "") << "template " << id << " language " << t.lang;
     }
     // The reader sees what the templates hold: the settings page's thirteen controls, its
     // fields among them.
-    std::vector<Template> settings = TemplatesOf(IDD_SELECT_PAGE);
+    std::vector<Version> settings = TemplatesOf(IDD_SELECT_PAGE);
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0].controls.size(), 13u);
     EXPECT_EQ(settings[0].controls[1].id, IDC_SEL_SERIALNO);
@@ -166,7 +90,7 @@ TEST(Templates, APlantedFaultIsFound) {
         {IDD_PLANTED_GOOD, ""},
     };
     for (const Case& c : cases) {
-        std::vector<Template> t = TemplatesOf(c.id);
+        std::vector<Version> t = TemplatesOf(c.id);
         ASSERT_EQ(t.size(), 1u) << c.id;
         EXPECT_EQ(Lines(taborder::Faults(t[0].controls, false)), c.fault) << c.id;
     }
