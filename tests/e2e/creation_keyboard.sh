@@ -3,8 +3,9 @@
 # the X display (xdotool), as an engineer without a mouse meets the program, and what a
 # screen reader is told on the way: the machine type entry (its field named by its label,
 # Tab over Next and Quit, Enter for its default button Next), the settings page (each
-# field named, Tab in reading order, Shift+Tab back, Enter on the focused Next), the
-# creation page (the same, Enter in the folder field does nothing, Enter on Create), the
+# field named, Tab in reading order, Shift+Tab back, Space on the focused Next), the
+# creation page (the same, Enter in the folder field does nothing, Enter and Space on
+# Create), the
 # overwrite question answered No with Enter (No is preselected) and Yes with Tab and
 # Enter, Escape during the run (nothing happens), the status field's changes heard from
 # outside the program, the success message read through the accessibility layer and
@@ -122,8 +123,8 @@ tabs "$frame" 1005 1006 1018 1013 1007 1008 1000 1005 1006 1018 1013 1007 1008
 key_to "$frame" shift+Tab
 expect "focus after Shift+Tab" 1007 --focus
 expect "Next is the default button" 1 --default 1007
-# Enter on the focused Next (Wine hands it to the frame, which passes it to the page).
-key_to "$frame" Return
+# Space on the focused Next (Enter there: e2e_keyboard_enter).
+key_to "$frame" space
 
 # Creation page: the folder field has the focus; Tab goes Browse, Create, Quit, then
 # round through the print mode field (the first in reading order) to the folder.
@@ -145,8 +146,9 @@ sleep 0.5
 expect "page after Enter" 12345678 --text 1000
 expect "focus after Enter" 1001 --focus
 
-# Create by Enter: the table exists, and Enter keeps the preselected No; the question's
-# text is what the accessibility layer reads of it.
+# Create by Enter (Wine hands Enter on a page's button to the frame, which passes it to
+# the page): the table exists, and Enter keeps the preselected No; the question's text is
+# what the accessibility layer reads of it.
 tabs "$frame" 1002 1003
 key_to "$frame" Return
 expect "overwrite question" "<Attention>|Data already exists.
@@ -159,13 +161,13 @@ expect "page idle after No" "Stand-by" --text 1004
 [ "$(cat "$table")" = "older table" ] || fail "the table changed after No"
 expect "focus back on Create" 1003 --focus
 
-# A screen reader listening from outside the program, then Create again, and Yes: Tab
-# from No to Yes, Enter.
+# A screen reader listening from outside the program, then Create again by Space, and
+# Yes: Tab from No to Yes, Enter.
 ("$loader" "$probe_exe" --listen "$(echo "Z:$heard" | tr / '\\')" </dev/null >/dev/null 2>&1) &
 listen_pid=$!
 for _ in $(seq 75); do grep -q '^listening' "$heard" 2>/dev/null && break; sleep 0.2; done
 grep -q '^listening' "$heard" 2>/dev/null || fail "the listener did not start"
-key_to "$frame" Return
+key_to "$frame" space
 expect "overwrite question" "<Attention>|Data already exists.
 Would you like to overwrite?|Yes,No|No" --box
 key_to "$(window '^<Attention>$')" Tab Return

@@ -77,7 +77,7 @@ TEST(Keyboard, EnterOnTheFocusedNextButtonGoesToTheCreationPage) {
 
 // Both pages after a direct start in mode 0 and after the entry dialog in mode 2, where
 // the language row stands in the print mode row's place and the creation page has no
-// print mode: the focus after each Tab, and the names of the fields.
+// print mode: the focus after each Tab, the names of the fields, and Enter on Next.
 TEST(Keyboard, TabFollowsTheReadingOrderAndEachFieldIsNamedByItsLabel) {
     struct Case {
         const char* name;
@@ -124,7 +124,10 @@ TEST(Keyboard, TabFollowsTheReadingOrderAndEachFieldIsNamedByItsLabel) {
         if (c.entry) ui::Type(Shown(frame, IDC_SEL_SERIALNO), L"12345678");
         EXPECT_EQ(TabWalk(frame, c.settings.size() - 1), c.settings);
 
-        // Round again to Next, and Enter.
+        // Round again to Next, and Enter. (Space is pressed with real keys in
+        // creation_keyboard.sh: posted, its key-up comes before the character its key-down
+        // makes, and that character then reaches a button of the page already hidden,
+        // where Wine's dialog manager searches for a mnemonic for ever.)
         HWND next = Shown(frame, IDC_SEL_NEXT);
         TabWalk(frame, static_cast<size_t>(std::find(c.settings.begin(), c.settings.end(), IDC_SEL_NEXT) -
                                            c.settings.begin()));
