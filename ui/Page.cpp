@@ -29,7 +29,8 @@ LRESULT CPageDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         HWND start = GetDlgItem(m_startFocus);
         m_startFocus = 0;
         if (start && ::IsWindowVisible(start) && ::IsWindowEnabled(start)) {
-            ::SetFocus(start);
+            // As the dialog manager gives a control the focus: an edit's text is selected.
+            SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(start), TRUE);
             return 0;
         }
     }

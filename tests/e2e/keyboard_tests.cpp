@@ -134,6 +134,14 @@ TEST(Keyboard, TabFollowsTheReadingOrderAndEachFieldIsNamedByItsLabel) {
         ASSERT_EQ(ui::Focused(frame), next);
         ui::Key(next, VK_RETURN);
         ASSERT_TRUE(ui::WaitUntil([&] { return Shown(frame, IDC_CRE_CREATE) != nullptr; })) << ui::DescribeWindows(p.Pid());
+        // The page starts at the destination folder, its text selected as the dialog
+        // manager selects an edit's text when it gives it the focus.
+        HWND folder = Shown(frame, IDC_CRE_FOLDER);
+        EXPECT_TRUE(ui::WaitUntil([&] { return ui::Focused(frame) == folder; }));
+        const LRESULT selection = ::SendMessageW(folder, EM_GETSEL, 0, 0);
+        EXPECT_EQ(LOWORD(selection), 0);
+        EXPECT_EQ(HIWORD(selection), ui::Text(folder).size());
+        EXPECT_FALSE(ui::Text(folder).empty());
         for (const auto& field : c.creationNames)
             EXPECT_EQ(ui::AccessibleOf(Shown(frame, field.first)).name, ui::Text(Shown(frame, field.second)))
                 << field.first;
