@@ -69,8 +69,10 @@ void CVRNCreatorDlg::InitialDspSetup() {
         if (m_strFolder.empty()) m_strFolder = TempFolderPath(DataRootPath(DataDrive(values.m_nMode)));
         EnableItem(IDC_CRE_FOLDER, false);
         EnableItem(IDC_CRE_BROWSE, false);
-        FocusItem(IDC_CRE_CREATE);
     }
+    // The first control of the page in reading order is the print mode's read-only field;
+    // the engineer starts at the destination folder, or at Create when the folder is fixed.
+    SetStartFocus(IsFixedFolderLevel(values.m_nLevel) ? IDC_CRE_CREATE : IDC_CRE_FOLDER);
 
     const Label labels[] = {
         {IDC_CRE_LBL_SERIALNO, LBL_SERIAL_NUMBER}, {IDC_CRE_LBL_FOLDER, LBL_DEST_FOLDER},
@@ -349,6 +351,13 @@ void CVRNCreatorDlg::UpdateStatusDisplay(int status, int progress) {
     m_strStatus = MakeStatusLine(status, progress, &m_statusCounter,
                                  [&texts](TextId id) { return texts.GetMessageText(id, 0); });
     UpdateData(FALSE);
+    // A screen reader hears of the line when it says something new, not at every move of
+    // the indicator: the value of the status field has changed.
+    StatusSaid said = StatusSaidBy(status, progress);
+    if (said != m_statusSaid) {
+        m_statusSaid = said;
+        ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, GetDlgItem(IDC_CRE_STATUS), OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void CVRNCreatorDlg::OnClose() {

@@ -9,6 +9,7 @@
 #include "creation/CreationRun.h"
 #include "creation/ScannerLib.h"
 #include "creation/Destination.h"
+#include "creation/StatusLine.h"
 #include "creation/TableFile.h"
 #include "folders/FolderWalk.h"
 #include "framework/Window.h"
@@ -110,4 +111,5 @@ private:
     bool m_bDestBelowRoot = false;
     bool m_bEndedBySession = false;  // the end of the session ended the run and closed the library
     int m_statusCounter = 0;  // position of the status line's moving indicator
+    StatusSaid m_statusSaid;  // what the status line last told a screen reader
 };

@@ -41,3 +41,10 @@ std::wstring MakeStatusLine(int status, int progress, int* counter, const std::f
     if (line.size() > kMaxStatusLength) line.resize(kMaxStatusLength);
     return line;
 }
+
+StatusSaid StatusSaidBy(int status, int progress) {
+    if (TextId busy = BusyStatusText(status)) return StatusSaid{busy, progress};
+    if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR)
+        return StatusSaid{STS_STANDBY, -1};
+    return StatusSaid{};
+}

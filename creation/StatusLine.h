@@ -23,3 +23,15 @@ TextId BusyStatusText(int status);
 // _ERROR show "Stand-by" and leave the counter; any other status gives an empty line. At
 // most 255 characters.
 std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text);
+
+// What the status line says to a screen reader: its text and, for a busy status, the
+// progress; the moving indicator, new at every tick, is left out.
+struct StatusSaid {
+    TextId text = NO_TEXT;
+    int progress = -1;  // -1: the line shows none
+    bool operator==(const StatusSaid& o) const { return text == o.text && progress == o.progress; }
+    bool operator!=(const StatusSaid& o) const { return !(*this == o); }
+};
+// What the line of MakeStatusLine for `status` and `progress` says: a busy status its text
+// and progress, PVLX_STS_IDLE, _DATA_READY and _ERROR "Stand-by", any other nothing.
+StatusSaid StatusSaidBy(int status, int progress);

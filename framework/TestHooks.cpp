@@ -8,6 +8,7 @@ namespace fw {
 const char* TestHookName(TestHook hook) {
     switch (hook) {
     case TEST_HOOK_PHASE_PAUSE_MS: return "VRN_PHASE_PAUSE_MS";
+    case TEST_HOOK_HIGH_CONTRAST: return "VRN_HIGH_CONTRAST";
     }
     return "";
 }

@@ -9,6 +9,7 @@ namespace fw {
 
 enum TestHook {
     TEST_HOOK_PHASE_PAUSE_MS,   // the pause between scan phases in milliseconds
+    TEST_HOOK_HIGH_CONTRAST,    // "1": the system's high-contrast setting is on (Wine never says so)
 };
 
 // The hook's value; empty when it is not set (always, in the shipped program).

@@ -53,5 +53,5 @@
 #define IDC_BOX_FIRST         1014
 #define IDC_BOX_THIRD         1015
 #define IDC_BOX_SECOND        1016
-// Hidden static holding the box's text, with the id the system's message box gives its text.
+// Static showing the box's text, with the id the system's message box gives its text.
 #define IDC_BOX_TEXT          0xFFFF

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Wine prefix $WINEPREFIX exists and carries the settings the
 # program and its tests rely on; VRN_LOGPIXELS gives a new prefix another display
-# scale. Safe to call concurrently: a lock serialises the work, and a marker written
-# last tells a finished prefix from a half-made one.
+# scale, VRN_HIGH_CONTRAST=1 a black high-contrast colour scheme. Safe to call
+# concurrently: a lock serialises the work, and a marker written last tells a finished
+# prefix from a half-made one.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must be set}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -33,8 +34,15 @@ if [ ! -f "$marker" ]; then
     dword=$(printf '%08x' "$VRN_LOGPIXELS")
     scale=$(printf '\n[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%s\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%s\n' "$dword" "$dword")
   fi
+  # A black high-contrast scheme, when asked for (VRN_HIGH_CONTRAST=1): Wine takes the
+  # colours at each program's start, while its SPI_GETHIGHCONTRAST ignores the flags and
+  # always says off (the test build is told through the same variable).
+  contrast=""
+  if [ "${VRN_HIGH_CONTRAST:-}" = 1 ]; then
+    contrast=$(sed 1d "$root/scripts/wine-high-contrast.reg")
+  fi
   # regedit wants UTF-16LE with a byte order mark for the non-ASCII font name.
-  { printf '\xff\xfe'; { cat "$root/scripts/wine-settings.reg"; echo "$scale"; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } \
+  { printf '\xff\xfe'; { cat "$root/scripts/wine-settings.reg"; echo "$scale"; echo "$contrast"; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } \
     >"$WINEPREFIX/settings.reg"
   mv "$WINEPREFIX/settings.reg" "$WINEPREFIX/drive_c/settings.reg"
   "$wine64" regedit /S 'C:\settings.reg' >/dev/null 2>&1

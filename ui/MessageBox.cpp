@@ -149,8 +149,9 @@ BOOL CDlgMsgBox::OnInitDialog() {
         if (caption.empty()) caption = L"<Attention>";
     }
     SetWindowText(caption);
-    // The text also goes to a hidden static control with the id the system's message
-    // box uses for its text, so that tools reading message boxes find it there.
+    // The text is shown by its static control (the id the system's message box gives its
+    // text), which the layout places where the text belongs: screen readers and tools
+    // that read message boxes find it there.
     SetItemText(IDC_BOX_TEXT, m_strText);
 
     SetupButtons();
@@ -222,11 +223,13 @@ void CDlgMsgBox::AdjustLayout() {
     RECT rc;
     GetItemRect(MSGBOX_WINDOW, &rc);
     ::SetWindowPos(m_hWnd, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
-    const struct { MsgBoxPart part; int id; } buttons[] = {
-        {MSGBOX_FIRST, IDC_BOX_FIRST}, {MSGBOX_SECOND, IDC_BOX_SECOND}, {MSGBOX_THIRD, IDC_BOX_THIRD}};
-    for (const auto& b : buttons) {
-        if (GetItemRect(b.part, &rc)) {
-            ::MoveWindow(GetDlgItem(b.id), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    const struct { MsgBoxPart part; int id; } items[] = {{MSGBOX_FIRST, IDC_BOX_FIRST},
+                                                         {MSGBOX_SECOND, IDC_BOX_SECOND},
+                                                         {MSGBOX_THIRD, IDC_BOX_THIRD},
+                                                         {MSGBOX_TEXT, IDC_BOX_TEXT}};
+    for (const auto& item : items) {
+        if (GetItemRect(item.part, &rc)) {
+            ::MoveWindow(GetDlgItem(item.id), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
         }
     }
 }
@@ -241,7 +244,8 @@ void CDlgMsgBox::OnPaint() {
     ::DrawIconEx(dc, m.Scale(kIconPos), m.Scale(kIconPos), m_hIcon, m.Scale(kIconSize), m.Scale(kIconSize), 0, nullptr,
                  DI_NORMAL);
     if (!m_bMeasured) {
-        // Lines break only at line feeds: no word wrap.
+        // Lines break only at line feeds: no word wrap. The text control, laid out to
+        // exactly this size, draws it.
         RECT calc = {0, 0, 0, 0};
         ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &calc, DT_CALCRECT);
         m_nTextWidth = calc.right - calc.left;
@@ -252,9 +256,6 @@ void CDlgMsgBox::OnPaint() {
         // moved and sized it; have the whole box painted again at its new place.
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
-    RECT text;
-    GetItemRect(MSGBOX_TEXT, &text);
-    ::DrawTextW(dc, m_strText.c_str(), static_cast<int>(m_strText.size()), &text, 0);
 }
 
 BOOL CDlgMsgBox::OnCommand(UINT id, UINT code, HWND ctl) {

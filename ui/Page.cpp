@@ -23,3 +23,16 @@ void CPageDlg::QuitProgram(const char* tag, const std::function<bool()>& mayClos
 }
 
 void CPageDlg::OnClose() { DestroyWindow(); }
+
+LRESULT CPageDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETFOCUS && m_startFocus) {
+        HWND start = GetDlgItem(m_startFocus);
+        m_startFocus = 0;
+        if (start && ::IsWindowVisible(start) && ::IsWindowEnabled(start)) {
+            // As the dialog manager gives a control the focus: an edit's text is selected.
+            SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(start), TRUE);
+            return 0;
+        }
+    }
+    return CFilteredDlg::WindowProc(msg, wp, lp);
+}

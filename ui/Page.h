@@ -58,6 +58,11 @@ protected:
     void SetLabels(const Label (&labels)[N]) {
         for (const Label& l : labels) SetItemText(l.id, m_context.texts.GetMessageText(l.text, 0));
     }
+    // The control that gets the focus the next time the page itself is given it (the
+    // frame's page switch, after the set-up), in place of the dialog manager's choice, the
+    // first control that takes Tab.
+    void SetStartFocus(int id) { m_startFocus = id; }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     // Quit: logs the push with the handler's tag and closes the program, unless `mayClose`
     // (when given) says no.
     void QuitProgram(const char* tag, const std::function<bool()>& mayClose = nullptr);
@@ -69,4 +74,7 @@ protected:
     RunValues& Values() { return m_context.values; }
     IConfig& Config() { return m_context.config; }
     ITexts& Texts() { return m_context.texts; }
+
+private:
+    int m_startFocus = 0;
 };

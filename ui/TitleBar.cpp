@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "framework/Raii.h"
+#include "framework/TestHooks.h"
 #include "res/resource.h"
 #include "ui/Catalogue.h"
 
@@ -26,6 +27,20 @@ LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYT
     std::wmemset(lf.lfFaceName, 0, LF_FACESIZE);
     std::wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     return lf;
+}
+
+bool HighContrastOn() {
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof contrast;
+    if (::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+        (contrast.dwFlags & HCF_HIGHCONTRASTON))
+        return true;
+    return fw::TestHookValue(fw::TEST_HOOK_HIGH_CONTRAST) == "1";
+}
+
+TitleBarColours TitleBarColoursFor(bool highContrast) {
+    if (!highContrast) return TitleBarColours{true, 0, kTitleColour};
+    return TitleBarColours{false, ::GetSysColor(COLOR_ACTIVECAPTION), ::GetSysColor(COLOR_CAPTIONTEXT)};
 }
 
 CFTitleBarDlg::CFTitleBarDlg(fw::Wnd* pOwner, ITexts& texts) : CBaseDlg(IDD_TITLE_BAR, pOwner), m_texts(texts) {}
@@ -82,9 +97,24 @@ void CFTitleBarDlg::PrepareBackground() {
     m_hBitmap.Reset();  // out of the source context, so it can be deleted
 }
 
+LRESULT CFTitleBarDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SYSCOLORCHANGE || (msg == WM_SETTINGCHANGE && wp == SPI_SETHIGHCONTRAST))
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return CBaseDlg::WindowProc(msg, wp, lp);
+}
+
 void CFTitleBarDlg::OnPaint() {
     fw::PaintDC dc(m_hWnd);
-    ::BitBlt(dc, 0, 0, m_rcBar.right - m_rcBar.left, m_rcBar.bottom - m_rcBar.top, m_hMemDC, 0, 0, SRCCOPY);
+    // Asked at every paint, so that the bar follows the setting as the system's windows do.
+    const TitleBarColours colours = TitleBarColoursFor(HighContrastOn());
+    if (colours.gradient) {
+        ::BitBlt(dc, 0, 0, m_rcBar.right - m_rcBar.left, m_rcBar.bottom - m_rcBar.top, m_hMemDC, 0, 0, SRCCOPY);
+    } else {
+        RECT client;
+        ::GetClientRect(m_hWnd, &client);
+        ::SetBkColor(dc, colours.background);
+        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
+    }
     ::SetBkMode(dc, TRANSPARENT);
 
     LOGFONTW dialogFont = {};
@@ -93,7 +123,7 @@ void CFTitleBarDlg::OnPaint() {
                  &dialogFont);
     fw::Font font;
     font.CreateFontIndirect(MakeTitleFont(dialogFont, m_texts.GetFontFaceName(), m_texts.GetFontCharSet(), m_nDpi));
-    COLORREF oldColour = ::SetTextColor(dc, kTitleColour);
+    COLORREF oldColour = ::SetTextColor(dc, colours.text);
     {
         fw::SelectObjectGuard select(dc, font.Get());
         RECT text;

@@ -15,6 +15,19 @@ SIZE TitleBarSize(int frameWidth, int bitmapWidth, int bitmapHeight, int dpi = 9
 // bold and anti-aliased, in the language's face and character set.
 LOGFONTW MakeTitleFont(const LOGFONTW& dialogFont, const std::wstring& face, BYTE charSet, int dpi = 96);
 
+// Whether the system's high-contrast setting is on (SPI_GETHIGHCONTRAST). A test build
+// can also be told so (the hook TEST_HOOK_HIGH_CONTRAST): Wine never reports it on.
+bool HighContrastOn();
+
+// How the bar looks: the teal gradient with the title in white, or under high contrast
+// the system's caption colours, which the user's scheme keeps apart, and no gradient.
+struct TitleBarColours {
+    bool gradient;
+    COLORREF background;  // without the gradient
+    COLORREF text;
+};
+TitleBarColours TitleBarColoursFor(bool highContrast);
+
 class CFTitleBarDlg : public CBaseDlg {
 public:
     // The title is drawn in the language font of `texts`.
@@ -32,6 +45,9 @@ public:
     fw::Bitmap m_hBitmap;  // the gradient, held only while the background is prepared
     fw::MemoryDC m_hMemDC;  // holds the prepared background from creation to destruction
     int m_nDpi = 96;  // of the display the bar is on, taken when the background is prepared
+
+    // A change of the system's colours or of its high-contrast setting paints the bar anew.
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
     BOOL OnInitDialog() override;

@@ -232,6 +232,44 @@ void SysKey(HWND hwnd, UINT vk) {
     ::PostMessageW(hwnd, WM_SYSKEYUP, vk, 1 | (scan << 16) | (1u << 29) | (1u << 30) | (1u << 31));
 }
 
+Accessible AccessibleOf(HWND hwnd) {
+    Accessible out;
+    // The accessibility layer is loaded by the tests that ask it, not by every program
+    // that links the driver.
+    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    using FreeString = void(WINAPI*)(BSTR);
+    static HMODULE oleacc = ::LoadLibraryW(L"oleacc.dll");
+    static HMODULE oleaut = ::LoadLibraryW(L"oleaut32.dll");
+    auto fromWindow = reinterpret_cast<FromWindow>(
+        reinterpret_cast<void*>(oleacc ? ::GetProcAddress(oleacc, "AccessibleObjectFromWindow") : nullptr));
+    auto freeString =
+        reinterpret_cast<FreeString>(reinterpret_cast<void*>(oleaut ? ::GetProcAddress(oleaut, "SysFreeString") : nullptr));
+    if (!fromWindow || !freeString) return out;
+    // COM for this call, whatever the thread has (a second init only counts up).
+    HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* acc = nullptr;
+    if (SUCCEEDED(fromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&acc))) &&
+        acc) {
+        out.found = true;
+        VARIANT self = {};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (acc->get_accName(self, &text) == S_OK && text) out.name = text;
+        freeString(text);
+        text = nullptr;
+        if (acc->get_accValue(self, &text) == S_OK && text) out.value = text;
+        freeString(text);
+        VARIANT v = {};
+        if (SUCCEEDED(acc->get_accRole(self, &v)) && v.vt == VT_I4) out.role = v.lVal;
+        v = VARIANT{};
+        if (SUCCEEDED(acc->get_accState(self, &v)) && v.vt == VT_I4) out.state = v.lVal;
+        acc->Release();
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return out;
+}
+
 namespace {
 struct BoxScan {
     HWND box = nullptr;

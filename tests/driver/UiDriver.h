@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <string>
 #include <vector>
 
@@ -87,6 +89,16 @@ int ComboSelection(HWND combo);
 void Key(HWND hwnd, UINT vk);
 // Posts a system key press (Alt held) to a window, e.g. Alt+F4.
 void SysKey(HWND hwnd, UINT vk);
+
+// What the accessibility layer (oleacc, as a screen reader asks it) says of a window's
+// client object; `found` false when it gives none.
+struct Accessible {
+    bool found = false;
+    std::wstring name, value;
+    long role = 0, state = 0;
+    bool Invisible() const { return (state & STATE_SYSTEM_INVISIBLE) != 0; }
+};
+Accessible AccessibleOf(HWND hwnd);
 
 // A message box of the program (or the system's): caption, text, buttons.
 struct Box {

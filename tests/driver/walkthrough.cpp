@@ -12,6 +12,16 @@
 //   demo_walkthrough --text <control id>    text of a visible control (UTF-8)
 //   demo_walkthrough --style <control id>   window style of a visible control, in hex
 //   demo_walkthrough --box                  caption, text and buttons of an open message box
+// and about what a screen reader is told (through oleacc and the accessibility events):
+//   demo_walkthrough --name <control id>    the accessible name of a visible control
+//   demo_walkthrough --label <control id>   the text of the control before it in the window
+//                                           order when that is a visible label, else nothing
+//   demo_walkthrough --box-read             the accessible name of an open message box's text
+//                                           control, with "(hidden)" after it when it is not shown
+//   demo_walkthrough --listen <file>        writes "listening" to the file once it hears the
+//                                           program's accessibility events, then the status
+//                                           field's text at each of its value changes, one a
+//                                           line, until the program ends
 #include <windows.h>
 
 #include <shellapi.h>
@@ -296,6 +306,48 @@ private:
     std::vector<std::wstring> m_texts;
 };
 
+// The control that comes before `h` among its siblings (window order).
+HWND PreviousSibling(HWND h) { return ::GetWindow(h, GW_HWNDPREV); }
+
+// The file the listener writes to.
+HANDLE g_heard = INVALID_HANDLE_VALUE;
+
+void Append(const std::string& line) {
+    DWORD n = 0;
+    std::string text = line + "\n";
+    ::WriteFile(g_heard, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+}
+
+void CALLBACK OnValueChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (object != OBJID_CLIENT || child != CHILDID_SELF || ::GetDlgCtrlID(hwnd) != IDC_CRE_STATUS) return;
+    Append(Utf8(ui::Text(hwnd)));
+}
+
+// Hears the value changes of the program's windows (out of its process, as a screen
+// reader does) until it ends.
+int Listen(const std::wstring& file) {
+    HWND top = nullptr;
+    if (!ui::WaitUntil([&] { return FindControl(IDC_SEL_NEXT, &top) || FindControl(IDC_CRE_CREATE, &top); }))
+        return 1;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(top, &pid);
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    g_heard = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (!process || g_heard == INVALID_HANDLE_VALUE) return 1;
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnValueChange,
+                                           pid, 0, WINEVENT_OUTOFCONTEXT);
+    if (!hook) return 1;
+    Append("listening");
+    while (::MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+    ::UnhookWinEvent(hook);
+    ::CloseHandle(g_heard);
+    ::CloseHandle(process);
+    return 0;
+}
+
 int Probe(const std::wstring& what, int id) {
     HWND top = nullptr;
     if (what == L"--where") {
@@ -317,6 +369,29 @@ int Probe(const std::wstring& what, int id) {
         HWND f = ui::Focused(top);
         if (!f) return 1;
         std::printf("%d\n", ::GetDlgCtrlID(f));
+    } else if (what == L"--name") {
+        HWND c = FindControl(id, &top);
+        if (!c) return 1;
+        ui::Accessible read = ui::AccessibleOf(c);
+        if (!read.found) return 1;
+        std::printf("%s\n", Utf8(read.name).c_str());
+    } else if (what == L"--label") {
+        HWND c = FindControl(id, &top);
+        if (!c) return 1;
+        HWND label = PreviousSibling(c);
+        if (label && ui::ClassOf(label) == L"Static" && ::IsWindowVisible(label))
+            std::printf("%s\n", Utf8(ui::Text(label)).c_str());
+        else
+            std::printf("\n");
+    } else if (what == L"--box-read") {
+        if (!FindControl(IDC_CRE_CREATE, &top) && !FindControl(IDC_SEL_NEXT, &top)) return 1;
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(top, &pid);
+        ui::Box box = ui::WaitLaidOutBox(pid, 0);
+        if (!box.hwnd) return 1;
+        ui::Accessible read = ui::AccessibleOf(::GetDlgItem(box.hwnd, IDC_BOX_TEXT));
+        if (!read.found) return 1;
+        std::printf("%s%s\n", Utf8(read.name).c_str(), read.Invisible() ? " (hidden)" : "");
     } else if (what == L"--box") {
         if (!FindControl(IDC_CRE_CREATE, &top) && !FindControl(IDC_SEL_NEXT, &top)) return 1;
         DWORD pid = 0;
@@ -343,9 +418,12 @@ int main() {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     ::LocalFree(argv);
 
-    if (!args.empty() && (args[0] == L"--where" || args[0] == L"--text" || args[0] == L"--style"))
+    if (!args.empty() && (args[0] == L"--where" || args[0] == L"--text" || args[0] == L"--style" ||
+                          args[0] == L"--name" || args[0] == L"--label"))
         return args.size() == 2 ? Probe(args[0], _wtoi(args[1].c_str())) : 2;
-    if (args.size() == 1 && (args[0] == L"--focus" || args[0] == L"--box")) return Probe(args[0], 0);
+    if (args.size() == 1 && (args[0] == L"--focus" || args[0] == L"--box" || args[0] == L"--box-read"))
+        return Probe(args[0], 0);
+    if (args.size() == 2 && args[0] == L"--listen") return Listen(args[1]);
 
     Options o;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {

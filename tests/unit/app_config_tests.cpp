@@ -5,7 +5,6 @@
 // "VRNCreator.ini" there and removes it after each test.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "framework/Text.h"
 #include "res/resource.h"
 #include "support/Files.h"
+#include "unit/dialog_template.h"
 
 namespace {
 
@@ -294,104 +294,9 @@ TEST_F(IniFile, SampleConfigurationIsCompleteAndSurvivesTheWrite) {
     EXPECT_EQ(ReadAll(path).substr(0, 60), before.substr(0, 60));  // the comments stay
 }
 
-// The entry dialog's template as the resource compiler laid it out.
-namespace {
-
-struct TemplateItem {
-    DWORD style = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;
-    DWORD id = 0;
-    WORD cls = 0;  // predefined class ordinal
-    std::wstring text;
-};
-
-struct Template {
-    DWORD style = 0;
-    short x = 0, y = 0, cx = 0, cy = 0;
-    std::wstring title;
-    WORD pointSize = 0;
-    BYTE charset = 0;
-    std::wstring face;
-    std::vector<TemplateItem> items;
-};
-
-class Reader {
-public:
-    explicit Reader(const BYTE* p) : m_base(p), m_p(p) {}
-    template <class T>
-    T Get() {
-        T v;
-        std::memcpy(&v, m_p, sizeof v);
-        m_p += sizeof v;
-        return v;
-    }
-    std::wstring Str() {
-        std::wstring s;
-        for (wchar_t c; (c = Get<wchar_t>()) != 0;) s += c;
-        return s;
-    }
-    // A name or an ordinal; returns the ordinal, or 0 with `name` filled.
-    WORD SzOrOrd(std::wstring* name = nullptr) {
-        WORD first = Get<WORD>();
-        if (first == 0) return 0;
-        if (first == 0xFFFF) return Get<WORD>();
-        m_p -= sizeof(WORD);
-        std::wstring s = Str();
-        if (name) *name = s;
-        return 0;
-    }
-    void AlignDword() { m_p = m_base + ((m_p - m_base + 3) & ~static_cast<ptrdiff_t>(3)); }
-    void Skip(size_t n) { m_p += n; }
-
-private:
-    const BYTE* m_base;
-    const BYTE* m_p;
-};
-
-Template LoadTemplate(UINT id) {
-    Template t;
-    HRSRC res = ::FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
-    if (!res) return t;
-    Reader r(static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, res))));
-    if (r.Get<WORD>() != 1 || r.Get<WORD>() != 0xFFFF) return t;  // DIALOGEX only
-    r.Get<DWORD>();                                               // help id
-    r.Get<DWORD>();                                               // extended style
-    t.style = r.Get<DWORD>();
-    WORD count = r.Get<WORD>();
-    t.x = r.Get<short>();
-    t.y = r.Get<short>();
-    t.cx = r.Get<short>();
-    t.cy = r.Get<short>();
-    r.SzOrOrd();  // menu
-    r.SzOrOrd();  // class
-    t.title = r.Str();
-    if (t.style & DS_SETFONT) {
-        t.pointSize = r.Get<WORD>();
-        r.Get<WORD>();  // weight
-        r.Get<BYTE>();  // italic
-        t.charset = r.Get<BYTE>();
-        t.face = r.Str();
-    }
-    for (WORD i = 0; i < count; ++i) {
-        r.AlignDword();
-        TemplateItem it;
-        r.Get<DWORD>();  // help id
-        r.Get<DWORD>();  // extended style
-        it.style = r.Get<DWORD>();
-        it.x = r.Get<short>();
-        it.y = r.Get<short>();
-        it.cx = r.Get<short>();
-        it.cy = r.Get<short>();
-        it.id = r.Get<DWORD>();
-        it.cls = r.SzOrOrd();
-        r.SzOrOrd(&it.text);
-        r.Skip(r.Get<WORD>());
-        t.items.push_back(it);
-    }
-    return t;
-}
-
-}  // namespace
+using dlgtemplate::LoadTemplate;
+using dlgtemplate::Template;
+using dlgtemplate::TemplateItem;
 
 TEST(InputDlgTemplate, LayoutStylesAndTabOrder) {
     Template t = LoadTemplate(IDD_INPUT_MACHINE);
@@ -413,11 +318,11 @@ TEST(InputDlgTemplate, LayoutStylesAndTabOrder) {
         short x, y, cx, cy;
         const wchar_t* text;
     } expect[] = {
-        // Tab order is the order of the template: Next, Quit, then the name field.
-        {1007, 0x80, BS_DEFPUSHBUTTON, true, 15, 26, 65, 12, L"Next"},
-        {1008, 0x80, BS_PUSHBUTTON, true, 85, 26, 65, 12, L"Quit"},
+        // In reading order, which Tab follows: the label, the name field, Next, Quit.
         {1015, 0x82, SS_LEFT, false, 7, 7, 76, 11, L"Machine Type Name:"},
         {1016, 0x81, ES_LEFT, true, 84, 7, 74, 12, L""},
+        {1007, 0x80, BS_DEFPUSHBUTTON, true, 15, 26, 65, 12, L"Next"},
+        {1008, 0x80, BS_PUSHBUTTON, true, 85, 26, 65, 12, L"Quit"},
     };
     for (size_t i = 0; i < t.items.size(); ++i) {
         const TemplateItem& it = t.items[i];
@@ -432,9 +337,13 @@ TEST(InputDlgTemplate, LayoutStylesAndTabOrder) {
         EXPECT_EQ((std::vector<short>{it.x, it.y, it.cx, it.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy}));
         EXPECT_EQ(it.text, e.text);
     }
-    EXPECT_TRUE(t.items[2].style & SS_CENTERIMAGE);  // label centred vertically
+    EXPECT_TRUE(t.items[0].style & SS_CENTERIMAGE);  // label centred vertically
+    // Two groups, as ever: the label with the field, and the buttons.
+    EXPECT_TRUE(t.items[0].style & WS_GROUP);
+    EXPECT_FALSE(t.items[1].style & WS_GROUP);
     EXPECT_TRUE(t.items[2].style & WS_GROUP);
-    const DWORD edit = t.items[3].style;
+    EXPECT_FALSE(t.items[3].style & WS_GROUP);
+    const DWORD edit = t.items[1].style;
     EXPECT_TRUE(edit & WS_BORDER);
     EXPECT_TRUE(edit & ES_AUTOHSCROLL);
     EXPECT_FALSE(edit & (ES_MULTILINE | ES_READONLY | ES_NUMBER | ES_UPPERCASE | ES_LOWERCASE | ES_PASSWORD));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "creation/CreatorDlg.h"
 #include "creation/PhasePause.h"
@@ -77,6 +79,48 @@ TEST_F(Page, StatusLineShowsTheIndicatorFromTheProgramsStartAndCarriesTheFolder)
     page.UpdateStatusDisplay(8, 45);
     EXPECT_EQ(Text(IDC_CRE_STATUS), L"");
     EXPECT_EQ(page.m_strStatus, L"");
+}
+
+namespace {
+
+// The value changes the accessibility layer reports for this process's windows, with
+// the window's text when the event came (a screen reader listening from outside).
+std::vector<std::pair<HWND, std::wstring>> g_valueChanges;
+void CALLBACK OnValueChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (object != OBJID_CLIENT || child != CHILDID_SELF) return;
+    wchar_t text[256] = {};
+    ::GetWindowTextW(hwnd, text, 256);
+    g_valueChanges.emplace_back(hwnd, text);
+}
+
+// Lets the events raised so far arrive: they come as messages of this thread.
+void PumpEvents() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+TEST_F(Page, TheStatusFieldReportsANewTextOrProgressNotEachMoveOfTheIndicator) {
+    g_valueChanges.clear();
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, OnValueChange,
+                                           ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    const struct { int status, progress; } ticks[] = {{0, 0}, {6, 0}, {6, 0}, {6, 30}, {6, 30}, {0, 100}, {3, 100},
+                                                      {1, 5}, {1, 5}, {1, 5}};
+    for (const auto& t : ticks) {
+        page.UpdateStatusDisplay(t.status, t.progress);
+        PumpEvents();
+    }
+    ::UnhookWinEvent(hook);
+    const HWND status = page.GetDlgItem(IDC_CRE_STATUS);
+    EXPECT_EQ(g_valueChanges, (std::vector<std::pair<HWND, std::wstring>>{
+                                  {status, L"Stand-by"},
+                                  {status, L"[ I  ] Recognizing ID. . . 0 %"},
+                                  {status, L"[   I] Recognizing ID. . . 30 %"},
+                                  {status, L"Stand-by"},
+                                  {status, L"[ I  ] Scanning pattern. . . 5 %"},
+                              }));
 }
 
 TEST_F(Page, SetUpShowsSerialNumberPrintModeFolderAndLabelsOfEachStart) {

@@ -99,3 +99,34 @@ TEST(StatusRow, StatusLineKeepsAtMost255Characters) {
     std::wstring line = MakeStatusLine(1, 7, &counter, [](TextId) { return std::wstring(300, L'x'); });
     EXPECT_EQ(line, L"[ I  ] " + std::wstring(248, L'x'));
 }
+
+TEST(StatusRow, AScreenReaderHearsOfANewTextOrProgressNotOfTheMovingIndicator) {
+    // One after the other, as the ticks of runs bring them: whether the line says
+    // something new, while the line itself changes at every busy tick.
+    struct Step { int status, progress; bool said; const wchar_t* line; } steps[] = {
+        {0, 0, true, L"Stand-by"},                             // the page's first line
+        {6, 0, true, L"[ I  ] Recognizing ID. . . 0 %"},
+        {6, 0, false, L"[  I ] Recognizing ID. . . 0 %"},      // only the indicator moved
+        {6, 10, true, L"[   I] Recognizing ID. . . 10 %"},
+        {6, 10, false, L"[  I ] Recognizing ID. . . 10 %"},
+        {4, 10, true, L"[ I  ] Creating linearscale data. . . 10 %"},
+        {0, 100, true, L"Stand-by"},
+        {3, 100, false, L"Stand-by"},                          // every idle status says Stand-by
+        {255, 5, false, L"Stand-by"},
+        {9, 5, true, L""},                                     // an unknown status empties the line
+        {7, 50, false, L""},
+        {1, 50, true, L"[I   ] Scanning pattern. . . 50 %"},
+    };
+    int counter = 0;
+    StatusSaid last;  // a new page says nothing yet
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.status) + " " + std::to_string(s.progress));
+        EXPECT_EQ(MakeStatusLine(s.status, s.progress, &counter, English), s.line);
+        StatusSaid said = StatusSaidBy(s.status, s.progress);
+        EXPECT_EQ(said != last, s.said);
+        last = said;
+    }
+    EXPECT_EQ(StatusSaidBy(6, 10), (StatusSaid{STS_RECOGNIZING_ID, 10}));
+    EXPECT_EQ(StatusSaidBy(3, 10), (StatusSaid{STS_STANDBY, -1}));
+    EXPECT_EQ(StatusSaidBy(8, 10), StatusSaid());
+}

@@ -14,12 +14,14 @@
 #include "app/InputDlg.h"
 #include "app/VRNCreatorApp.h"
 #include "creation/CreatorDlg.h"
+#include "driver/UiDriver.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 #include "log/LogMgr.h"
 #include "page_fakes.h"
 #include "res/resource.h"
 #include "settings/SelectDlg.h"
+#include "support/Colours.h"
 #include "ui/Catalogue.h"
 #include "ui/MainFrame.h"
 #include "ui/MessageBox.h"
@@ -181,16 +183,28 @@ TEST(TitleBarWindow, IsNeverWiderThanItsBitmap) {
     EXPECT_EQ(rc.bottom - rc.top, 38);
 }
 
-TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
-    Owner frame(40, 40, 536, 250);
+namespace {
+
+// A bar over a frame 536 pixels wide, its title painted.
+struct PaintedBar {
+    Owner frame{40, 40, 536, 250};
     PageFakes fakes;
-    CFTitleBarDlg bar(&frame, fakes.texts);
-    bar.SetBarRect(40, 40, 576, 290);
-    ASSERT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
-    bar.SetTitleText(L"WWWWWWWWWW");
-    ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
-    ::UpdateWindow(bar.m_hWnd);
-    Pump();
+    CFTitleBarDlg bar{&frame, fakes.texts};
+    PaintedBar() {
+        bar.SetBarRect(40, 40, 576, 290);
+        EXPECT_TRUE(bar.Create(IDD_TITLE_BAR, &frame));
+        bar.SetTitleText(L"WWWWWWWWWW");
+        ::InvalidateRect(bar.m_hWnd, nullptr, FALSE);
+        ::UpdateWindow(bar.m_hWnd);
+        Pump();
+    }
+};
+
+}  // namespace
+
+TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
+    PaintedBar painted;
+    CFTitleBarDlg& bar = painted.bar;
     // What the window shows.
     HDC dc = ::GetDC(bar.m_hWnd);
     // Right of any title the bar shows the bare gradient.
@@ -202,6 +216,40 @@ TEST(TitleBarWindow, PaintsTheGradientAndTheTitle) {
         for (int x = 10; x < 200; ++x) white += ::GetPixel(dc, x, y) == RGB(255, 255, 255);
     EXPECT_GT(white, 0);
     ::ReleaseDC(bar.m_hWnd, dc);
+}
+
+// Under high contrast (told to the test's own process through the hook, as Wine never
+// reports it) the bar is the caption's colours and nothing else; a change of the setting
+// or of the colours paints it anew.
+TEST(TitleBarWindow, UnderHighContrastPaintsTheCaptionColoursOnly) {
+    EXPECT_TRUE(TitleBarColoursFor(false).gradient);
+    EXPECT_EQ(TitleBarColoursFor(false).text, RGB(255, 255, 255));
+    EXPECT_FALSE(TitleBarColoursFor(true).gradient);
+    EXPECT_EQ(TitleBarColoursFor(true).background, ::GetSysColor(COLOR_ACTIVECAPTION));
+    EXPECT_EQ(TitleBarColoursFor(true).text, ::GetSysColor(COLOR_CAPTIONTEXT));
+
+    ::SetEnvironmentVariableA("VRN_HIGH_CONTRAST", "1");
+    EXPECT_TRUE(HighContrastOn());
+    PaintedBar painted;
+    CFTitleBarDlg& bar = painted.bar;
+    const COLORREF back = ::GetSysColor(COLOR_ACTIVECAPTION), text = ::GetSysColor(COLOR_CAPTIONTEXT);
+    std::vector<COLORREF> pixels;
+    HDC dc = ::GetDC(bar.m_hWnd);
+    for (int y = 0; y < 38; ++y)
+        for (int x = 0; x < 536; ++x) pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(bar.m_hWnd, dc);
+    EXPECT_EQ(testcolours::Outside(pixels, 536, back, text), "");
+    EXPECT_EQ(pixels[500], back);
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), text), 0);
+
+    for (UINT change : {UINT(WM_SYSCOLORCHANGE), UINT(WM_SETTINGCHANGE)}) {
+        ::ValidateRect(bar.m_hWnd, nullptr);
+        ::SendMessageW(bar.m_hWnd, change, change == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
+        RECT update = {};
+        EXPECT_TRUE(::GetUpdateRect(bar.m_hWnd, &update, FALSE)) << change;
+    }
+    ::SetEnvironmentVariableA("VRN_HIGH_CONTRAST", nullptr);
+    EXPECT_FALSE(HighContrastOn());
 }
 
 // ---------------------------------------------------------------------------
@@ -581,6 +629,74 @@ TEST(DialogBase, KeyboardFilter) {
         msg.wParam = c.key;
         EXPECT_EQ(IsFilteredKey(msg, c.f4Down), c.consumed) << std::hex << c.message << " " << c.key;
     }
+}
+
+TEST(DialogBase, AKeyPressShowsAHiddenFocus) {
+    struct Case { UINT message; WPARAM key; LRESULT state; bool shows; } cases[] = {
+        {WM_KEYDOWN, VK_TAB, UISF_HIDEFOCUS, true},
+        {WM_KEYDOWN, '5', UISF_HIDEFOCUS | UISF_HIDEACCEL, true},
+        {WM_KEYDOWN, VK_ESCAPE, UISF_HIDEFOCUS, true},  // swallowed, but the keyboard is in use
+        {WM_SYSKEYDOWN, VK_MENU, UISF_HIDEFOCUS, true},
+        {WM_KEYDOWN, VK_TAB, 0, false},                 // shown already
+        {WM_KEYDOWN, VK_TAB, UISF_HIDEACCEL, false},
+        {WM_KEYUP, VK_TAB, UISF_HIDEFOCUS, false},
+        {WM_CHAR, '5', UISF_HIDEFOCUS, false},
+        {WM_LBUTTONDOWN, 0, UISF_HIDEFOCUS, false},
+    };
+    for (const Case& c : cases) {
+        MSG msg = {};
+        msg.message = c.message;
+        msg.wParam = c.key;
+        EXPECT_EQ(KeyShowsFocus(msg, c.state), c.shows) << std::hex << c.message << " " << c.key << " " << c.state;
+    }
+}
+
+namespace {
+
+// A frame whose window reports its focus rectangle hidden, as the system's UI state does
+// for a window last used with the mouse (Wine's UI state never hides it), until a change
+// shows it; it records the changes it is asked for.
+class MouseUsedFrame : public CVRNBaseDlg {
+public:
+    using CVRNBaseDlg::CVRNBaseDlg;
+    std::vector<WPARAM> changes;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_QUERYUISTATE) return m_hidden ? UISF_HIDEFOCUS : 0;
+        if (msg == WM_CHANGEUISTATE) {
+            changes.push_back(wp);
+            if (wp == MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)) m_hidden = false;
+        }
+        return CVRNBaseDlg::WindowProc(msg, wp, lp);
+    }
+
+private:
+    bool m_hidden = true;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, TheFirstKeyOnAPageShowsTheFrameItsFocus) {
+    AddSampleLists(fakes.config);
+    fakes.values.m_bInteractive = TRUE;
+    MouseUsedFrame frame(nullptr, fakes.Frame(MakeProgramPage));
+    ASSERT_TRUE(frame.Create(IDD_MAIN_FRAME, nullptr));
+    frame.ShowWindow(SW_SHOW);
+    frame.ChangeChildDlg(DLG_SETTINGS);
+    Pump();
+    HWND serial = frame.m_pSelectDlg->GetDlgItem(IDC_SEL_SERIALNO);
+    ASSERT_EQ(::GetFocus(), serial);
+    // A digit typed: the frame is asked once to show the focus; Tab afterwards asks nothing.
+    ui::Key(serial, '5');
+    Pump();
+    EXPECT_EQ(frame.changes, (std::vector<WPARAM>{MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)}));
+    ui::Key(serial, VK_TAB);
+    Pump();
+    EXPECT_EQ(frame.changes.size(), 1u);
+    EXPECT_EQ(::GetFocus(), frame.m_pSelectDlg->GetDlgItem(IDC_SEL_SCANNER));
+    frame.DestroyWindow();
+    Pump();
 }
 
 TEST(DialogBase, CommandFilterTakesOnlyOkAndCancel) {

@@ -9,6 +9,7 @@
 
 #include "driver/UiDriver.h"
 #include "res/resource.h"
+#include "tab_order.h"
 #include "ui/Catalogue.h"
 #include "ui/MessageBox.h"
 
@@ -338,7 +339,9 @@ TEST_F(MsgBoxTest, EmptyTextWithOneButtonIsCentredOnTheScreen) {
         EXPECT_EQ(seen.buttons, std::vector<std::wstring>{L"OK"});
         EXPECT_EQ(ui::Focused(h), ::GetDlgItem(h, IDC_BOX_FIRST));
         EXPECT_TRUE(IsDefault(::GetDlgItem(h, IDC_BOX_FIRST)));
-        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, IDC_BOX_TEXT)));
+        // The text control is shown where the (empty) text is: no width, one line high.
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, IDC_BOX_TEXT)));
+        EXPECT_EQ(ChildRect(h, IDC_BOX_TEXT), (RECT{68, 12, 68, 12 + box.m_nTextHeight}));
         EXPECT_TRUE(seen.Press(L"OK"));
     });
     EXPECT_EQ(result, 1);
@@ -361,7 +364,13 @@ TEST_F(MsgBoxTest, ThreeLinesWithYesAndNoPreselectingNo) {
             EXPECT_EQ(ChildRect(h, IDC_BOX_SECOND), (RECT{x0 + 95, H - 32, x0 + 183, H - 11}));
             EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, IDC_BOX_THIRD)));
 
-            // The box draws its text itself, from its first column on.
+            // The text control shows the text in the text's place, from its first column on,
+            // and gives it to a screen reader as its name.
+            EXPECT_EQ(ChildRect(h, IDC_BOX_TEXT), (RECT{68, 12, 68 + lines.cx, 12 + lines.cy}));
+            ui::Accessible read = ui::AccessibleOf(::GetDlgItem(h, IDC_BOX_TEXT));
+            EXPECT_TRUE(read.found);
+            EXPECT_EQ(read.name, text);
+            EXPECT_FALSE(read.Invisible());
             EXPECT_TRUE(Settle(box));
             HDC dc = ::GetDC(h);
             int ink = 0;
@@ -495,6 +504,30 @@ TEST_F(MsgBoxTest, EscapeAndAltF4NeverEndABox) {
         Press(h, IDC_BOX_SECOND);
     });
     EXPECT_EQ(result, 2);
+}
+
+TEST_F(MsgBoxTest, TabGoesLeftToRightOverTheShownButtons) {
+    struct Case { MsgBoxButtons set; std::vector<int> tabs; } cases[] = {
+        {MSGBOX_OK_NO_CANCEL, {IDC_BOX_FIRST, IDC_BOX_SECOND, IDC_BOX_THIRD, IDC_BOX_FIRST}},
+        {MSGBOX_YES_NO_DEFAULT_NO, {IDC_BOX_SECOND, IDC_BOX_FIRST, IDC_BOX_SECOND}},
+        {MSGBOX_OK, {IDC_BOX_FIRST, IDC_BOX_FIRST}},
+    };
+    for (const Case& c : cases) {
+        TestBox box(texts, L"Which one?", MSGBOX_ICON_QUESTION, c.set, -1, nullptr);
+        RunBox(box, [&](HWND h) {
+            // The shown buttons, in window order, stand left to right.
+            EXPECT_EQ(taborder::Faults(taborder::ChildrenOf(h), true), std::vector<std::wstring>()) << c.set;
+            std::vector<int> seen = {::GetDlgCtrlID(ui::Focused(h))};
+            for (size_t i = 1; i < c.tabs.size(); ++i) {
+                HWND before = ui::Focused(h);
+                ui::Key(before, VK_TAB);
+                EXPECT_TRUE(Settle(box));
+                seen.push_back(::GetDlgCtrlID(ui::Focused(h)));
+            }
+            EXPECT_EQ(seen, c.tabs) << "set " << c.set;
+            Press(h, IDC_BOX_FIRST);
+        });
+    }
 }
 
 TEST_F(MsgBoxTest, EnterPressesTheFocusedButton) {
