@@ -288,12 +288,18 @@ BoxScan Scan(HWND box) {
     BoxScan s;
     s.box = box;
     ::EnumChildWindows(box, &ScanBox, reinterpret_cast<LPARAM>(&s));
-    std::sort(s.buttons.begin(), s.buttons.end(), [](HWND a, HWND b) {
-        RECT ra, rb;
-        ::GetWindowRect(a, &ra);
-        ::GetWindowRect(b, &rb);
-        return ra.left < rb.left;
-    });
+    // Each button's place is read once, then sorted: the box may move its buttons or go
+    // meanwhile, and a comparison that answers differently each time it is asked lets
+    // std::sort write outside the vector.
+    std::vector<std::pair<LONG, HWND>> placed;
+    for (HWND b : s.buttons) {
+        RECT rc = {};
+        ::GetWindowRect(b, &rc);
+        placed.emplace_back(rc.left, b);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const std::pair<LONG, HWND>& a, const std::pair<LONG, HWND>& b) { return a.first < b.first; });
+    for (size_t i = 0; i < placed.size(); ++i) s.buttons[i] = placed[i].second;
     return s;
 }
 }  // namespace
