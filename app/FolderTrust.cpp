@@ -10,6 +10,7 @@
 #include "creation/LibraryHost.h"
 #include "folders/FolderWalk.h"  // CurrentAccountSid, IsTrustedAccount
 #include "folders/ProgramFolder.h"
+#include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 
@@ -39,9 +40,8 @@ ACCESS_MASK RightsOf(TrustRole role) {
 std::string SidText(PSID sid) {
     char* text = nullptr;
     if (!::ConvertSidToStringSidA(sid, &text)) return "?";
-    std::string out = text;
-    ::LocalFree(text);
-    return out;
+    const fw::LocalMemory<char*> owned(text);
+    return text;
 }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -145,8 +145,8 @@ FolderFinding JudgeTrustPath(const TrustPath& item, PSID runningUser, const Trus
         if (!item.folder && IsMissing(error)) return {};
         return {item.path, ErrorRule(error)};
     }
+    const fw::LocalMemory<PSECURITY_DESCRIPTOR> owned(sd);
     AccessFinding finding = FindForeignAccess(sd, runningUser, item.role);
-    ::LocalFree(sd);
     if (finding.Open()) return {item.path, finding.rule};
     return {};
 }
@@ -189,16 +189,15 @@ TrustReader FileTrustReader() {
     read.libraries = [](const std::string& folder) {
         std::vector<std::string> names;
         WIN32_FIND_DATAA found;
-        HANDLE h = ::FindFirstFileA(Join(folder, "*.dll").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return names;
+        fw::FindHandle search(::FindFirstFileA(Join(folder, "*.dll").c_str(), &found));
+        if (!search) return names;
         do {
             // The pattern also matches by short name: keep the names that really end so.
             const std::string name = found.cFileName;
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > 4 &&
                 SameName(name.substr(name.size() - 4), ".dll"))
                 names.push_back(name);
-        } while (::FindNextFileA(h, &found));
-        ::FindClose(h);
+        } while (::FindNextFileA(search, &found));
         return names;
     };
     return read;

@@ -1,7 +1,5 @@
 #include "app/InstanceLock.h"
 
-#include <sddl.h>
-
 #include "framework/Text.h"
 
 const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
@@ -52,15 +50,16 @@ public:
             ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return nullptr;
         }
-        PSECURITY_DESCRIPTOR sd = nullptr;
-        // Administrators and SYSTEM only.
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;GA;;;BA)(A;;GA;;;SY)", SDDL_REVISION_1,
-                                                                    &sd, nullptr))
-            return nullptr;
-        SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
-        HANDLE ns = create(&sa, boundary, alias);
-        DWORD error = ::GetLastError();
-        ::LocalFree(sd);
+        HANDLE ns = nullptr;
+        DWORD error = 0;
+        {
+            // Administrators and SYSTEM only.
+            fw::SddlAttributes rule;
+            if (!rule.Build("D:P(A;;GA;;;BA)(A;;GA;;;SY)")) return nullptr;
+            ns = create(rule.Get(), boundary, alias);
+            error = ::GetLastError();
+        }
+        // The caller reads the creation's error: freeing the rule must not change it.
         ::SetLastError(error);
         return ns;
     }

@@ -327,9 +327,9 @@ void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
     // Below the shared data root the table is made with a rule of its own: readable by
     // everyone, changed only by the administrators and the system.
-    CSddlAttributes tableRule;
+    fw::SddlAttributes tableRule;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (m_bDestBelowRoot && tableRule.Build(kDataFileSddl)) security = tableRule.Get()->lpSecurityDescriptor;
+    if (m_bDestBelowRoot && tableRule.Build(kDataFileSddl)) security = tableRule.Descriptor();
     return WriteTableFileIn(m_place, data, [this](const std::string& line) { Log(line); }, security);
 }
 

@@ -130,9 +130,8 @@ bool IsTrustedAccount(PSID sid, PSID runningUser) {
     if (runningUser && ::EqualSid(sid, runningUser)) return true;
     PSID installer = nullptr;
     if (!::ConvertStringSidToSidA(kTrustedInstallerSid, &installer)) return false;
-    const bool trusted = ::EqualSid(sid, installer) != FALSE;
-    ::LocalFree(installer);
-    return trusted;
+    const fw::LocalMemory<PSID> owned(installer);
+    return ::EqualSid(sid, installer) != FALSE;
 }
 
 bool HasTrustedOwner(HANDLE h, const void* self) {
@@ -141,9 +140,8 @@ bool HasTrustedOwner(HANDLE h, const void* self) {
     if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
         ERROR_SUCCESS)
         return false;
-    const bool trusted = IsTrustedAccount(owner, const_cast<void*>(self));
-    ::LocalFree(sd);
-    return trusted;
+    const fw::LocalMemory<PSECURITY_DESCRIPTOR> owned(sd);
+    return IsTrustedAccount(owner, const_cast<void*>(self));
 }
 
 bool IsLink(HANDLE h, const std::string& path) {
@@ -209,18 +207,15 @@ FolderFacts CHeldFolders::OpenNext(const std::string& name) {
 }
 
 DWORD CHeldFolders::MakeNext(const std::string& name) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr))
-        return ::GetLastError();
+    fw::SddlAttributes rule;
+    if (!rule.Build(kFolderAccessSddl)) return ::GetLastError();
     fw::OpenRequest r;
     r.folder = Last();
     r.name = name;
     r.access = FILE_LIST_DIRECTORY;
     r.disposition = fw::kCreate;
     r.kind = fw::kFolderOnly;
-    r.security = sd;
+    r.security = rule.Descriptor();
     fw::Handle made;
-    DWORD error = fw::OpenByHandle(r, &made);
-    ::LocalFree(sd);
-    return error;
+    return fw::OpenByHandle(r, &made);
 }

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "framework/Raii.h"
 #include "framework/Text.h"
 
 namespace fw {
@@ -19,10 +20,9 @@ void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
     std::vector<std::string> out;
     int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(commandLine, &argc);
+    const LocalMemory<LPWSTR*> argv(::CommandLineToArgvW(commandLine, &argc));
     if (!argv) return out;
-    for (int i = 0; i < argc; ++i) out.push_back(Narrow(argv[i]));
-    ::LocalFree(argv);
+    for (int i = 0; i < argc; ++i) out.push_back(Narrow(argv.Get()[i]));
     return out;
 }
 
