@@ -86,7 +86,7 @@ IInstanceLockCalls& SystemInstanceLockCalls() {
 
 CInstanceLock::CInstanceLock(IInstanceLockCalls& calls) : m_calls(calls) {}
 
-CInstanceLock::~CInstanceLock() { Release(); }
+CInstanceLock::~CInstanceLock() { Close(); }
 
 CInstanceLock::Result CInstanceLock::Take() {
     m_name = kInstanceMutexName;
@@ -130,7 +130,7 @@ void CInstanceLock::ShowToOtherPrograms() {
                             kInstanceMutexName, static_cast<unsigned long>(::GetLastError()));
 }
 
-void CInstanceLock::Release() {
+void CInstanceLock::Close() {
     if (m_mutex) {
         ::ReleaseMutex(m_mutex);
         m_mutex.Reset();

@@ -322,13 +322,13 @@ int CVRNCreatorApp::ExitInstance() {
         LogWhole(CleanupBatchFailedLine(error, batch));
     }
 
-    m_com.Release();
+    m_com.Uninit();
 
     if (m_pMainDlg) {
         m_pMainDlg.reset();
         m_pMainWnd = nullptr;
     }
-    m_lock.Release();
+    m_lock.Close();
 
     int result = m_bCreated ? 1 : 0;
     if (CLogMgr* log = GetLogMgr()) {

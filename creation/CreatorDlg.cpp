@@ -165,7 +165,7 @@ void CVRNCreatorDlg::OnButton2() {
     }
     // Refused once the folder was held: let it go, so that it can be renamed or its
     // drive ejected until the next Create.
-    m_destFolders.Release();
+    m_destFolders.Close();
 }
 
 bool CVRNCreatorDlg::CheckFolderGiven() {
@@ -257,7 +257,7 @@ void CVRNCreatorDlg::StartRun(int firstPhase) {
 bool CVRNCreatorDlg::OpenDestination() {
     TablePathParts parts = SplitTablePath(m_szFilePath);
     m_place.name = parts.name;
-    m_destFolders.Release();
+    m_destFolders.Close();
     WalkResult walk = OpenDestinationFolder(parts.folder, &m_destFolders, &m_bDestBelowRoot);
     if (walk.Ok()) {
         m_place.folder = m_destFolders.Last();
@@ -335,7 +335,7 @@ int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
     // The run is over: its destination is no longer held once the page can be used again.
-    if (enable) m_destFolders.Release();
+    if (enable) m_destFolders.Close();
     if (!IsFixedFolderLevel(Values().m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);

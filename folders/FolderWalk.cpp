@@ -157,7 +157,7 @@ CHeldFolders::CHeldFolders() : m_self(CurrentAccountSid()) {}
 
 CHeldFolders::~CHeldFolders() = default;
 
-void CHeldFolders::Release() {
+void CHeldFolders::Close() {
     m_held.clear();
     m_path.clear();
 }
@@ -168,7 +168,7 @@ DWORD CHeldFolders::OpenWhole(const std::string& path) { return HoldFirst(path, 
 
 // The first folder of a chain, opened by its full path as the system finds it.
 DWORD CHeldFolders::HoldFirst(const std::string& path, const std::string& shownAs) {
-    Release();
+    Close();
     fw::OpenRequest r;
     r.name = path;
     r.access = kHeldAccess;
