@@ -10,6 +10,7 @@
 #include "creation/LibraryHost.h"
 #include "folders/FolderWalk.h"  // CurrentAccountSid, IsTrustedAccount
 #include "folders/ProgramFolder.h"
+#include "framework/FileByHandle.h"  // IsMissing
 #include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
@@ -43,8 +44,6 @@ std::string SidText(PSID sid) {
     const fw::LocalMemory<char*> owned(text);
     return text;
 }
-
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 std::string ErrorRule(DWORD error) { return fw::Format("LastError=%lu", static_cast<unsigned long>(error)); }
 
@@ -110,7 +109,7 @@ std::vector<TrustPath> ProgramFolderTrustPaths(const std::string& folder, const 
     std::vector<TrustPath> paths{{folder, TrustRole::Content, true}};
     auto addFile = [&](const std::string& path) {
         DWORD attributes = 0;
-        if (!IsMissing(read.attributes(path, &attributes))) paths.push_back({path, TrustRole::Content, false});
+        if (!fw::IsMissing(read.attributes(path, &attributes))) paths.push_back({path, TrustRole::Content, false});
     };
     addFile(program);
     addFile(Join(folder, "del_debug2.bat"));
@@ -142,7 +141,7 @@ FolderFinding JudgeTrustPath(const TrustPath& item, PSID runningUser, const Trus
     PSECURITY_DESCRIPTOR sd = nullptr;
     DWORD error = read.security(item.path, &sd);
     if (error != ERROR_SUCCESS) {
-        if (!item.folder && IsMissing(error)) return {};
+        if (!item.folder && fw::IsMissing(error)) return {};
         return {item.path, ErrorRule(error)};
     }
     const fw::LocalMemory<PSECURITY_DESCRIPTOR> owned(sd);

@@ -261,8 +261,7 @@ bool CVRNCreatorDlg::OpenDestination() {
     WalkResult walk = OpenDestinationFolder(parts.folder, &m_destFolders, &m_bDestBelowRoot);
     if (walk.Ok()) {
         m_place.folder = m_destFolders.Last();
-        m_place.folderPath = m_bDestBelowRoot ? m_destFolders.Path() : parts.folder;
-        if (m_place.folderPath.size() == 3) m_place.folderPath.pop_back();
+        m_place.SetFolderPath(m_bDestBelowRoot ? m_destFolders.Path() : parts.folder);
         return true;
     }
     RefuseDest(WalkRefusalOf(walk, m_szFilePath));
@@ -411,6 +410,4 @@ void CVRNCreatorDlg::SetCreated() { Values().m_bCreated = TRUE; }
 int CVRNCreatorDlg::GetSerialNo() { return Values().m_nSerialNo; }
 int CVRNCreatorDlg::GetPrtKey() { return Values().m_nPrtKey; }
 
-void CVRNCreatorDlg::Log(const std::string& line) {
-    if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", line.c_str());
-}
+void CVRNCreatorDlg::Log(const std::string& line) { LogWhole(line); }

@@ -15,8 +15,6 @@ const ACCESS_MASK kHeldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_
 
 const char kTrustedInstallerSid[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // A folder another program holds without sharing is often only being looked at (a
 // viewer, a backup): it is tried once more after a short wait.
 FolderFacts OpenHeldOnce(IFolderSystem& fs, const std::string& name) {
@@ -66,7 +64,7 @@ WalkResult WalkSteps(IFolderSystem& fs, const std::vector<std::string>& steps, s
     for (const std::string& name : steps) {
         at += "\\" + name;
         FolderFacts facts = OpenHeldOnce(fs, name);
-        if (!facts.link && IsMissing(facts.error) && make) {
+        if (!facts.link && fw::IsMissing(facts.error) && make) {
             DWORD error = fs.MakeNext(name);
             if (error && error != ERROR_ALREADY_EXISTS) return Refused(WalkRefusal::CannotMake, at, error);
             // Made now, or by someone else meanwhile: either way it is looked at as found.
