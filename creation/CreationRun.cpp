@@ -228,6 +228,10 @@ HostFailure CCreationRun::HostFailed(const char* tag) {
     return failure;
 }
 
+LibraryFailure CCreationRun::CallFailure(LibCall call, const HostFailure& host, int code) const {
+    return LibraryFailureOf(host.fault != HostFault::None ? HostFailureCall(host) : call, m_state.m_nFuncType, code);
+}
+
 bool CCreationRun::LoadForStart(int funcType, unsigned ends) {
     ScannerLoad load = m_lib.Load();
     if (CutShort(ends)) return false;
@@ -381,9 +385,7 @@ void CCreationRun::StatusObservationTimer() {
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::ScanSts, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::ScanSts, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -442,9 +444,7 @@ void CCreationRun::EndIdPhase() {
     FunctionEnd();
     if (CutShort(ends)) return;
     if (code != 0) {
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::GetID, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::GetID, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -536,9 +536,7 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
         Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::Get, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::Get, host, code);
         Show(failure.shown);
         Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", failure.logged)));
     } else {

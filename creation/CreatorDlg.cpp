@@ -255,7 +255,7 @@ void CVRNCreatorDlg::StartRun(int firstPhase) {
 }
 
 bool CVRNCreatorDlg::OpenDestination() {
-    TablePathParts parts = SplitTablePath(m_szFilePath);
+    const fw::PathParts parts = fw::SplitPath(m_szFilePath);
     m_place.name = parts.name;
     m_destFolders.Close();
     WalkResult walk = OpenDestinationFolder(parts.folder, &m_destFolders, &m_bDestBelowRoot);

@@ -321,3 +321,38 @@ bool ParseHostArguments(const char* commandLine, uintptr_t* in, uintptr_t* out) 
     while (*p == ' ') ++p;
     return TakeHandleArgument(&p, "/in=", in) && TakeHandleArgument(&p, "/out=", out) && *p == '\0';
 }
+
+namespace {
+
+// The most one ReadFile or WriteFile of a pipe is asked to move.
+const size_t kPipeChunk = 0x100000;
+
+DWORD ChunkOf(size_t size) { return static_cast<DWORD>(size > kPipeChunk ? kPipeChunk : size); }
+
+}  // namespace
+
+ReadExact PipeReader(HANDLE pipe) {
+    return [pipe](void* data, size_t size) {
+        char* at = static_cast<char*>(data);
+        while (size > 0) {
+            DWORD got = 0;
+            if (!::ReadFile(pipe, at, ChunkOf(size), &got, nullptr) || got == 0) return false;
+            at += got;
+            size -= got;
+        }
+        return true;
+    };
+}
+
+WriteAll PipeWriter(HANDLE pipe) {
+    return [pipe](const void* data, size_t size) {
+        const char* at = static_cast<const char*>(data);
+        while (size > 0) {
+            DWORD done = 0;
+            if (!::WriteFile(pipe, at, ChunkOf(size), &done, nullptr) || done == 0) return false;
+            at += done;
+            size -= done;
+        }
+        return true;
+    };
+}

@@ -96,7 +96,7 @@ bool IsDriveTop(const std::string& folder) { return folder.size() == 3 && folder
 
 // The folder of `path`, opened by its name for the path-based calls.
 DWORD OpenFolderOf(const char* path, fw::Handle* folder, TablePlace* place) {
-    const TablePathParts parts = SplitTablePath(path);
+    const fw::PathParts parts = fw::SplitPath(path);
     if (parts.folder.empty()) return ERROR_BAD_PATHNAME;
     place->name = parts.name;
     fw::OpenRequest r;
@@ -115,13 +115,6 @@ DWORD OpenFolderOf(const char* path, fw::Handle* folder, TablePlace* place) {
 
 void TablePlace::SetFolderPath(const std::string& folder) {
     folderPath = IsDriveTop(folder) ? folder.substr(0, 2) : folder;
-}
-
-TablePathParts SplitTablePath(const std::string& path) {
-    const size_t slash = path.find_last_of('\\');
-    if (slash == std::string::npos) return {std::string(), path};
-    const bool driveTop = slash == 2 && path[1] == ':';
-    return {path.substr(0, driveTop ? 3 : slash), path.substr(slash + 1)};
 }
 
 std::string TableBackupPath(const char* path) { return std::string(path) + kBackupSuffix; }

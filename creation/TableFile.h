@@ -22,19 +22,10 @@ struct TablePlace {
     std::string folderPath;
     std::string name;
     std::string Path() const { return folderPath + "\\" + name; }
-    // Sets folderPath to the text of `folder`: a drive's top folder ("C:\") without its
-    // backslash, since Path() adds one.
+    // Sets folderPath to the text of `folder` (as fw::SplitPath gives a table path's
+    // folder): a drive's top folder ("C:\") without its backslash, since Path() adds one.
     void SetFolderPath(const std::string& folder);
 };
-
-// A table's path split at its last backslash: the folder to open and the table's name in
-// it. A drive's top folder keeps its backslash ("C:\": "C:" alone would be the drive's
-// current folder); a path without a backslash has no folder (empty).
-struct TablePathParts {
-    std::string folder;
-    std::string name;
-};
-TablePathParts SplitTablePath(const std::string& path);
 
 // Whether `place` can take the table, proved before anything is scanned: a temporary file
 // can be made and removed again in the folder, and what the write will replace can be

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "creation/Destination.h"
-#include "creation/TableFile.h"  // SplitTablePath
+#include "creation/TableFile.h"
+#include "framework/Text.h"
 
 TEST(Destination, TableFileNameByPrintMode) {
     struct Case {
@@ -88,7 +89,7 @@ TEST(Destination, TheTablePathSplitsIntoItsFolderAndName) {
         {"A.VRN", "", "A.VRN", nullptr},  // no folder at all
     };
     for (const Case& c : cases) {
-        TablePathParts parts = SplitTablePath(c.path);
+        fw::PathParts parts = fw::SplitPath(c.path);
         EXPECT_EQ(parts.folder, c.folder) << c.path;
         EXPECT_EQ(parts.name, c.name) << c.path;
         if (!c.place) continue;
