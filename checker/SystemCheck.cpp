@@ -179,8 +179,8 @@ void CheckHostedLibrary(const std::string& folder, const std::string& path, cons
 void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report) {
     const std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + kScannerLibName;
     // The engineer meets an unusable library at the first phase of every Create.
-    int phase = FirstPhaseFor(EffectiveMakeType(config.GetIniInt("BANDCORRECT", "MAKETYPE")));
-    if (phase < 0) phase = FUNC_SCAN_ID;
+    FuncType phase = FirstPhaseFor(EffectiveMakeType(config.GetIniInt("BANDCORRECT", "MAKETYPE")));
+    if (phase == FUNC_SCAN_NONE) phase = FUNC_SCAN_ID;
     const std::string unusable =
         "every Create ends at once with " + MessageQuote(PhaseMessageKind(phase), kLibraryUnusableCode) + ".";
 

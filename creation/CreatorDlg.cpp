@@ -93,7 +93,8 @@ void CVRNCreatorDlg::InitialDspSetup() {
     if (load.ok && load.fresh) Log(ScannerLoadedLine(kCreatorSetupTag, load));
     if (!load.ok) Log(host.fault != HostFault::None ? HostFailureLine(kCreatorSetupTag, host)
                                                     : ScannerFailureLine(kCreatorSetupTag, load));
-    if (TextId mark = LibraryMark(load))
+    const TextId mark = LibraryMark(load);
+    if (mark != NO_TEXT)
         SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
@@ -158,7 +159,7 @@ void CVRNCreatorDlg::OnButton2() {
     if (!CheckFolderGiven()) return;
     if (!CheckMachineTypeName()) return;
     if (!FormTablePath()) return;
-    int firstPhase = 0;
+    FuncType firstPhase = FUNC_SCAN_ID;
     if (OpenDestination() && AgreeToOverwrite() && ProveDestination() && ReadMakeType(&firstPhase)) {
         StartRun(firstPhase);
         return;
@@ -233,16 +234,16 @@ bool CVRNCreatorDlg::ProveDestination() {
     return false;
 }
 
-bool CVRNCreatorDlg::ReadMakeType(int* firstPhase) {
+bool CVRNCreatorDlg::ReadMakeType(FuncType* firstPhase) {
     m_nMakeType = EffectiveMakeType(Config().GetIniInt("BANDCORRECT", "MAKETYPE"));
     *firstPhase = FirstPhaseFor(m_nMakeType);
-    if (*firstPhase >= 0) return true;
+    if (*firstPhase != FUNC_SCAN_NONE) return true;
     ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
     Log(InvalidMakeTypeLine(m_nMakeType));
     return false;
 }
 
-void CVRNCreatorDlg::StartRun(int firstPhase) {
+void CVRNCreatorDlg::StartRun(FuncType firstPhase) {
     EnableOperation(FALSE);
     Log(TaggedLine("", "/////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) ///////////////",
                    m_nMakeType, m_szFilePath));
@@ -313,7 +314,7 @@ bool CVRNCreatorDlg::AgreeToStopRun() {
     return true;
 }
 
-int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
+int CVRNCreatorDlg::FunctionStart(FuncType nFuncType) { return m_run.FunctionStart(nFuncType); }
 void CVRNCreatorDlg::FunctionEnd() { m_run.FunctionEnd(); }
 void CVRNCreatorDlg::StatusObservationTimer(UINT_PTR) { m_run.StatusObservationTimer(); }
 void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {

@@ -91,7 +91,7 @@ public:
     // A handle for the current kind: the invalid handle on failure.
     HANDLE OpenHandle(const char* target);
 
-    short GetKind() const { return m_nKind; }
+    Kind GetKind() const { return m_nKind; }
 
 private:
     // Copies the target text into m_target; false when the heap has no room.
@@ -105,7 +105,7 @@ private:
     fw::HeapArray<char> m_target;
     CChannelHandle m_kept;
     DWORD m_bKeepOpen = 0;
-    short m_nKind = KIND_FILE;
+    Kind m_nKind = KIND_FILE;
     // Made once per target so that no line allocates memory.
     fw::SddlAttributes m_security;
     CChannelConsole m_console;
