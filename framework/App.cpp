@@ -13,9 +13,8 @@ App* g_app = nullptr;
 
 App* GetApp() { return g_app; }
 
-void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {
-    // The framework's own options (file names, /p, /dde ...) are not used by this program.
-}
+// The base takes no argument: a derived class takes the ones it knows.
+void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {}
 
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
     std::vector<std::string> out;
