@@ -704,8 +704,8 @@ TEST(RunDecisions, LibraryCodesMapToWhatTheEngineerSees) {
         {LibCall::Start, FUNC_SCAN_ID, 50, MSG_ID_FAILED, MSG_STYLE_ERROR, 10050, 10050},
         {LibCall::Start, FUNC_SCAN_SCALE, 55, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10055, 10055},
         {LibCall::Start, FUNC_SCAN_PATTERN, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
-        {LibCall::Start, static_cast<FuncType>(9), 7,  // a number no phase has
-         MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        // A number no phase has.
+        {LibCall::Start, static_cast<FuncType>(9), 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
         {LibCall::Start, FUNC_SCAN_ID, kTimerFailureCode, MSG_ID_FAILED, MSG_STYLE_ERROR, 19001, 19001},
         {LibCall::Start, FUNC_SCAN_ID, -1, MSG_ID_FAILED, MSG_STYLE_ERROR, 9999, 9999},
         // A library that cannot be used: the phase's message with 9006, whatever the code.
