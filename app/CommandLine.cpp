@@ -28,13 +28,13 @@ void CCommandLine::ParseParam(const char* param, BOOL bFlag, BOOL bLast) {
     } else if (std::strcmp(key, "LANG") == 0) {
         fw::CopyTruncated(m_szLang, sizeof m_szLang, value);
     } else if (std::strcmp(key, "M") == 0) {
-        m_nMode = ReadOptionNumber(value, 3);
+        m_nMode = static_cast<RunMode>(ReadOptionNumber(value, 3));
     } else if (std::strcmp(key, "LV") == 0) {
-        m_nLevel = ReadOptionNumber(value, 3);
+        m_nLevel = static_cast<RunLevel>(ReadOptionNumber(value, 3));
     } else if (std::strcmp(key, "TYPE") == 0) {
         CopyTruncatedChars(m_szType, sizeof m_szType, value);
     } else if (std::strcmp(key, "PRT") == 0) {
-        m_nPrtKey = ReadOptionNumber(value, 3);
+        m_nPrtKey = static_cast<PrtKey>(ReadOptionNumber(value, 3));
     } else {
         m_bError = TRUE;
     }

@@ -1,6 +1,7 @@
 // The six KEY=VALUE options of the command line: SN, LANG, M, LV, TYPE, PRT.
 #pragma once
 #include "framework/App.h"
+#include "ui/RunValues.h"
 
 class CCommandLine : public fw::CommandLineInfo {
 public:
@@ -10,9 +11,9 @@ public:
 
     int m_nSerialNo = 0;
     char m_szLang[32] = {};
-    int m_nMode = 0;
-    int m_nLevel = 0;
+    RunMode m_nMode = MODE_NORMAL;
+    RunLevel m_nLevel = LEVEL_NORMAL;
     char m_szType[20] = {};
-    int m_nPrtKey = -1;
+    PrtKey m_nPrtKey = PRT_KEY_NONE;
     BOOL m_bError = FALSE;  // an option key was not recognised
 };

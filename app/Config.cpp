@@ -55,7 +55,7 @@ void CIniFile::WriteIniString(const char* section, const char* key, const char* 
     ::WritePrivateProfileStringA(section, key, value, path);
 }
 
-BOOL FindSupportPrtIn(IConfig& config, const char* name, int* mode, std::string* found) {
+BOOL FindSupportPrtIn(IConfig& config, const char* name, RunMode* mode, std::string* found) {
     *mode = MODE_NORMAL;
     found->clear();
     // No bound here: NUM may be anything, as the first missing entry below it ends the
@@ -98,6 +98,6 @@ void CVRNCreatorApp::WriteIniString(const char* section, const char* key, const 
     CIniFile(GetModuleFolder()).WriteIniString(section, key, value);
 }
 
-BOOL CVRNCreatorApp::FindSupportPrt(const char* name, int* mode, std::string* found) {
+BOOL CVRNCreatorApp::FindSupportPrt(const char* name, RunMode* mode, std::string* found) {
     return FindSupportPrtIn(*this, name, mode, found);
 }

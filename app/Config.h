@@ -32,4 +32,4 @@ private:
 // the matching entry (MODE_NORMAL or MODE_2) and the matched name, FALSE with
 // MODE_NOT_SUPPORTED. An entry the lookup reaches with fewer than two fields raises the
 // invalid-argument exception.
-BOOL FindSupportPrtIn(IConfig& config, const char* name, int* mode, std::string* found);
+BOOL FindSupportPrtIn(IConfig& config, const char* name, RunMode* mode, std::string* found);

@@ -10,6 +10,8 @@
 #include "creation/LibraryHost.h"
 #include "folders/FolderWalk.h"  // CurrentAccountSid, IsTrustedAccount
 #include "folders/ProgramFolder.h"
+#include "framework/FileByHandle.h"  // IsMissing
+#include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogLine.h"
 
@@ -39,12 +41,9 @@ ACCESS_MASK RightsOf(TrustRole role) {
 std::string SidText(PSID sid) {
     char* text = nullptr;
     if (!::ConvertSidToStringSidA(sid, &text)) return "?";
-    std::string out = text;
-    ::LocalFree(text);
-    return out;
+    const fw::LocalMemory<char*> owned(text);
+    return text;
 }
-
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 std::string ErrorRule(DWORD error) { return fw::Format("LastError=%lu", static_cast<unsigned long>(error)); }
 
@@ -110,7 +109,7 @@ std::vector<TrustPath> ProgramFolderTrustPaths(const std::string& folder, const 
     std::vector<TrustPath> paths{{folder, TrustRole::Content, true}};
     auto addFile = [&](const std::string& path) {
         DWORD attributes = 0;
-        if (!IsMissing(read.attributes(path, &attributes))) paths.push_back({path, TrustRole::Content, false});
+        if (!fw::IsMissing(read.attributes(path, &attributes))) paths.push_back({path, TrustRole::Content, false});
     };
     addFile(program);
     addFile(Join(folder, "del_debug2.bat"));
@@ -142,11 +141,11 @@ FolderFinding JudgeTrustPath(const TrustPath& item, PSID runningUser, const Trus
     PSECURITY_DESCRIPTOR sd = nullptr;
     DWORD error = read.security(item.path, &sd);
     if (error != ERROR_SUCCESS) {
-        if (!item.folder && IsMissing(error)) return {};
+        if (!item.folder && fw::IsMissing(error)) return {};
         return {item.path, ErrorRule(error)};
     }
+    const fw::LocalMemory<PSECURITY_DESCRIPTOR> owned(sd);
     AccessFinding finding = FindForeignAccess(sd, runningUser, item.role);
-    ::LocalFree(sd);
     if (finding.Open()) return {item.path, finding.rule};
     return {};
 }
@@ -189,16 +188,15 @@ TrustReader FileTrustReader() {
     read.libraries = [](const std::string& folder) {
         std::vector<std::string> names;
         WIN32_FIND_DATAA found;
-        HANDLE h = ::FindFirstFileA(Join(folder, "*.dll").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) return names;
+        fw::FindHandle search(::FindFirstFileA(Join(folder, "*.dll").c_str(), &found));
+        if (!search) return names;
         do {
             // The pattern also matches by short name: keep the names that really end so.
             const std::string name = found.cFileName;
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > 4 &&
                 SameName(name.substr(name.size() - 4), ".dll"))
                 names.push_back(name);
-        } while (::FindNextFileA(h, &found));
-        ::FindClose(h);
+        } while (::FindNextFileA(search, &found));
         return names;
     };
     return read;

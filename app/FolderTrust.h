@@ -40,7 +40,8 @@ enum class TrustRole {
 // of the role's rights.
 AccessFinding FindForeignAccess(PSECURITY_DESCRIPTOR sd, PSID runningUser, TrustRole role = TrustRole::Content);
 
-// Reads the owner and the access list of `path` into `*sd` (freed with LocalFree);
+// Reads the owner and the access list of `path` into `*sd` (the caller's, freed with
+// LocalFree: a fw::LocalMemory);
 // returns the system's error code, ERROR_SUCCESS when read.
 typedef std::function<DWORD(const std::string& path, PSECURITY_DESCRIPTOR* sd)> SecurityReader;
 

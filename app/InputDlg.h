@@ -10,7 +10,7 @@ public:
     explicit CVRNInputDlg(fw::Wnd* pParent);
     ~CVRNInputDlg() override = default;
 
-    int GetMode() const { return m_nMode; }
+    RunMode GetMode() const { return m_nMode; }
     std::string GetMachineType() const { return m_strMachineType; }
 
 protected:
@@ -21,6 +21,6 @@ protected:
     void OnButtonQuit();
 
 private:
-    int m_nMode = MODE_NOT_SUPPORTED;
+    RunMode m_nMode = MODE_NOT_SUPPORTED;
     std::string m_strMachineType;
 };

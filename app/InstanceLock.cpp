@@ -1,7 +1,5 @@
 #include "app/InstanceLock.h"
 
-#include <sddl.h>
-
 #include "framework/Text.h"
 
 const char kInstanceMutexName[] = "TW482_VRNCREATOR_MTX";
@@ -52,15 +50,16 @@ public:
             ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
             return nullptr;
         }
-        PSECURITY_DESCRIPTOR sd = nullptr;
-        // Administrators and SYSTEM only.
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;GA;;;BA)(A;;GA;;;SY)", SDDL_REVISION_1,
-                                                                    &sd, nullptr))
-            return nullptr;
-        SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
-        HANDLE ns = create(&sa, boundary, alias);
-        DWORD error = ::GetLastError();
-        ::LocalFree(sd);
+        HANDLE ns = nullptr;
+        DWORD error = 0;
+        {
+            // Administrators and SYSTEM only.
+            fw::SddlAttributes rule;
+            if (!rule.Build("D:P(A;;GA;;;BA)(A;;GA;;;SY)")) return nullptr;
+            ns = create(rule.Get(), boundary, alias);
+            error = ::GetLastError();
+        }
+        // The caller reads the creation's error: freeing the rule must not change it.
         ::SetLastError(error);
         return ns;
     }
@@ -87,7 +86,7 @@ IInstanceLockCalls& SystemInstanceLockCalls() {
 
 CInstanceLock::CInstanceLock(IInstanceLockCalls& calls) : m_calls(calls) {}
 
-CInstanceLock::~CInstanceLock() { Release(); }
+CInstanceLock::~CInstanceLock() { Close(); }
 
 CInstanceLock::Result CInstanceLock::Take() {
     m_name = kInstanceMutexName;
@@ -131,7 +130,7 @@ void CInstanceLock::ShowToOtherPrograms() {
                             kInstanceMutexName, static_cast<unsigned long>(::GetLastError()));
 }
 
-void CInstanceLock::Release() {
+void CInstanceLock::Close() {
     if (m_mutex) {
         ::ReleaseMutex(m_mutex);
         m_mutex.Reset();

@@ -57,7 +57,7 @@ public:
     // Name of the mutex made or tried.
     const std::string& MutexName() const { return m_name; }
     // Closes the mutexes, then the namespace and the boundary.
-    void Release();
+    void Close();
     bool Held() const { return static_cast<bool>(m_mutex); }
 
 private:

@@ -16,6 +16,7 @@
 #include "folders/FolderWalk.h"
 #include "folders/ProgramFolder.h"
 #include "framework/Exceptions.h"
+#include "framework/Raii.h"
 #include "framework/SystemDll.h"
 #include "framework/Text.h"
 #include "log/LogFolder.h"
@@ -179,6 +180,7 @@ int CVRNCreatorApp::StartLogging() {
         ReportErrorEvent("%s", choice.noFile.c_str());
         return 1;
     }
+    fw::Handle logFile(file);
     LogConfig config;
     std::memset(&config, 0, sizeof config);
     fw::CopyTruncated(config.szPath, sizeof config.szPath, choice.path.c_str());
@@ -187,12 +189,12 @@ int CVRNCreatorApp::StartLogging() {
                            DUPLICATE_SAME_ACCESS))
         dayFolder = INVALID_HANDLE_VALUE;
     if (dayFolder == INVALID_HANDLE_VALUE) {
-        ::CloseHandle(file);
+        logFile.Reset();
         ReportErrorEvent("VRNCreator runs without a log file : the log folder cannot be held ( Path=%s LastError=%d )",
                          folder.c_str(), static_cast<int>(::GetLastError()));
         return 1;
     }
-    mgr->Start(config, dayFolder, file);
+    mgr->Start(config, dayFolder, logFile.Release());
     return 1;
 }
 
@@ -320,13 +322,13 @@ int CVRNCreatorApp::ExitInstance() {
         LogWhole(CleanupBatchFailedLine(error, batch));
     }
 
-    m_com.Release();
+    m_com.Uninit();
 
     if (m_pMainDlg) {
         m_pMainDlg.reset();
         m_pMainWnd = nullptr;
     }
-    m_lock.Release();
+    m_lock.Close();
 
     int result = m_bCreated ? 1 : 0;
     if (CLogMgr* log = GetLogMgr()) {

@@ -47,7 +47,7 @@ public:
     int GetIniInt(const char* section, const char* key) override;
     std::string GetIniString(const char* section, const char* key) override;
     void WriteIniString(const char* section, const char* key, const char* value) override;
-    BOOL FindSupportPrt(const char* name, int* mode, std::string* found);
+    BOOL FindSupportPrt(const char* name, RunMode* mode, std::string* found);
 
     // Catalogue and fonts, in the language of m_szLang (forwarded to m_texts).
     std::wstring GetMessageText(TextId id, int errorCode);

@@ -312,7 +312,7 @@ std::vector<std::string> CheckSupportList(IConfig& config, const std::string& in
             continue;
         }
         // The entry dialog's own lookup says which entry a typed name meets.
-        int mode = MODE_NOT_SUPPORTED;
+        RunMode mode = MODE_NOT_SUPPORTED;
         std::string found;
         try {
             FindSupportPrtIn(config, name.c_str(), &mode, &found);
@@ -450,9 +450,9 @@ void CheckMakeType(IConfig& config, CheckReport& report) {
         "pattern scan and table only (no ID check)",
     };
     const int value = config.GetIniInt("BANDCORRECT", "MAKETYPE");
-    const int makeType = EffectiveMakeType(value);
+    const MakeType makeType = EffectiveMakeType(value);
     const std::string where = Where("BANDCORRECT", "MAKETYPE");
-    if (FirstPhaseFor(makeType) < 0) {
+    if (FirstPhaseFor(makeType) == FUNC_SCAN_NONE) {
         report.Error(where, fw::Format("MAKETYPE=%d names no run (0 to 4): Create shows ", makeType) +
                                 MessageQuote(MSG_UNEXPECTED_ERROR) + " and scans nothing." +
                                 LogQuote(InvalidMakeTypeLine(makeType)));
@@ -619,7 +619,7 @@ void CheckSettingsTree(const std::string& folder, IConfig& config, const Checker
     for (int key = PRT_KEY_T1; key < PRT_KEY_COUNT; ++key) {
         if (!offered.count(key) && !direct.count(key)) continue;
         RunValues values;
-        values.m_nPrtKey = key;
+        values.m_nPrtKey = static_cast<PrtKey>(key);
         const std::string prt = PrtKeyName(values);
         for (const std::string& scanner : scanners.entries.items) {
             if (!IsSettingsFolderName(scanner)) continue;

@@ -13,6 +13,7 @@
 #include "folders/DataRoot.h"
 #include "folders/FileVersion.h"
 #include "folders/FolderWalk.h"
+#include "framework/FileByHandle.h"  // IsMissing
 #include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/LogFolder.h"
@@ -51,8 +52,6 @@ std::string OpenToOthers(const FolderFinding& open, const std::string& what, con
 bool IsUnreadable(const FolderFinding& open, const Checker& who) {
     return !who.elevated && open.rule == fw::Format("LastError=%lu", static_cast<unsigned long>(ERROR_ACCESS_DENIED));
 }
-
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 bool IsElevated() {
     HANDLE token = nullptr;
@@ -180,8 +179,8 @@ void CheckHostedLibrary(const std::string& folder, const std::string& path, cons
 void CheckScannerLibrary(const std::string& folder, IConfig& config, CheckReport& report) {
     const std::string path = folder + (folder.empty() || folder.back() != '\\' ? "\\" : "") + kScannerLibName;
     // The engineer meets an unusable library at the first phase of every Create.
-    int phase = FirstPhaseFor(EffectiveMakeType(config.GetIniInt("BANDCORRECT", "MAKETYPE")));
-    if (phase < 0) phase = FUNC_SCAN_ID;
+    FuncType phase = FirstPhaseFor(EffectiveMakeType(config.GetIniInt("BANDCORRECT", "MAKETYPE")));
+    if (phase == FUNC_SCAN_NONE) phase = FUNC_SCAN_ID;
     const std::string unusable =
         "every Create ends at once with " + MessageQuote(PhaseMessageKind(phase), kLibraryUnusableCode) + ".";
 
@@ -308,7 +307,7 @@ void CheckDataRoot(char drive, IFolderSystem& fs, const Checker& who, const std:
                                    drive));
         return;
     }
-    if (!noDrive && walk.refusal == WalkRefusal::CannotOpen && IsMissing(walk.error)) {
+    if (!noDrive && walk.refusal == WalkRefusal::CannotOpen && fw::IsMissing(walk.error)) {
         report.Ok(root, "missing (from " + walk.path + " down): the program makes it, with its access rule, at its first "
                                                       "start" + users + ".");
         return;

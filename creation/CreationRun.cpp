@@ -35,7 +35,7 @@ int OffsetCode(int code, int base) {
     return static_cast<int>(shown);
 }
 
-TextId PhaseMessageKind(int funcType) {
+TextId PhaseMessageKind(FuncType funcType) {
     if (funcType == FUNC_SCAN_ID) return MSG_ID_FAILED;
     if (funcType == FUNC_SCAN_SCALE) return MSG_LINEARSCALE_FAILED;
     return MSG_CREATION_FAILED;
@@ -83,7 +83,7 @@ const CallRow kCalls[] = {
 
 }  // namespace
 
-LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code) {
+LibraryFailure LibraryFailureOf(LibCall call, FuncType funcType, int code) {
     const CallRow* row = &kCalls[0];
     for (const CallRow& r : kCalls)
         if (r.call == call) row = &r;
@@ -123,20 +123,22 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
 const char kCreatorSetupTag[] = "CVRNCreatorDlg::InitialDspSetup";
 const char kCreateTag[] = "CVRNCreatorDlg::OnButton2";
 
-int EffectiveMakeType(int configValue) { return configValue == -1 ? 0 : configValue; }
+MakeType EffectiveMakeType(int configValue) {
+    return configValue == -1 ? MAKETYPE_FULL : static_cast<MakeType>(configValue);
+}
 
-std::string InvalidMakeTypeLine(int makeType) {
+std::string InvalidMakeTypeLine(MakeType makeType) {
     return TaggedLine(kCreateTag, "@@@ ERROR : Invaild maketype was specified ( MakeType=%d ) @@@", makeType);
 }
 
-int FirstPhaseFor(int makeType) {
+FuncType FirstPhaseFor(MakeType makeType) {
     switch (makeType) {
     case MAKETYPE_FULL:
     case MAKETYPE_ID_ONLY: return FUNC_SCAN_ID;
     case MAKETYPE_FROM_SCALE:
     case MAKETYPE_SCALE_ONLY: return FUNC_SCAN_SCALE;
     case MAKETYPE_PATTERN_ONLY: return FUNC_SCAN_PATTERN;
-    default: return -1;
+    default: return FUNC_SCAN_NONE;
     }
 }
 
@@ -228,7 +230,11 @@ HostFailure CCreationRun::HostFailed(const char* tag) {
     return failure;
 }
 
-bool CCreationRun::LoadForStart(int funcType, unsigned ends) {
+LibraryFailure CCreationRun::CallFailure(LibCall call, const HostFailure& host, int code) const {
+    return LibraryFailureOf(host.fault != HostFault::None ? HostFailureCall(host) : call, m_state.m_nFuncType, code);
+}
+
+bool CCreationRun::LoadForStart(FuncType funcType, unsigned ends) {
     ScannerLoad load = m_lib.Load();
     if (CutShort(ends)) return false;
     for (const std::string& refused : load.refused) Log(RefusedSettingLine(kStartTag, refused));
@@ -246,7 +252,7 @@ bool CCreationRun::LoadForStart(int funcType, unsigned ends) {
     return false;
 }
 
-int CCreationRun::FunctionStart(int funcType) {
+int CCreationRun::FunctionStart(FuncType funcType) {
     // A run is on from here: a close that comes during a call of a library in its own
     // process ends it.
     struct Starting {
@@ -320,7 +326,7 @@ int CCreationRun::FailStart(const LibraryFailure& failure) {
     return 0;
 }
 
-int CCreationRun::FailStartCall(int funcType, int code, const char* failLine, bool close) {
+int CCreationRun::FailStartCall(FuncType funcType, int code, const char* failLine, bool close) {
     // The host failed the call: its line says so, and there is no library left to close.
     HostFailure host = HostFailed(kStartTag);
     if (host.fault != HostFault::None) return FailStart(LibraryFailureOf(HostFailureCall(host), funcType, code));
@@ -381,9 +387,7 @@ void CCreationRun::StatusObservationTimer() {
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::ScanSts, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::ScanSts, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -442,9 +446,7 @@ void CCreationRun::EndIdPhase() {
     FunctionEnd();
     if (CutShort(ends)) return;
     if (code != 0) {
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::GetID, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::GetID, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -536,9 +538,7 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
         Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
-        LibraryFailure failure = host.fault != HostFault::None
-                                     ? LibraryFailureOf(HostFailureCall(host), m_state.m_nFuncType, code)
-                                     : LibraryFailureOf(LibCall::Get, m_state.m_nFuncType, code);
+        LibraryFailure failure = CallFailure(LibCall::Get, host, code);
         Show(failure.shown);
         Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", failure.logged)));
     } else {

@@ -10,8 +10,13 @@
 #include "ui/TextId.h"
 #include "ui/Texts.h"
 
-// Phases (FuncType).
-enum { FUNC_SCAN_ID = 0, FUNC_SCAN_SCALE = 1, FUNC_SCAN_PATTERN = 2 };
+// Phases (FuncType); the log's lines show the number.
+enum FuncType : int {
+    FUNC_SCAN_NONE = -1,  // no phase: what FirstPhaseFor gives a MakeType that names no run
+    FUNC_SCAN_ID = 0,
+    FUNC_SCAN_SCALE = 1,
+    FUNC_SCAN_PATTERN = 2,
+};
 
 // What Create runs (MakeType, the key "MAKETYPE" of section "BANDCORRECT").
 enum MakeType : int {
@@ -41,9 +46,9 @@ const int kHostEndedCode = 9008;
 // The run's state; the creation page carries it as its own members.
 struct CreationRunState {
     UINT m_nTimerID = 0;           // running status timer, 0 = none
-    int m_nFuncType = 0;           // phase last started; kept after its end
+    FuncType m_nFuncType = FUNC_SCAN_ID;  // phase last started; kept after its end
     char m_szFilePath[MAX_PATH] = {};  // table file of the run
-    int m_nMakeType = 0;           // the run's MakeType
+    MakeType m_nMakeType = MAKETYPE_FULL;  // the run's MakeType (any number the configuration gives)
     int m_nLastStatus = 0;         // last status read; kept across phases and runs
 };
 
@@ -84,7 +89,7 @@ struct MessageSpec {
 int OffsetCode(int code, int base);
 
 // Message kind of a phase's failure: MSG_ID_FAILED, MSG_LINEARSCALE_FAILED, MSG_CREATION_FAILED.
-TextId PhaseMessageKind(int funcType);
+TextId PhaseMessageKind(FuncType funcType);
 
 // The library call that failed: the loading of PVLX.dll, a phase's start (PVLX_Open,
 // PVLX_ParamSet, the start operation, or its status timer with kTimerFailureCode), the
@@ -102,7 +107,7 @@ struct LibraryFailure {
 };
 // The one map from a library's return code to what the engineer sees, for every call of
 // phase `funcType` (the code is not looked at for LibCall::Load).
-LibraryFailure LibraryFailureOf(LibCall call, int funcType, int code);
+LibraryFailure LibraryFailureOf(LibCall call, FuncType funcType, int code);
 
 // The chart ID as the library wrote it into its kChartIdSize-byte buffer; a library that
 // writes no terminating zero yields all kChartIdSize characters and nothing beyond.
@@ -120,14 +125,14 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey);
 
 // First phase of a run of `makeType` (MAKETYPE_FULL and MAKETYPE_ID_ONLY: ID;
 // MAKETYPE_FROM_SCALE and MAKETYPE_SCALE_ONLY: linear scale; MAKETYPE_PATTERN_ONLY:
-// pattern); -1 for any other value.
-int FirstPhaseFor(int makeType);
+// pattern); FUNC_SCAN_NONE for any other value.
+FuncType FirstPhaseFor(MakeType makeType);
 
 // MakeType from the configuration's value: a missing key or file (-1) counts as 0.
-int EffectiveMakeType(int configValue);
+MakeType EffectiveMakeType(int configValue);
 // Log line of a Create refused for a MakeType that names no run (FirstPhaseFor gives -1);
 // the engineer sees MSG_UNEXPECTED_ERROR.
-std::string InvalidMakeTypeLine(int makeType);
+std::string InvalidMakeTypeLine(MakeType makeType);
 
 // Log tags of the page's set-up, which loads the library and logs it (ScannerLoadedLine),
 // and of Create, whose refusals end with "=> interupt correction value creation".
@@ -161,7 +166,7 @@ public:
         : m_lib(lib), m_page(page), m_state(state) {}
 
     // Opens the library and starts phase `funcType` with its status timer; 1 when it runs.
-    int FunctionStart(int funcType);
+    int FunctionStart(FuncType funcType);
     // Closes the library and stops the timer; cannot fail.
     void FunctionEnd();
     // One tick of the status timer.
@@ -186,7 +191,7 @@ private:
     int FailStart(const LibraryFailure& failure);
     // A library call of a phase's start returned `code`: the log line `failLine` with the
     // code as logged, the library closed when `close`, then the message.
-    int FailStartCall(int funcType, int code, const char* failLine, bool close);
+    int FailStartCall(FuncType funcType, int code, const char* failLine, bool close);
     void Show(const MessageSpec& m) { m_page.ShowMessage(m.kind, m.style, m.errorCode); }
     void EndIdPhase();
     void EndLinearScalePhase();
@@ -199,8 +204,11 @@ private:
     bool CutShort(unsigned ends);
     // A failed library call: its host's failure (logged with `tag`) if the host failed it.
     HostFailure HostFailed(const char* tag);
+    // What a call of the phase that returned `code` shows: the failure of its host when the
+    // host failed it (`host`), else the call's own.
+    LibraryFailure CallFailure(LibCall call, const HostFailure& host, int code) const;
     // Loads the library for a phase's start; false when it failed (reported) or was cut short.
-    bool LoadForStart(int funcType, unsigned ends);
+    bool LoadForStart(FuncType funcType, unsigned ends);
 
     IScannerLib& m_lib;
     ICreationPage& m_page;

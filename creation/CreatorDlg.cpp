@@ -93,7 +93,8 @@ void CVRNCreatorDlg::InitialDspSetup() {
     if (load.ok && load.fresh) Log(ScannerLoadedLine(kCreatorSetupTag, load));
     if (!load.ok) Log(host.fault != HostFault::None ? HostFailureLine(kCreatorSetupTag, host)
                                                     : ScannerFailureLine(kCreatorSetupTag, load));
-    if (TextId mark = LibraryMark(load))
+    const TextId mark = LibraryMark(load);
+    if (mark != NO_TEXT)
         SetItemText(IDC_CRE_LBL_STATUS, Texts().GetMessageText(LBL_STATUS, 0) + L"  " + Texts().GetMessageText(mark, 0));
 
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
@@ -158,14 +159,14 @@ void CVRNCreatorDlg::OnButton2() {
     if (!CheckFolderGiven()) return;
     if (!CheckMachineTypeName()) return;
     if (!FormTablePath()) return;
-    int firstPhase = 0;
+    FuncType firstPhase = FUNC_SCAN_ID;
     if (OpenDestination() && AgreeToOverwrite() && ProveDestination() && ReadMakeType(&firstPhase)) {
         StartRun(firstPhase);
         return;
     }
     // Refused once the folder was held: let it go, so that it can be renamed or its
     // drive ejected until the next Create.
-    m_destFolders.Release();
+    m_destFolders.Close();
 }
 
 bool CVRNCreatorDlg::CheckFolderGiven() {
@@ -233,16 +234,16 @@ bool CVRNCreatorDlg::ProveDestination() {
     return false;
 }
 
-bool CVRNCreatorDlg::ReadMakeType(int* firstPhase) {
+bool CVRNCreatorDlg::ReadMakeType(FuncType* firstPhase) {
     m_nMakeType = EffectiveMakeType(Config().GetIniInt("BANDCORRECT", "MAKETYPE"));
     *firstPhase = FirstPhaseFor(m_nMakeType);
-    if (*firstPhase >= 0) return true;
+    if (*firstPhase != FUNC_SCAN_NONE) return true;
     ShowMessage(MSG_UNEXPECTED_ERROR, MSG_STYLE_ERROR, 0);
     Log(InvalidMakeTypeLine(m_nMakeType));
     return false;
 }
 
-void CVRNCreatorDlg::StartRun(int firstPhase) {
+void CVRNCreatorDlg::StartRun(FuncType firstPhase) {
     EnableOperation(FALSE);
     Log(TaggedLine("", "/////////////// Start Correction Value Creation ( MakeType=%d FilePath=%s ) ///////////////",
                    m_nMakeType, m_szFilePath));
@@ -255,14 +256,13 @@ void CVRNCreatorDlg::StartRun(int firstPhase) {
 }
 
 bool CVRNCreatorDlg::OpenDestination() {
-    TablePathParts parts = SplitTablePath(m_szFilePath);
+    const fw::PathParts parts = fw::SplitPath(m_szFilePath);
     m_place.name = parts.name;
-    m_destFolders.Release();
+    m_destFolders.Close();
     WalkResult walk = OpenDestinationFolder(parts.folder, &m_destFolders, &m_bDestBelowRoot);
     if (walk.Ok()) {
         m_place.folder = m_destFolders.Last();
-        m_place.folderPath = m_bDestBelowRoot ? m_destFolders.Path() : parts.folder;
-        if (m_place.folderPath.size() == 3) m_place.folderPath.pop_back();
+        m_place.SetFolderPath(m_bDestBelowRoot ? m_destFolders.Path() : parts.folder);
         return true;
     }
     RefuseDest(WalkRefusalOf(walk, m_szFilePath));
@@ -314,7 +314,7 @@ bool CVRNCreatorDlg::AgreeToStopRun() {
     return true;
 }
 
-int CVRNCreatorDlg::FunctionStart(int nFuncType) { return m_run.FunctionStart(nFuncType); }
+int CVRNCreatorDlg::FunctionStart(FuncType nFuncType) { return m_run.FunctionStart(nFuncType); }
 void CVRNCreatorDlg::FunctionEnd() { m_run.FunctionEnd(); }
 void CVRNCreatorDlg::StatusObservationTimer(UINT_PTR) { m_run.StatusObservationTimer(); }
 void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
@@ -327,15 +327,15 @@ void CVRNCreatorDlg::OnTimer(UINT_PTR nIDEvent) {
 int CVRNCreatorDlg::WriteTableFile(const TableData& data) {
     // Below the shared data root the table is made with a rule of its own: readable by
     // everyone, changed only by the administrators and the system.
-    CSddlAttributes tableRule;
+    fw::SddlAttributes tableRule;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (m_bDestBelowRoot && tableRule.Build(kDataFileSddl)) security = tableRule.Get()->lpSecurityDescriptor;
+    if (m_bDestBelowRoot && tableRule.Build(kDataFileSddl)) security = tableRule.Descriptor();
     return WriteTableFileIn(m_place, data, [this](const std::string& line) { Log(line); }, security);
 }
 
 void CVRNCreatorDlg::EnableOperation(BOOL enable) {
     // The run is over: its destination is no longer held once the page can be used again.
-    if (enable) m_destFolders.Release();
+    if (enable) m_destFolders.Close();
     if (!IsFixedFolderLevel(Values().m_nLevel)) {
         EnableItem(IDC_CRE_FOLDER, enable != FALSE);
         EnableItem(IDC_CRE_BROWSE, enable != FALSE);
@@ -411,6 +411,4 @@ void CVRNCreatorDlg::SetCreated() { Values().m_bCreated = TRUE; }
 int CVRNCreatorDlg::GetSerialNo() { return Values().m_nSerialNo; }
 int CVRNCreatorDlg::GetPrtKey() { return Values().m_nPrtKey; }
 
-void CVRNCreatorDlg::Log(const std::string& line) {
-    if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", line.c_str());
-}
+void CVRNCreatorDlg::Log(const std::string& line) { LogWhole(line); }

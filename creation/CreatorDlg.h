@@ -28,7 +28,7 @@ public:
     bool EndSession(bool logoff) override;
 
     // Starts phase `nFuncType` (FUNC_SCAN_ID, FUNC_SCAN_SCALE, FUNC_SCAN_PATTERN); 1 when it runs.
-    int FunctionStart(int nFuncType);
+    int FunctionStart(FuncType nFuncType);
     // Ends the running phase, if any; cannot fail.
     void FunctionEnd();
     // Handler of the status timer's ticks.
@@ -78,9 +78,9 @@ private:
     // The held folder can take the table, and what it replaces can be replaced (ProbeTableIn).
     bool ProveDestination();
     // MAKETYPE of the configuration names a run; `firstPhase` is its first phase.
-    bool ReadMakeType(int* firstPhase);
+    bool ReadMakeType(FuncType* firstPhase);
     // The last step: disables the page and starts the run's first phase.
-    void StartRun(int firstPhase);
+    void StartRun(FuncType firstPhase);
 
     // Asks the question `text` (Yes and No, No preselected); true only for Yes.
     bool AskYesNo(TextId text);

@@ -32,11 +32,6 @@ bool JoinTablePath(const std::string& folder, const std::string& name, char (&pa
     return ::PathAppendA(path, name.c_str()) != FALSE;
 }
 
-TablePathParts SplitTablePath(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
-    return {path.substr(0, slash == 2 ? 3 : slash), path.substr(slash + 1)};
-}
-
 bool IsFixedFolderLevel(int level) { return level == LEVEL_SP_FIXED_FOLDER; }
 
 std::string ChooseDestFolder(int level, int mode, const std::string& dataPath,

@@ -22,14 +22,6 @@ TableName MakeTableFileName(const char* machineType, int serialNo, int prtKey);
 // system's path-append rule. False when the result does not fit in a path buffer.
 bool JoinTablePath(const std::string& folder, const std::string& name, char (&path)[MAX_PATH]);
 
-// The folder Create opens for a table path and the table's name in it: everything before
-// the last backslash, a drive's top folder with its backslash ("C:\").
-struct TablePathParts {
-    std::string folder;
-    std::string name;
-};
-TablePathParts SplitTablePath(const std::string& path);
-
 // Destination folder shown when the page is set up. Level 3 takes the fixed temporary
 // folder (`tempFolder('D')` in mode 2, else 'C'); otherwise the folder of the last table
 // written (`dataPath` without its last component); otherwise `moduleFolder()`.

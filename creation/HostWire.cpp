@@ -321,3 +321,39 @@ bool ParseHostArguments(const char* commandLine, uintptr_t* in, uintptr_t* out) 
     while (*p == ' ') ++p;
     return TakeHandleArgument(&p, "/in=", in) && TakeHandleArgument(&p, "/out=", out) && *p == '\0';
 }
+
+namespace {
+
+// The most one ReadFile or WriteFile of a pipe is asked to move.
+const size_t kPipeChunk = 0x100000;
+
+// Moves all `size` bytes at `at` in calls of `move(at, chunk, &moved)`; false when one
+// fails or moves nothing.
+template <typename Byte, typename Move>
+bool MoveAll(Byte* at, size_t size, const Move& move) {
+    while (size > 0) {
+        DWORD moved = 0;
+        if (!move(at, static_cast<DWORD>(size > kPipeChunk ? kPipeChunk : size), &moved) || moved == 0) return false;
+        at += moved;
+        size -= moved;
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadExact PipeReader(HANDLE pipe) {
+    return [pipe](void* data, size_t size) {
+        return MoveAll(static_cast<char*>(data), size, [pipe](char* at, DWORD chunk, DWORD* got) {
+            return ::ReadFile(pipe, at, chunk, got, nullptr) != FALSE;
+        });
+    };
+}
+
+WriteAll PipeWriter(HANDLE pipe) {
+    return [pipe](const void* data, size_t size) {
+        return MoveAll(static_cast<const char*>(data), size, [pipe](const char* at, DWORD chunk, DWORD* done) {
+            return ::WriteFile(pipe, at, chunk, done, nullptr) != FALSE;
+        });
+    };
+}

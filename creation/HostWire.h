@@ -101,6 +101,11 @@ enum class ServeEnd {
 // does not fit. The ID buffer the library writes into is larger than the program's.
 ServeEnd ServeHostRequests(IScannerLib& lib, const ReadExact& read, const WriteAll& write);
 
+// ReadExact and WriteAll over a pipe's handle, as both sides use them (blocking calls of at
+// most 1 MiB each).
+ReadExact PipeReader(HANDLE pipe);
+WriteAll PipeWriter(HANDLE pipe);
+
 // The host's command line as its parent gives it: the program's path (quoted or not), then
 // exactly "/in=<n> /out=<n>", the decimal values of the inherited pipe ends it reads its
 // requests from and writes its answers to. False for anything else: the host then ends.

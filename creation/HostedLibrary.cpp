@@ -24,31 +24,6 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAllTo(HANDLE pipe, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = bytes.size() - done > 0x100000 ? 0x100000 : static_cast<DWORD>(bytes.size() - done);
-        DWORD written = 0;
-        if (!::WriteFile(pipe, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-        done += written;
-    }
-    return true;
-}
-
-ReadExact ReaderOf(HANDLE pipe) {
-    return [pipe](void* data, size_t size) {
-        char* at = static_cast<char*>(data);
-        while (size > 0) {
-            DWORD chunk = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
-            DWORD got = 0;
-            if (!::ReadFile(pipe, at, chunk, &got, nullptr) || got == 0) return false;
-            at += got;
-            size -= got;
-        }
-        return true;
-    };
-}
-
 // The owner of a process's attribute list.
 class AttributeList {
 public:
@@ -116,8 +91,8 @@ DWORD WINAPI CHostedLibrary::RunCall(void* arg) {
     std::unique_ptr<std::shared_ptr<CallJob>> held(static_cast<std::shared_ptr<CallJob>*>(arg));
     CallJob& job = **held;
     try {
-        if (WriteAllTo(job.toHost->Get(), job.request))
-            job.result = ReadAnswer(ReaderOf(job.fromHost->Get()), job.op, job.tableBytes, &job.answer);
+        if (PipeWriter(job.toHost->Get())(job.request.data(), job.request.size()))
+            job.result = ReadAnswer(PipeReader(job.fromHost->Get()), job.op, job.tableBytes, &job.answer);
     } catch (...) {
         job.result = FrameRead::Bad;
     }

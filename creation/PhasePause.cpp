@@ -5,7 +5,6 @@
 
 #include "framework/TestHooks.h"
 #include "log/LogLine.h"
-#include "log/LogMgr.h"
 #include "ui/InputRules.h"
 
 namespace {
@@ -59,8 +58,7 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
 DWORD PhasePauseMs(DWORD standard) {
     std::string value = fw::TestHookValue(fw::TEST_HOOK_PHASE_PAUSE_MS);
     PhasePause pause = DecidePhasePause(value.c_str(), standard);
-    if (!pause.note.empty())
-        if (CLogMgr* log = GetLogMgr()) log->Print(1, "%s", pause.note.c_str());
+    if (!pause.note.empty()) LogWhole(pause.note);
     return pause.ms;
 }
 

@@ -32,7 +32,8 @@ TextId BusyStatusText(int status) {
 
 std::wstring MakeStatusLine(int status, int progress, int* counter, const std::function<std::wstring(TextId)>& text) {
     std::wstring line;
-    if (TextId busy = BusyStatusText(status)) {
+    const TextId busy = BusyStatusText(status);
+    if (busy != NO_TEXT) {
         *counter = (*counter + 1) % 6;
         line = fw::Widen(StatusIndicator(*counter)) + text(busy) + fw::Widen(fw::Format("%d %%", progress));
     } else if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR) {
@@ -43,7 +44,8 @@ std::wstring MakeStatusLine(int status, int progress, int* counter, const std::f
 }
 
 StatusSaid StatusSaidBy(int status, int progress) {
-    if (TextId busy = BusyStatusText(status)) return StatusSaid{busy, progress};
+    const TextId busy = BusyStatusText(status);
+    if (busy != NO_TEXT) return StatusSaid{busy, progress};
     if (status == PVLX_STS_IDLE || status == PVLX_STS_DATA_READY || status == PVLX_STS_ERROR)
         return StatusSaid{STS_STANDBY, -1};
     return StatusSaid{};

@@ -16,8 +16,6 @@ const char kTempPrefix[] = "vrn";
 // Temporary names tried before giving up (four hex digits).
 const DWORD kTempNames = 0x10000;
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // The attributes of an open file, and only those: GetFileInformationByHandle also reads
 // the volume's serial number, under Wine a round trip to its mount manager that cost the
 // table write milliseconds beside the bare calls on a busy machine. 0 or the error.
@@ -66,7 +64,7 @@ DWORD CheckReplaceable(const TablePlace& place, const std::string& name, bool* e
     fw::Handle h;
     DWORD error = OpenToReplace(place, name, DELETE, &h);
     *exists = error == 0;
-    if (IsMissing(error)) return 0;
+    if (fw::IsMissing(error)) return 0;
     if (error) return error;
     DWORD attributes = 0;
     if ((error = AttributesOf(h, &attributes))) return error;
@@ -80,7 +78,7 @@ DWORD PutInPlace(const TablePlace& place, HANDLE temp, RenameByHandleFn rename) 
     const std::string backup = place.name + kBackupSuffix;
     fw::Handle old;
     DWORD error = OpenToReplace(place, place.name, DELETE, &old);
-    if (error && !IsMissing(error)) return error;
+    if (error && !fw::IsMissing(error)) return error;
     if (old) {
         DWORD attributes = 0;
         if (AttributesOf(old, &attributes) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_ACCESS_DENIED;
@@ -93,33 +91,31 @@ DWORD PutInPlace(const TablePlace& place, HANDLE temp, RenameByHandleFn rename) 
     return error;
 }
 
-// Splits "folder\name"; false without a folder part.
-bool SplitPath(const char* path, std::string* folder, std::string* name) {
-    std::string p = path;
-    size_t slash = p.find_last_of("\\/");
-    if (slash == std::string::npos) return false;
-    *folder = p.substr(0, slash == 2 && p[1] == ':' ? 3 : slash);
-    if (folder->size() > 3 && folder->back() == '\\') folder->pop_back();
-    *name = p.substr(slash + 1);
-    return true;
-}
+// "C:\": a drive's top folder.
+bool IsDriveTop(const std::string& folder) { return folder.size() == 3 && folder[1] == ':' && folder[2] == '\\'; }
 
 // The folder of `path`, opened by its name for the path-based calls.
 DWORD OpenFolderOf(const char* path, fw::Handle* folder, TablePlace* place) {
-    if (!SplitPath(path, &place->folderPath, &place->name)) return ERROR_BAD_PATHNAME;
+    const fw::PathParts parts = fw::SplitPath(path);
+    if (parts.folder.empty()) return ERROR_BAD_PATHNAME;
+    place->name = parts.name;
     fw::OpenRequest r;
-    r.name = place->folderPath;
+    r.name = parts.folder;
     r.access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
     r.disposition = fw::kOpen;
     r.kind = fw::kFolderOnly;
     r.openLink = false;
     DWORD error = fw::OpenByHandle(r, folder);
     place->folder = folder->Get();
-    if (place->folderPath.size() == 3) place->folderPath.pop_back();
+    place->SetFolderPath(parts.folder);
     return error;
 }
 
 }  // namespace
+
+void TablePlace::SetFolderPath(const std::string& folder) {
+    folderPath = IsDriveTop(folder) ? folder.substr(0, 2) : folder;
+}
 
 std::string TableBackupPath(const char* path) { return std::string(path) + kBackupSuffix; }
 

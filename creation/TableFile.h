@@ -22,6 +22,9 @@ struct TablePlace {
     std::string folderPath;
     std::string name;
     std::string Path() const { return folderPath + "\\" + name; }
+    // Sets folderPath to the text of `folder` (as fw::SplitPath gives a table path's
+    // folder): a drive's top folder ("C:\") without its backslash, since Path() adds one.
+    void SetFolderPath(const std::string& folder);
 };
 
 // Whether `place` can take the table, proved before anything is scanned: a temporary file

@@ -15,8 +15,6 @@ const ACCESS_MASK kHeldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_
 
 const char kTrustedInstallerSid[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // A folder another program holds without sharing is often only being looked at (a
 // viewer, a backup): it is tried once more after a short wait.
 FolderFacts OpenHeldOnce(IFolderSystem& fs, const std::string& name) {
@@ -66,7 +64,7 @@ WalkResult WalkSteps(IFolderSystem& fs, const std::vector<std::string>& steps, s
     for (const std::string& name : steps) {
         at += "\\" + name;
         FolderFacts facts = OpenHeldOnce(fs, name);
-        if (!facts.link && IsMissing(facts.error) && make) {
+        if (!facts.link && fw::IsMissing(facts.error) && make) {
             DWORD error = fs.MakeNext(name);
             if (error && error != ERROR_ALREADY_EXISTS) return Refused(WalkRefusal::CannotMake, at, error);
             // Made now, or by someone else meanwhile: either way it is looked at as found.
@@ -130,9 +128,8 @@ bool IsTrustedAccount(PSID sid, PSID runningUser) {
     if (runningUser && ::EqualSid(sid, runningUser)) return true;
     PSID installer = nullptr;
     if (!::ConvertStringSidToSidA(kTrustedInstallerSid, &installer)) return false;
-    const bool trusted = ::EqualSid(sid, installer) != FALSE;
-    ::LocalFree(installer);
-    return trusted;
+    const fw::LocalMemory<PSID> owned(installer);
+    return ::EqualSid(sid, installer) != FALSE;
 }
 
 bool HasTrustedOwner(HANDLE h, const void* self) {
@@ -141,9 +138,8 @@ bool HasTrustedOwner(HANDLE h, const void* self) {
     if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
         ERROR_SUCCESS)
         return false;
-    const bool trusted = IsTrustedAccount(owner, const_cast<void*>(self));
-    ::LocalFree(sd);
-    return trusted;
+    const fw::LocalMemory<PSECURITY_DESCRIPTOR> owned(sd);
+    return IsTrustedAccount(owner, const_cast<void*>(self));
 }
 
 bool IsLink(HANDLE h, const std::string& path) {
@@ -159,7 +155,7 @@ CHeldFolders::CHeldFolders() : m_self(CurrentAccountSid()) {}
 
 CHeldFolders::~CHeldFolders() = default;
 
-void CHeldFolders::Release() {
+void CHeldFolders::Close() {
     m_held.clear();
     m_path.clear();
 }
@@ -170,7 +166,7 @@ DWORD CHeldFolders::OpenWhole(const std::string& path) { return HoldFirst(path, 
 
 // The first folder of a chain, opened by its full path as the system finds it.
 DWORD CHeldFolders::HoldFirst(const std::string& path, const std::string& shownAs) {
-    Release();
+    Close();
     fw::OpenRequest r;
     r.name = path;
     r.access = kHeldAccess;
@@ -209,18 +205,15 @@ FolderFacts CHeldFolders::OpenNext(const std::string& name) {
 }
 
 DWORD CHeldFolders::MakeNext(const std::string& name) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kFolderAccessSddl, SDDL_REVISION_1, &sd, nullptr))
-        return ::GetLastError();
+    fw::SddlAttributes rule;
+    if (!rule.Build(kFolderAccessSddl)) return ::GetLastError();
     fw::OpenRequest r;
     r.folder = Last();
     r.name = name;
     r.access = FILE_LIST_DIRECTORY;
     r.disposition = fw::kCreate;
     r.kind = fw::kFolderOnly;
-    r.security = sd;
+    r.security = rule.Descriptor();
     fw::Handle made;
-    DWORD error = fw::OpenByHandle(r, &made);
-    ::LocalFree(sd);
-    return error;
+    return fw::OpenByHandle(r, &made);
 }

@@ -93,7 +93,8 @@ public:
     HANDLE Last() const { return m_held.empty() ? nullptr : m_held.back().Get(); }
     // The path text of the folder held last.
     const std::string& Path() const { return m_path; }
-    void Release();
+    // Closes every folder held; none is held then.
+    void Close();
 
 private:
     DWORD HoldFirst(const std::string& path, const std::string& shownAs);

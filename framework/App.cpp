@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "framework/Raii.h"
 #include "framework/Text.h"
 
 namespace fw {
@@ -12,17 +13,15 @@ App* g_app = nullptr;
 
 App* GetApp() { return g_app; }
 
-void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {
-    // The framework's own options (file names, /p, /dde ...) are not used by this program.
-}
+// The base takes no argument: a derived class takes the ones it knows.
+void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {}
 
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
     std::vector<std::string> out;
     int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(commandLine, &argc);
+    const LocalMemory<LPWSTR*> argv(::CommandLineToArgvW(commandLine, &argc));
     if (!argv) return out;
-    for (int i = 0; i < argc; ++i) out.push_back(Narrow(argv[i]));
-    ::LocalFree(argv);
+    for (int i = 0; i < argc; ++i) out.push_back(Narrow(argv.Get()[i]));
     return out;
 }
 

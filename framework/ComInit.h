@@ -1,5 +1,5 @@
 // COM on the calling thread (the shell's folder browser needs it): initialised by Init and
-// uninitialised by Release, or by the destructor, only when that initialisation succeeded,
+// uninitialised by Uninit, or by the destructor, only when that initialisation succeeded,
 // so that a failed one is never answered by a CoUninitialize the thread did not ask for.
 #pragma once
 #include "framework/Win.h"
@@ -11,21 +11,21 @@ namespace fw {
 class ComInit {
 public:
     ComInit() = default;
-    ~ComInit() { Release(); }
+    ~ComInit() { Uninit(); }
     ComInit(const ComInit&) = delete;
     ComInit& operator=(const ComInit&) = delete;
 
     // Initialises COM in a single-threaded apartment; the system's result. S_FALSE (already
-    // initialised on this thread) succeeded as well and is balanced by Release too.
+    // initialised on this thread) succeeded as well and is balanced by Uninit too.
     HRESULT Init() {
-        Release();
+        Uninit();
         const HRESULT hr = ::CoInitialize(nullptr);
         m_initialised = SUCCEEDED(hr);
         return hr;
     }
     bool Initialised() const { return m_initialised; }
     // Uninitialises what Init initialised; nothing otherwise. Call it on the thread of Init.
-    void Release() {
+    void Uninit() {
         if (!m_initialised) return;
         m_initialised = false;
         ::CoUninitialize();

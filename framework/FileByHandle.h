@@ -40,6 +40,8 @@ const ULONG kOpenReparsePointOption = 0x00200000;
 // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND, an existing one for kCreate
 // ERROR_ALREADY_EXISTS).
 DWORD OpenByHandle(const OpenRequest& request, Handle* out);
+// The system's error says that the name, or a folder of its path, is not there.
+inline bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 // The same with the name given as wide text in place of request.name (relative to
 // request.folder); takes no heap memory, for a file opened anew for every log line.
 DWORD OpenByHandle(const OpenRequest& request, const std::wstring& name, Handle* out);

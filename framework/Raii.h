@@ -1,9 +1,12 @@
-// Single owners of handles, mapped views, process heap blocks, GDI objects and device
-// contexts. Copying is deleted; moving hands the object on. A class that keeps such a
-// resource holds one of these, so every way out of a function and every destructor frees
-// it once.
+// Single owners of handles, mapped views, process heap and local memory blocks, security
+// attributes, GDI objects and device contexts, and the scope guard of a critical section.
+// Copying is deleted; moving hands the object on. A class that keeps such a resource holds
+// one of these, so every way out of a function and every destructor frees it once.
 #pragma once
 #include "framework/Win.h"
+
+#include <sddl.h>
+
 #include <memory>
 #include <utility>
 
@@ -51,6 +54,18 @@ struct KernelHandleTraits {
 };
 using Handle = Unique<HANDLE, KernelHandleTraits>;
 
+// A file handle written through (FlushFileBuffers, then CloseHandle): what was written
+// reaches the disk before the handle goes.
+struct FlushedFileTraits {
+    static HANDLE None() { return nullptr; }
+    static bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE h) {
+        ::FlushFileBuffers(h);
+        ::CloseHandle(h);
+    }
+};
+using FlushedFile = Unique<HANDLE, FlushedFileTraits>;
+
 // A FindFirstFile search (FindClose).
 struct FindHandleTraits {
     static HANDLE None() { return INVALID_HANDLE_VALUE; }
@@ -66,6 +81,14 @@ struct ModuleTraits {
     static void Free(HMODULE h) { ::FreeLibrary(h); }
 };
 using Module = Unique<HMODULE, ModuleTraits>;
+
+// An event log source (RegisterEventSource / DeregisterEventSource).
+struct EventSourceTraits {
+    static HANDLE None() { return nullptr; }
+    static bool Valid(HANDLE h) { return h != nullptr; }
+    static void Free(HANDLE h) { ::DeregisterEventSource(h); }
+};
+using EventSource = Unique<HANDLE, EventSourceTraits>;
 
 // A view of a file mapping (UnmapViewOfFile).
 struct MappedViewTraits {
@@ -88,6 +111,63 @@ HeapArray<T> AllocHeapArray(size_t count, DWORD flags = 0) {
     if (count > static_cast<size_t>(-1) / sizeof(T)) return HeapArray<T>();
     return HeapArray<T>(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), flags, count * sizeof(T))));
 }
+
+// A block the system allocated for its caller with LocalAlloc (LocalFree): a security
+// descriptor or SID made from its text, a descriptor read from an object, a SID's text,
+// CommandLineToArgvW's array. `T` is the pointer type the call fills.
+template <typename T>
+struct LocalMemoryTraits {
+    static T None() { return nullptr; }
+    static bool Valid(T p) { return p != nullptr; }
+    static void Free(T p) { ::LocalFree(p); }
+};
+template <typename T>
+using LocalMemory = Unique<T, LocalMemoryTraits<T>>;
+
+// Security attributes (not inheritable) built from an SDDL text; the descriptor goes with
+// them.
+class SddlAttributes {
+public:
+    SddlAttributes() = default;
+    SddlAttributes(const SddlAttributes&) = delete;
+    SddlAttributes& operator=(const SddlAttributes&) = delete;
+
+    // True when the text could be converted (SDDL revision 1); the attributes are then
+    // ready. False with the system's error otherwise, and none built.
+    bool Build(const char* sddl) {
+        Reset();
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr))
+            return false;
+        m_descriptor.Reset(sd);
+        m_sa.lpSecurityDescriptor = sd;
+        return true;
+    }
+    void Reset() {
+        m_sa.lpSecurityDescriptor = nullptr;
+        m_descriptor.Reset();
+    }
+    // Null when not built.
+    SECURITY_ATTRIBUTES* Get() { return m_descriptor ? &m_sa : nullptr; }
+    PSECURITY_DESCRIPTOR Descriptor() const { return m_descriptor.Get(); }
+
+private:
+    LocalMemory<PSECURITY_DESCRIPTOR> m_descriptor;
+    SECURITY_ATTRIBUTES m_sa{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// Enters a critical section for the guard's lifetime; leaves it also when an exception
+// passes.
+class StCriticalSection {
+public:
+    explicit StCriticalSection(CRITICAL_SECTION* pcs) : m_pcs(pcs) { ::EnterCriticalSection(m_pcs); }
+    virtual ~StCriticalSection() { ::LeaveCriticalSection(m_pcs); }
+    StCriticalSection(const StCriticalSection&) = delete;
+    StCriticalSection& operator=(const StCriticalSection&) = delete;
+
+private:
+    CRITICAL_SECTION* m_pcs;
+};
 
 // A GDI object (DeleteObject): font, bitmap, brush... It must not be selected into a
 // device context when it goes.

@@ -51,4 +51,11 @@ void CopyTruncated(char* dest, size_t size, const char* src) {
     dest[n] = '\0';
 }
 
+PathParts SplitPath(const std::string& path) {
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) return {std::string(), path};
+    const bool driveTop = slash == 2 && path[1] == ':';
+    return {path.substr(0, driveTop ? 3 : slash), path.substr(slash + 1)};
+}
+
 }  // namespace fw

@@ -1,5 +1,5 @@
 // Conversions between the program's ANSI strings and the UTF-16 the window system shows,
-// and printf-style formatting into std::string.
+// printf-style formatting into std::string, and a path's folder and name.
 #pragma once
 #include "framework/Win.h"
 #include <cstdarg>
@@ -17,5 +17,14 @@ std::string FormatV(const char* format, va_list args);
 
 // Copies at most size-1 bytes and always terminates; size 0 writes nothing.
 void CopyTruncated(char* dest, size_t size, const char* src);
+
+// A path split at its last backslash into its folder and its name. A drive's top folder
+// keeps its backslash ("C:\": "C:" alone is the drive's current folder); a path without
+// a backslash has no folder (empty).
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path);
 
 }  // namespace fw

@@ -50,28 +50,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetHandleInformation(in, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
 
-    ReadExact read = [in](void* data, size_t size) {
-        char* at = static_cast<char*>(data);
-        while (size > 0) {
-            DWORD chunk = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
-            DWORD got = 0;
-            if (!::ReadFile(in, at, chunk, &got, nullptr) || got == 0) return false;
-            at += got;
-            size -= got;
-        }
-        return true;
-    };
-    WriteAll write = [out](const void* data, size_t size) {
-        const char* at = static_cast<const char*>(data);
-        while (size > 0) {
-            DWORD chunk = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
-            DWORD done = 0;
-            if (!::WriteFile(out, at, chunk, &done, nullptr) || done == 0) return false;
-            at += done;
-            size -= done;
-        }
-        return true;
-    };
+    const ReadExact read = PipeReader(in);
+    const WriteAll write = PipeWriter(out);
 
     // The PVLX.dll of the host's own folder, by the program's rules.
     CPvlxLibrary library;

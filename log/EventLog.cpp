@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/Raii.h"
+
 const char kEventSourceName[] = "K519 EventLog";
 
 WORD EventCategoryFor(int categoryIndex) {
@@ -21,9 +23,8 @@ void ReportEventLog(WORD type, int categoryIndex, const char* format, va_list ar
     if (category == 0) return;
     char message[1024];
     FormatEventMessage(message, format, args);
-    HANDLE source = ::RegisterEventSourceA(nullptr, kEventSourceName);
+    const fw::EventSource source(::RegisterEventSourceA(nullptr, kEventSourceName));
     if (!source) return;
     const char* strings[1] = {message};
     ::ReportEventA(source, type, category, kEventId, nullptr, 1, 0, strings, nullptr);
-    ::DeregisterEventSource(source);
 }

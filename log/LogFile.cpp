@@ -1,7 +1,5 @@
 #include "log/LogFile.h"
 
-#include <sddl.h>
-
 #include <cstring>
 #include <vector>
 
@@ -13,19 +11,6 @@
 // FILE_GENERIC_READ | FILE_APPEND_DATA for every account and for the owner. Protected ("P"):
 // the entries the folder passes on (modify for everyone) would undo "append only".
 const char kLogFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008d;;;WD)(A;;0x12008d;;;OW)";
-
-BOOL CSddlAttributes::Build(const char* sddl) {
-    Free();
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) return FALSE;
-    m_sa.lpSecurityDescriptor = sd;
-    return TRUE;
-}
-
-void CSddlAttributes::Free() {
-    if (m_sa.lpSecurityDescriptor) ::LocalFree(m_sa.lpSecurityDescriptor);
-    m_sa.lpSecurityDescriptor = nullptr;
-}
 
 namespace {
 
@@ -59,7 +44,7 @@ DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
 }
 
 void CChannelHandle::Own(HANDLE file) {
-    Reset();
+    m_used = INVALID_HANDLE_VALUE;
     m_owned.Reset(file);
 }
 
@@ -69,7 +54,6 @@ void CChannelHandle::Use(HANDLE handle) {
 }
 
 void CChannelHandle::Reset() {
-    if (m_owned) ::FlushFileBuffers(m_owned);
     m_owned.Reset();
     m_used = INVALID_HANDLE_VALUE;
 }
@@ -93,7 +77,7 @@ CLogFile::~CLogFile() {
 
 DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* name, HANDLE* out) {
     *out = INVALID_HANDLE_VALUE;
-    CSddlAttributes security;
+    fw::SddlAttributes security;
     if (!security.Build(kLogFileSddl)) return ::GetLastError();
     fw::OpenRequest r;
     r.folder = folder;
@@ -127,7 +111,7 @@ bool CLogFile::SetTarget(const char* target) {
 }
 
 int CLogFile::Adopt(const char* target, HANDLE folder, HANDLE file) {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     Close();
     // The file is closed here: it is opened again for each line.
     fw::Handle checked(file);
@@ -164,7 +148,7 @@ HANDLE CLogFile::OpenAdopted() {
 }
 
 int CLogFile::Open(const char* target, int keepOpen) {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     Close();
     if (!target || !SetTarget(target)) return 0;
 
@@ -205,7 +189,7 @@ HANDLE CLogFile::OpenHandle(const char* target) {
 }
 
 int CLogFile::Write(const char* line) {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     if (!m_target) return 0;
     // Only a file target is opened per line (the others are always kept open).
     fw::Handle perLine;
@@ -244,11 +228,11 @@ int CLogFile::Write(const char* line) {
 }
 
 void CLogFile::Close() {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     m_kept.Reset();
     m_folder.Reset();
     m_console.Free();
     m_target.reset();
-    m_security.Free();
+    m_security.Reset();
     m_bKeepOpen = 0;
 }

@@ -6,36 +6,6 @@
 #include "framework/Raii.h"
 #include "framework/Win.h"
 
-// Enters a critical section for the guard's lifetime; leaves it also when an exception passes.
-class StCriticalSection {
-public:
-    explicit StCriticalSection(CRITICAL_SECTION* pcs) : m_pcs(pcs) { ::EnterCriticalSection(m_pcs); }
-    virtual ~StCriticalSection() { ::LeaveCriticalSection(m_pcs); }
-    StCriticalSection(const StCriticalSection&) = delete;
-    StCriticalSection& operator=(const StCriticalSection&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pcs;
-};
-
-// Security attributes (not inheritable) built once from an SDDL text.
-class CSddlAttributes {
-public:
-    CSddlAttributes() = default;
-    ~CSddlAttributes() { Free(); }
-    CSddlAttributes(const CSddlAttributes&) = delete;
-    CSddlAttributes& operator=(const CSddlAttributes&) = delete;
-
-    // Nonzero when the text could be converted; the attributes are then ready.
-    BOOL Build(const char* sddl);
-    void Free();
-    // Null when not built.
-    SECURITY_ATTRIBUTES* Get() { return m_sa.lpSecurityDescriptor ? &m_sa : nullptr; }
-
-private:
-    SECURITY_ATTRIBUTES m_sa{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-};
-
 // Access rule of a log file this program creates: administrators and the system have full
 // control; every account may read it and append to it (so other programs can read the log at
 // any time and add lines between ours), but not change its permissions or ownership. The
@@ -54,8 +24,8 @@ DebugOutputFn SetDebugOutput(DebugOutputFn fn);
 DWORD OpenLogFileIn(HANDLE folder, const std::string& folderPath, const char* name, HANDLE* out);
 
 // The handle a kept-open channel writes to, and whether the channel owns it. A file's
-// handle is the channel's own: flushed and closed when it goes. The console's output handle
-// belongs to the console: the channel only uses it.
+// handle is the channel's own (a fw::FlushedFile: flushed and closed when it goes). The
+// console's output handle belongs to the console: the channel only uses it.
 class CChannelHandle {
 public:
     CChannelHandle() = default;
@@ -72,7 +42,7 @@ public:
     void Reset();
 
 private:
-    fw::Handle m_owned;
+    fw::FlushedFile m_owned;
     HANDLE m_used = INVALID_HANDLE_VALUE;
 };
 
@@ -121,7 +91,7 @@ public:
     // A handle for the current kind: the invalid handle on failure.
     HANDLE OpenHandle(const char* target);
 
-    short GetKind() const { return m_nKind; }
+    Kind GetKind() const { return m_nKind; }
 
 private:
     // Copies the target text into m_target; false when the heap has no room.
@@ -135,9 +105,9 @@ private:
     fw::HeapArray<char> m_target;
     CChannelHandle m_kept;
     DWORD m_bKeepOpen = 0;
-    short m_nKind = KIND_FILE;
+    Kind m_nKind = KIND_FILE;
     // Made once per target so that no line allocates memory.
-    CSddlAttributes m_security;
+    fw::SddlAttributes m_security;
     CChannelConsole m_console;
     // The adopted file: its held folder, its name there and its identity.
     fw::Handle m_folder;

@@ -73,7 +73,7 @@ bool CLogMem2::OpenMutex(const char* name) {
     char mutexName[MAX_PATH];
     n = std::snprintf(mutexName, sizeof mutexName, "%sMutex", m_szMappingName);
     if (n < 0 || n >= static_cast<int>(sizeof mutexName)) return false;
-    CSddlAttributes security;
+    fw::SddlAttributes security;
     if (!security.Build(kLogMutexSddl)) return false;
     m_mutex.Reset(::CreateMutexExA(security.Get(), mutexName, 0, kMutexAccess));
     // A mutex of that name made with other rules may still be open to us.
@@ -85,7 +85,7 @@ CLogMem2::Attach CLogMem2::AttachMapping(DWORD size) {
     bool existed = true;
     m_mapping.Reset(::OpenFileMappingA(kViewAccess, FALSE, m_szMappingName));
     if (!m_mapping) {
-        CSddlAttributes security;
+        fw::SddlAttributes security;
         if (!security.Build(kLogMappingSddl)) return Attach::Failed;
         m_mapping.Reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, security.Get(), PAGE_READWRITE, 0, size,
                                              m_szMappingName));
@@ -278,7 +278,7 @@ void CLogMem2::Close() {
     m_szFilePattern[0] = '\0';
     m_szMappingName[0] = '\0';
     m_nGenerations = 0;
-    m_imageSecurity.Free();
+    m_imageSecurity.Reset();
 }
 
 DWORD CLogMem2::Lock(DWORD milliseconds) {

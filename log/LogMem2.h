@@ -9,7 +9,6 @@
 #pragma once
 #include "framework/Raii.h"
 #include "framework/Win.h"
-#include "log/LogFile.h"
 
 struct LogMemHeader {
     DWORD dwMagic;
@@ -93,5 +92,5 @@ private:
     // buffer is what its creator gave, not what this process asked for).
     DWORD m_dwViewSize = 0;
     char m_szMappingName[MAX_PATH] = {};
-    CSddlAttributes m_imageSecurity;
+    fw::SddlAttributes m_imageSecurity;
 };

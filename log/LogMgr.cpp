@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "framework/Raii.h"
 #include "framework/Text.h"
 #include "log/EventLog.h"
 
@@ -60,7 +61,7 @@ void CLogMgr::Reset() {
 }
 
 int CLogMgr::Start(const LogConfig& config, HANDLE folder, HANDLE file) {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     // A ring of an earlier start does not fit the new configuration.
     Reset();
     m_config = config;
@@ -101,7 +102,7 @@ int CLogMgr::Start(const LogConfig& config, HANDLE folder, HANDLE file) {
 // NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, its callers' formats checked by the format attribute.
 void CLogMgr::Print(int level, const char* format, ...) {
     if (!m_bStarted) return;
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     va_list args;
     va_start(args, format);
     PrintV(level, format, args);
@@ -110,7 +111,7 @@ void CLogMgr::Print(int level, const char* format, ...) {
 
 void CLogMgr::PrintV(int level, const char* format, va_list args) {
     if (!m_bStarted) return;
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     if (!m_bStarted) return;
 
     // Taken under the lock, so that the lines of this process stand in time order everywhere.
@@ -168,7 +169,7 @@ void CLogMgr::EmptyRing() {
 }
 
 void CLogMgr::Stop() {
-    StCriticalSection lock(&m_cs);
+    fw::StCriticalSection lock(&m_cs);
     m_file.Close();
     m_mem.Close();
     Reset();  // gives the ring back

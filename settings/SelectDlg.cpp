@@ -173,8 +173,8 @@ void CVRNSelectDlg::OnButtonOk() {
         // empty list, is refused like any other unusable selection.
         int sel = m_cmbPrtMode.GetCurSel();
         std::string text = sel >= 0 ? m_cmbPrtMode.GetLBText(sel) : std::string();
-        int key = PrtKeyFromText(text);
-        if (key < 0) {
+        PrtKey key = PrtKeyFromText(text);
+        if (key == PRT_KEY_NONE) {
             ShowSelectionRefusal();
             LogTagged(kTagOk, kPrtModeNotChosenFormat, text.c_str());
             return;

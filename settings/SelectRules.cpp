@@ -41,11 +41,11 @@ ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::s
     return out;
 }
 
-int PrtKeyFromText(const std::string& text) {
-    if (text.empty()) return -1;
+PrtKey PrtKeyFromText(const std::string& text) {
+    if (text.empty()) return PRT_KEY_NONE;
     char last = text.back();
-    if (last < '1' || last > '3') return -1;
-    return last - '1';
+    if (last < '1' || last > '3') return PRT_KEY_NONE;
+    return static_cast<PrtKey>(last - '1');
 }
 
 

@@ -45,8 +45,8 @@ struct ListEntries {
 ListEntries ReadListEntries(int num, bool skipSecond, const std::function<std::string(const std::string&)>& read);
 
 // Print mode index of a print mode text: its last character 1, 2 or 3 minus 1;
-// -1 for any other text (empty included), since only T1..T3 have names.
-int PrtKeyFromText(const std::string& text);
+// PRT_KEY_NONE for any other text (empty included), since only T1..T3 have names.
+PrtKey PrtKeyFromText(const std::string& text);
 
 // SelectionKind, the message kind that refuses a selection, is in ui/RunValues.h: the
 // creation page refuses with it too.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "creation/PvlxRecords.h"
+#include "framework/Raii.h"
 #include "simulator/SimFaults.h"
 
 namespace {
@@ -189,13 +190,12 @@ std::string Env(const char* name) {
 
 std::string ReadFileBytes(const std::string& path, bool* ok) {
     *ok = false;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::string();
+    const fw::Handle h(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!h) return std::string();
     std::string bytes;
     char buf[65536];
     DWORD got = 0;
     while (::ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
-    ::CloseHandle(h);
     *ok = true;
     return bytes;
 }
@@ -295,12 +295,11 @@ __attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
     }
     line[n++] = '\r';
     line[n++] = '\n';
-    HANDLE h = ::CreateFileA(g_sim.trace.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    const fw::Handle h(::CreateFileA(g_sim.trace.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return;
     DWORD written = 0;
     ::WriteFile(h, line, static_cast<DWORD>(n), &written, nullptr);
-    ::CloseHandle(h);
 }
 
 // The scripted fault of this call of `op` (its number counted by its Results), traced first:

@@ -1,6 +1,6 @@
-// The bilingual text catalogue and the language rules, as plain functions: the
-// application's members (GetMessageText, GetDlgTitle, the font operations) only add
-// the language and level of the moment.
+// The bilingual text catalogue and the language rules, as plain functions: CLanguageTexts
+// (ui/Texts.h) only adds the language and level of the moment, and the application's
+// GetMessageText, GetDlgTitle and font operations hand on to it.
 #pragma once
 #include <string>
 

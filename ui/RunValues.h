@@ -17,8 +17,9 @@ enum RunMode : int {
     MODE_2 = 2,
 };
 
-// Level from option LV (m_nLevel).
+// Level from option LV (m_nLevel): any number; these are the ones that change something.
 enum RunLevel : int {
+    LEVEL_NORMAL = 0,           // no title mark; the engineer chooses the destination
     LEVEL_SP = 2,               // title mark "[SP]"
     LEVEL_SP_FIXED_FOLDER = 3,  // title mark "[SP]"; the creation page writes to the fixed temporary folder
     LEVEL_SP_MARKED = 4,        // title mark "[SP] ***"
@@ -34,9 +35,9 @@ struct RunValues {
     int m_nSerialNo = 0;
     char m_szLang[32] = {};         // "ENGLISH" or "JAPANESE"
     char m_szMachineType[64] = {};  // at most 63 characters kept
-    int m_nMode = MODE_NORMAL;
-    int m_nLevel = 0;
-    int m_nPrtKey = PRT_KEY_NONE;
+    RunMode m_nMode = MODE_NORMAL;
+    RunLevel m_nLevel = LEVEL_NORMAL;
+    PrtKey m_nPrtKey = PRT_KEY_NONE;
     BOOL m_bInteractive = FALSE;  // start-up went through the machine type entry dialog
     BOOL m_bCreated = FALSE;      // a table was written: the exit code
     std::vector<std::string> m_arrPrtKeyName{"T1", "T2", "T3"};

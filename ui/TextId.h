@@ -3,9 +3,10 @@
 #pragma once
 
 enum TextId : unsigned int {
-    // What a function that gives a mark or a status text only sometimes gives otherwise
-    // (false in a condition); the number of MSG_CREATE_SUCCESS, which no such function gives.
-    NO_TEXT = 0,
+    // What a function that gives a mark or a status text only sometimes gives otherwise:
+    // a number no text has (the catalogue shows "Unknown ID" for it). Compare with it;
+    // it is not false in a condition.
+    NO_TEXT = 0xFFFFFFFFu,
 
     MSG_CREATE_SUCCESS = 0,
     MSG_INPUT_SERIAL_NO = 1,

@@ -77,15 +77,6 @@ bool CreateWhenSetUp(CreationSession& r, const LogWatch& log) {
     return true;
 }
 
-// Answers the overwrite question of an existing table file with Yes.
-void Overwrite(const CreationSession& r) {
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
-    ASSERT_TRUE(question.Press(L"Yes"));
-    ASSERT_TRUE(ui::WaitGone(question.hwnd));
-}
-
 // The log's lines without what depends on the moment: their time stamps ("2026/01/02
 // 09:15:30'042 ") and the progress a status change was seen at.
 std::string WithoutTimes(const std::string& log) {

@@ -17,15 +17,6 @@ std::string Pattern(size_t size) {
     return table;
 }
 
-// Answers the overwrite question of an existing table file with Yes.
-void Overwrite(const CreationSession& r) {
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
-    ASSERT_TRUE(question.Press(L"Yes"));
-    ASSERT_TRUE(ui::WaitGone(question.hwnd));
-}
-
 }  // namespace
 
 TEST(CreationRun, AFullRunWritesExactlyTheDeliveredTableAndRecordsItsPath) {

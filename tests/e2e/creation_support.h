@@ -217,6 +217,15 @@ inline void AnswerQuestion(const CreationSession& r, const std::wstring& caption
     EXPECT_TRUE(ui::WaitGone(question.hwnd));
 }
 
+// Answers the overwrite question of an existing table file with Yes.
+inline void Overwrite(const CreationSession& r) {
+    ui::Box question = WaitBox(r.Pid());
+    ASSERT_TRUE(question.hwnd);
+    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
+    ASSERT_TRUE(question.Press(L"Yes"));
+    ASSERT_TRUE(ui::WaitGone(question.hwnd));
+}
+
 using Calls = std::vector<std::string>;
 
 inline Calls Join(std::initializer_list<Calls> parts) {

@@ -7,6 +7,7 @@
 
 #include "Staging.h"
 
+using e2e::CloseFrame;
 using e2e::LogWatch;
 using e2e::StagedProgram;
 
@@ -27,13 +28,6 @@ std::string Ansi(const std::wstring& text) {
     std::string out(static_cast<size_t>(n), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
     return out;
-}
-
-DWORD Close(ui::Program& p, HWND frame) {
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 77;
-    EXPECT_TRUE(p.WaitExit(&code));
-    return code;
 }
 
 RECT WindowRect(HWND h) {
@@ -82,7 +76,7 @@ TEST(MainFrame, TitleNamesThePageInTheLanguageWithTheLevelMark) {
         ASSERT_TRUE(frame) << "no frame titled " << Ansi(title);
         EXPECT_EQ(ui::Text(frame), title);
         EXPECT_TRUE(::GetWindowLongW(frame, GWL_STYLE) & WS_SYSMENU);
-        EXPECT_EQ(Close(p, frame), 0u);
+        EXPECT_EQ(CloseFrame(p, frame), 0u);
         // The log holds the title in the system's code page; a Japanese title needs one that has it.
         if (c.text == kSettingsEn || Japanese()) {
             std::string line = "[ChangeChildDlg                ]   ::: Dialog Changed => DlgId=0 Title=" + Ansi(title) + " :::";
@@ -106,7 +100,7 @@ TEST(MainFrame, CaptionAndAltF4NeverCloseIt) {
     EXPECT_TRUE(ui::WaitUntil([&] { return ::IsIconic(frame) != FALSE; }));
     ::PostMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(ui::WaitUntil([&] { return !::IsIconic(frame); }));
-    EXPECT_EQ(Close(p, frame), 0u);
+    EXPECT_EQ(CloseFrame(p, frame), 0u);
 }
 
 TEST(MainFrame, ModeTwoLaysTheTitleBarOverTheCaption) {
@@ -137,7 +131,7 @@ TEST(MainFrame, ModeTwoLaysTheTitleBarOverTheCaption) {
     EXPECT_FALSE(::IsIconic(frame));
     EXPECT_TRUE(p.Running());
     EXPECT_TRUE(::IsWindowVisible(frame));
-    EXPECT_EQ(Close(p, frame), 0u);
+    EXPECT_EQ(CloseFrame(p, frame), 0u);
     std::string line = "[ChangeChildDlg                ]   ::: Dialog Changed => DlgId=0 Title=" + Ansi(title) + " :::";
     EXPECT_NE(log.NewText().find(line), std::string::npos) << log.NewText();
 }

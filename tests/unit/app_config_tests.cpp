@@ -88,7 +88,7 @@ TEST_F(IniFile, MissingFileGivesEveryDefault) {
     EXPECT_EQ(app->GetIniInt("BANDCORRECT", "MAKETYPE"), -1);
     EXPECT_EQ(app->GetIniString("SCANNER", "00"), "");
     EXPECT_EQ(app->GetIniString("DATA_PATH", "PATH"), "");
-    int mode = 99;
+    RunMode mode = static_cast<RunMode>(99);  // no mode: the lookup must set it
     std::string found = "junk";
     EXPECT_FALSE(app->FindSupportPrt("ABC", &mode, &found));
     EXPECT_EQ(mode, -1);
@@ -196,7 +196,7 @@ TEST_F(IniFile, SupportedListLookup) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string("list \"") + k.list + "\" name \"" + k.name + "\"");
         Write(Section("SUPPORT_PRT", k.list));
-        int mode = 99;
+        RunMode mode = static_cast<RunMode>(99);  // no mode: the lookup must set it
         std::string found = "junk";
         if (k.result < 0) {
             EXPECT_THROW(app->FindSupportPrt(k.name, &mode, &found), fw::InvalidArgException);
@@ -211,7 +211,7 @@ TEST_F(IniFile, SupportedListLookup) {
 TEST_F(IniFile, SupportedListIsReadUpToItsFirstMissingEntryWhateverNum) {
     std::string entries;
     for (int i = 0; i <= 101; ++i) entries += fw::Format("%02d=M%03d,%d\n", i, i, i >= 100 ? 1 : 0);
-    int mode = 0;
+    RunMode mode = MODE_NORMAL;
     std::string found;
     for (const char* num : {"NUM=102\n", "NUM=2147483647\n"}) {
         Write(Section("SUPPORT_PRT", num + entries));
@@ -239,7 +239,7 @@ TEST_F(IniFile, SampleConfigurationIsCompleteAndSurvivesTheWrite) {
     ASSERT_TRUE(::CopyFileA((config + "\\VRNCreator.ini").c_str(), path.c_str(), FALSE));
     const std::string before = ReadAll(path);
 
-    int mode = 99;
+    RunMode mode = static_cast<RunMode>(99);  // no mode: the lookup must set it
     std::string found;
     EXPECT_TRUE(app->FindSupportPrt("VRN-DEMO", &mode, &found));
     EXPECT_EQ(mode, 0);

@@ -87,14 +87,14 @@ TEST(App, PrintModeNamesByIndex) {
     CVRNCreatorApp* app = GetVRNApp();
     const char* names[] = {"T1", "T2", "T3"};
     for (int i = 0; i < 3; ++i) {
-        app->m_nPrtKey = i;
+        app->m_nPrtKey = static_cast<PrtKey>(i);
         EXPECT_EQ(app->GetPrtKeyName(), names[i]);
     }
     for (int bad : {-1, 3}) {
-        app->m_nPrtKey = bad;
+        app->m_nPrtKey = static_cast<PrtKey>(bad);
         EXPECT_THROW(app->GetPrtKeyName(), fw::InvalidArgException) << bad;
     }
-    app->m_nPrtKey = -1;
+    app->m_nPrtKey = PRT_KEY_NONE;
 }
 
 TEST(App, SetLangKeepsAtMost31Characters) {
@@ -207,7 +207,7 @@ TEST(StartLogging, WithoutALogFileTheEventLogSaysSoOnce) {
     EventReporterFn previous = SetEventReporter(CaptureEvent);
     {
         CVRNCreatorApp app;
-        app.m_nMode = 2;
+        app.m_nMode = MODE_2;
         EXPECT_EQ(app.StartLogging(), 1);
         GetLogMgr()->Print(1, "[%-30s] nowhere", "Test");
         DestroyLogMgr();

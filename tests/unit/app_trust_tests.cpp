@@ -418,7 +418,7 @@ TEST(InstanceLock, ThePlainNameIsShownBesideTheLockAndNeverBlocksIt) {
                 CInstanceLock second(k);
                 EXPECT_EQ(second.Take(), CInstanceLock::LOCK_ALREADY_RUNNING);
             }
-            lock.Release();
+            lock.Close();
             EXPECT_FALSE(FakeLockCalls::Exists("VRNCreator\\" + plain));
             EXPECT_EQ(FakeLockCalls::Exists(plain), c.madeBefore);
         }

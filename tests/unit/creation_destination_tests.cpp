@@ -5,6 +5,8 @@
 #include <string>
 
 #include "creation/Destination.h"
+#include "creation/TableFile.h"
+#include "framework/Text.h"
 
 TEST(Destination, TableFileNameByPrintMode) {
     struct Case {
@@ -75,16 +77,26 @@ TEST(Destination, DestinationFolderAtSetUp) {
 }
 
 TEST(Destination, TheTablePathSplitsIntoItsFolderAndName) {
-    struct Case { const char* path; const char* folder; const char* name; } cases[] = {
-        {"C:\\Tables\\VRN-DEMO_00001234.VRN", "C:\\Tables", "VRN-DEMO_00001234.VRN"},
-        {"D:\\A.VR3", "D:\\", "A.VR3"},  // a drive's top folder keeps its backslash
+    // `place`: the table's path as its place gives it back (Path()) once the folder is set.
+    struct Case { const char* path; const char* folder; const char* name; const char* place; } cases[] = {
+        {"C:\\Tables\\VRN-DEMO_00001234.VRN", "C:\\Tables", "VRN-DEMO_00001234.VRN", "C:\\Tables\\VRN-DEMO_00001234.VRN"},
+        {"D:\\A.VR3", "D:\\", "A.VR3", "D:\\A.VR3"},  // a drive's top folder keeps its backslash
         {"C:\\Velmarintek\\Printer\\IJCommon\\Temp\\T_00000007.VRN", "C:\\Velmarintek\\Printer\\IJCommon\\Temp",
-         "T_00000007.VRN"},
+         "T_00000007.VRN", "C:\\Velmarintek\\Printer\\IJCommon\\Temp\\T_00000007.VRN"},
+        // Folders the engineer typed relative to the current folder: none is a drive's top.
+        {"ab\\A.VRN", "ab", "A.VRN", "ab\\A.VRN"},
+        {"abc\\A.VRN", "abc", "A.VRN", "abc\\A.VRN"},
+        {"A.VRN", "", "A.VRN", nullptr},  // no folder at all
     };
     for (const Case& c : cases) {
-        TablePathParts parts = SplitTablePath(c.path);
+        fw::PathParts parts = fw::SplitPath(c.path);
         EXPECT_EQ(parts.folder, c.folder) << c.path;
         EXPECT_EQ(parts.name, c.name) << c.path;
+        if (!c.place) continue;
+        TablePlace place;
+        place.SetFolderPath(parts.folder);
+        place.name = parts.name;
+        EXPECT_EQ(place.Path(), c.place) << c.path;
     }
 }
 

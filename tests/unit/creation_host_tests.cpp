@@ -404,19 +404,19 @@ TEST(HostedRun, AHostFailureShowsItsCodeWithThePhasesKindAndNamesTheCall) {
         "@@@ ERROR : PVLX_ScanSts did not answer within 5 s : its host was ended ( Host=C:\\P\\VRNHost32.exe Pid=77 ) @@@";
     struct Case {
         const char* name;
-        int funcType;
+        FuncType funcType;
         HostFailure failure;
         Events events;  // from the first log line of the failure on
     } cases[] = {
-        {"status read", 0, Failure(HostFault::NoAnswer, "PVLX_ScanSts"),
+        {"status read", FUNC_SCAN_ID, Failure(HostFault::NoAnswer, "PVLX_ScanSts"),
          {Line("StatusObservationTimer", noAnswer), "timer stop 1", "msg 5/1/9007",
           "log " + RunEndLine("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=9007 ) ]"), "enable 1"}},
-        {"table read", 2, Failure(HostFault::HostEnded, "PVLX_Get", 0xC0000005),
+        {"table read", FUNC_SCAN_PATTERN, Failure(HostFault::HostEnded, "PVLX_Get", 0xC0000005),
          {Line("StatusObservationTimer", "@@@ ERROR : The library host ended during PVLX_Get ( Host=C:\\P\\VRNHost32.exe "
                                          "Pid=77 ExitCode=0xC0000005 ) @@@"),
           "timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++"), "msg 7/1/9008",
           "log " + RunEndLine("NG [ PVLX_Get Failed in CreateData ( ErrorCode=9008 ) ]"), "enable 1"}},
-        {"ID read", 0, Failure(HostFault::BadAnswer, "PVLX_GetID"),
+        {"ID read", FUNC_SCAN_ID, Failure(HostFault::BadAnswer, "PVLX_GetID"),
          {Line("StatusObservationTimer", "@@@ ERROR : The library host answered PVLX_GetID with what does not fit it : "
                                          "it was ended ( Host=C:\\P\\VRNHost32.exe Pid=77 ) @@@"),
           "timer stop 1", Line("FunctionEnd", "   +++++ FuncType(0) End +++++"), "msg 5/1/9008",
@@ -425,7 +425,7 @@ TEST(HostedRun, AHostFailureShowsItsCodeWithThePhasesKindAndNamesTheCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig t;
-        t.state.m_nMakeType = 0;
+        t.state.m_nMakeType = MAKETYPE_FULL;
         ASSERT_EQ(t.run.FunctionStart(c.funcType), 1);
         t.page.events.clear();
         t.lib.hostFailures[c.failure.call.substr(5)] = c.failure;
@@ -456,7 +456,7 @@ TEST(HostedRun, AHostFailureShowsItsCodeWithThePhasesKindAndNamesTheCall) {
 TEST(HostedRun, ARunEndedDuringACallGoesNoFurther) {
     struct Case {
         const char* during;   // the call during which the close comes
-        int funcType;
+        FuncType funcType;
         int status;           // of the tick
         bool atStart;
     } cases[] = {
@@ -471,7 +471,7 @@ TEST(HostedRun, ARunEndedDuringACallGoesNoFurther) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.during);
         Rig t;
-        t.state.m_nMakeType = 0;
+        t.state.m_nMakeType = MAKETYPE_FULL;
         if (!c.atStart) {
             ASSERT_EQ(t.run.FunctionStart(c.funcType), 1);
             t.page.events.clear();

@@ -33,7 +33,7 @@ std::unique_ptr<IScannerLib> NoLibrary() {
     return std::unique_ptr<IScannerLib>(std::move(lib));
 }
 
-// The run's values of one start.
+// The run's values of one start, as the numbers of the command line.
 struct Start {
     int serialNo = 12345678, prtKey = 0, mode = 0, level = 0;
     const char* lang = "ENGLISH";
@@ -52,9 +52,9 @@ protected:
 
     void Apply(const Start& s) {
         fakes.values.m_nSerialNo = s.serialNo;
-        fakes.values.m_nPrtKey = s.prtKey;
-        fakes.values.m_nMode = s.mode;
-        fakes.values.m_nLevel = s.level;
+        fakes.values.m_nPrtKey = static_cast<PrtKey>(s.prtKey);
+        fakes.values.m_nMode = static_cast<RunMode>(s.mode);
+        fakes.values.m_nLevel = static_cast<RunLevel>(s.level);
         SetRunLang(fakes.values, s.lang);
     }
     std::wstring Text(int id) const { return page.GetItemText(id); }

@@ -22,7 +22,7 @@ struct Rig {
         for (int i = 0; i < n; ++i) run.StatusObservationTimer();
     }
     // Starts phase `funcType` with success and forgets what that start did.
-    void Started(int funcType, int makeType) {
+    void Started(FuncType funcType, MakeType makeType) {
         state.m_nMakeType = makeType;
         ASSERT_EQ(run.FunctionStart(funcType), 1);
         lib.calls.clear();
@@ -36,13 +36,13 @@ class Run : public ::testing::Test, protected Rig {};
 
 TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
     struct Case {
-        int funcType;
+        FuncType funcType;
         const char* startCall;
         const char* startLine;
     } cases[] = {
-        {0, "ScanID(0,0)", "   +++++ Recognizing ID Start +++++"},
-        {1, "ScanScale", "   +++++ Scaning Linear Scale Start +++++"},
-        {2, "Scan(0)", "   +++++ Creating Correction Value Start +++++"},
+        {FUNC_SCAN_ID, "ScanID(0,0)", "   +++++ Recognizing ID Start +++++"},
+        {FUNC_SCAN_SCALE, "ScanScale", "   +++++ Scaning Linear Scale Start +++++"},
+        {FUNC_SCAN_PATTERN, "Scan(0)", "   +++++ Creating Correction Value Start +++++"},
     };
     for (const Case& c : cases) {
         Rig t;
@@ -59,30 +59,34 @@ TEST_F(Run, StartOpensSetsParametersStartsThePhaseAndItsTimer) {
 TEST_F(Run, StartFailuresShowTheirMessageLogTheCodePlus10000AndCloseUnlessOpenFailed) {
     enum Fail { OPEN, PARAMSET, START, TIMER };
     struct Case {
-        int funcType;
+        FuncType funcType;
         Fail where;
         int code;
         const char* logLine;
         const char* message;
         bool closed;
     } cases[] = {
-        {0, OPEN, 5, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10005 ) @@@", "msg 5/1/10005", false},
-        {2, OPEN, 21, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10021 ) @@@", "msg 9/1/9004", false},
-        {1, PARAMSET, 3, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=10003 ) @@@", "msg 6/1/10003", true},
-        {0, START, 21, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10021 ) @@@", "msg 9/1/9004", true},
-        {0, START, 50, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10050 ) @@@", "msg 5/1/10050", true},
-        {1, START, 51, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10051 ) @@@", "msg 2/0/0", true},
-        {1, START, 53, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10053 ) @@@", "msg 2/0/0", true},
-        {2, START, 54, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10054 ) @@@", "msg 2/0/0", true},
-        {2, START, 55, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10055 ) @@@", "msg 7/1/10055", true},
-        {2, START, 104, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10104 ) @@@", "msg 9/1/9005", true},
-        {1, START, -3, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=9997 ) @@@", "msg 6/1/9997", true},
-        {2, TIMER, 1400, "@@@ ERROR : Failed to SetTimer ( LastError=1400 ) @@@", "msg 7/1/19001", true},
+        {FUNC_SCAN_ID, OPEN, 5, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10005 ) @@@", "msg 5/1/10005", false},
+        {FUNC_SCAN_PATTERN, OPEN, 21, "@@@ ERROR : Failed to PVLX_Open ( ErorrCode=10021 ) @@@", "msg 9/1/9004", false},
+        {FUNC_SCAN_SCALE, PARAMSET, 3, "@@@ ERROR : Failed to PVLX_ParamSet ( ErrorCode=10003 ) @@@", "msg 6/1/10003",
+         true},
+        {FUNC_SCAN_ID, START, 21, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10021 ) @@@", "msg 9/1/9004", true},
+        {FUNC_SCAN_ID, START, 50, "@@@ ERROR : Failed to PVLX_ScanID ( ErrorCode=10050 ) @@@", "msg 5/1/10050", true},
+        {FUNC_SCAN_SCALE, START, 51, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10051 ) @@@", "msg 2/0/0", true},
+        {FUNC_SCAN_SCALE, START, 53, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=10053 ) @@@", "msg 2/0/0", true},
+        {FUNC_SCAN_PATTERN, START, 54, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10054 ) @@@", "msg 2/0/0", true},
+        {FUNC_SCAN_PATTERN, START, 55, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10055 ) @@@", "msg 7/1/10055",
+         true},
+        {FUNC_SCAN_PATTERN, START, 104, "@@@ ERROR : Failed to PVLX_Scan ( ErrorCode=10104 ) @@@", "msg 9/1/9005",
+         true},
+        {FUNC_SCAN_SCALE, START, -3, "@@@ ERROR : Failed to PVLX_ScanScale ( ErrCode=9997 ) @@@", "msg 6/1/9997", true},
+        {FUNC_SCAN_PATTERN, TIMER, 1400, "@@@ ERROR : Failed to SetTimer ( LastError=1400 ) @@@", "msg 7/1/19001",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logLine);
         Rig t;
-        t.state.m_nFuncType = 1;  // the phase before
+        t.state.m_nFuncType = FUNC_SCAN_SCALE;  // the phase before
         t.lib.load.fresh = false;
         switch (c.where) {
         case OPEN: t.lib.openCode = c.code; break;
@@ -106,7 +110,7 @@ TEST_F(Run, StartFailuresShowTheirMessageLogTheCodePlus10000AndCloseUnlessOpenFa
 
 TEST_F(Run, AnInvalidPhaseClosesTheLibraryAndLogsWithoutAMessage) {
     lib.load.fresh = false;
-    EXPECT_EQ(run.FunctionStart(3), 0);
+    EXPECT_EQ(run.FunctionStart(static_cast<FuncType>(3)), 0);
     EXPECT_EQ(lib.calls, (Events{"Open(1,1)", "ParamSet(1,1)", "Close"}));
     EXPECT_EQ(page.events,
               (Events{Line("FunctionStart", "@@@ ERROR : Invalid maketype was specified ( FuncType=3 ) @@@")}));
@@ -118,7 +122,7 @@ TEST_F(Run, AnUnusableLibraryFailsThePhaseWithCode9006AndCallsNothing) {
     lib.load.lastError = 126;
     lib.load.image = PeImage{};
     lib.load.fileError = ERROR_FILE_NOT_FOUND;
-    EXPECT_EQ(run.FunctionStart(0), 0);
+    EXPECT_EQ(run.FunctionStart(FUNC_SCAN_ID), 0);
     EXPECT_TRUE(lib.calls.empty());
     EXPECT_EQ(page.events, (Events{Line("FunctionStart", "@@@ ERROR : Failed to load PVLX.dll ( Path=C:\\Program\\PVLX.dll "
                                                          "LastError=126 ) : PVLX.dll is missing @@@"),
@@ -126,7 +130,7 @@ TEST_F(Run, AnUnusableLibraryFailsThePhaseWithCode9006AndCallsNothing) {
 
     page.events.clear();
     lib.load.missing = "PVLX_GetID";
-    EXPECT_EQ(run.FunctionStart(2), 0);
+    EXPECT_EQ(run.FunctionStart(FUNC_SCAN_PATTERN), 0);
     EXPECT_TRUE(lib.calls.empty());
     EXPECT_EQ(page.events,
               (Events{Line("FunctionStart", "@@@ ERROR : PVLX.dll has no PVLX_GetID ( Path=C:\\Program\\PVLX.dll ) @@@"),
@@ -135,9 +139,9 @@ TEST_F(Run, AnUnusableLibraryFailsThePhaseWithCode9006AndCallsNothing) {
 
 TEST_F(Run, TheLibraryIsNamedOnceAndTheSimulatorSaysSo) {
     lib.load.simulator = "PVLXSim 1.0 ( Scenario=built-in )";
-    EXPECT_EQ(run.FunctionStart(0), 1);
+    EXPECT_EQ(run.FunctionStart(FUNC_SCAN_ID), 1);
     run.FunctionEnd();
-    EXPECT_EQ(run.FunctionStart(1), 1);
+    EXPECT_EQ(run.FunctionStart(FUNC_SCAN_SCALE), 1);
     Events loaded;
     for (const std::string& e : page.Only("log"))
         if (e.find("Loaded") != std::string::npos) loaded.push_back(e);
@@ -215,7 +219,7 @@ TEST_F(Run, FunctionEndClosesStopsTheTimerAndKeepsThePhase) {
     EXPECT_EQ(lib.calls, (Events{"Close"}));
     EXPECT_EQ(page.events, (Events{"timer stop 0", Line("FunctionEnd", "   +++++ FuncType(0) End +++++")}));
 
-    Started(2, 4);
+    Started(FUNC_SCAN_PATTERN, MAKETYPE_PATTERN_ONLY);
     run.FunctionEnd();
     EXPECT_EQ(page.events, (Events{"timer stop 1", Line("FunctionEnd", "   +++++ FuncType(2) End +++++")}));
     EXPECT_EQ(state.m_nTimerID, 0u);
@@ -225,7 +229,7 @@ TEST_F(Run, FunctionEndClosesStopsTheTimerAndKeepsThePhase) {
 // ---------------------------------------------------------------- ticks
 
 TEST_F(Run, StatusChangesAreLoggedOnceAndEveryTickRefreshesTheStatusLine) {
-    Started(0, 0);
+    Started(FUNC_SCAN_ID, MAKETYPE_FULL);
     lib.Then(6, 10);
     lib.Then(6, 40);
     lib.Then(6, 70);
@@ -236,7 +240,7 @@ TEST_F(Run, StatusChangesAreLoggedOnceAndEveryTickRefreshesTheStatusLine) {
     EXPECT_EQ(state.m_nLastStatus, 6);
     // The last status carries into the next phase.
     run.FunctionEnd();
-    Started(1, 0);
+    Started(FUNC_SCAN_SCALE, MAKETYPE_FULL);
     lib.statuses.clear();
     lib.Then(4, 5, 0, 0);
     Tick();
@@ -245,7 +249,7 @@ TEST_F(Run, StatusChangesAreLoggedOnceAndEveryTickRefreshesTheStatusLine) {
 }
 
 TEST_F(Run, AFailedStatusReadEndsTheRunWithTheCodePlus10000) {
-    Started(1, 0);
+    Started(FUNC_SCAN_SCALE, MAKETYPE_FULL);
     lib.scanStsCode = 9;
     Tick();
     EXPECT_EQ(lib.calls, (Events{"ScanSts", "Close"}));
@@ -257,12 +261,13 @@ TEST_F(Run, AFailedStatusReadEndsTheRunWithTheCodePlus10000) {
 
 TEST_F(Run, AnErrorStatusShowsErrKindPlus8000InThePhasesKind) {
     struct Case {
-        int funcType;
+        FuncType funcType;
         const char* message;
-    } cases[] = {{0, "msg 5/1/8012"}, {1, "msg 6/1/8012"}, {2, "msg 7/1/8012"}};
+    } cases[] = {
+        {FUNC_SCAN_ID, "msg 5/1/8012"}, {FUNC_SCAN_SCALE, "msg 6/1/8012"}, {FUNC_SCAN_PATTERN, "msg 7/1/8012"}};
     for (const Case& c : cases) {
         Rig t;
-        t.Started(c.funcType, 0);
+        t.Started(c.funcType, MAKETYPE_FULL);
         t.lib.Then(255, 0, 0, 12);
         t.Tick();
         EXPECT_EQ(t.page.From("timer stop"),
@@ -275,7 +280,7 @@ TEST_F(Run, AnErrorStatusShowsErrKindPlus8000InThePhasesKind) {
 TEST_F(Run, AnUndefinedStatusEndsTheRunVisiblyAndReenablesThePage) {
     for (int status : {5, 7, -1, 254}) {
         Rig t;
-        t.Started(1, 0);
+        t.Started(FUNC_SCAN_SCALE, MAKETYPE_FULL);
         t.lib.Then(status);
         t.Tick();
         EXPECT_EQ(t.page.From("timer stop"),
@@ -290,7 +295,7 @@ TEST_F(Run, LibraryCodesAndErrKindsOfAnyValueAreOffsetWithoutOverflow) {
     for (int code : {kMax, kMax - 9999, kMin}) {
         Rig t;
         t.lib.openCode = code;
-        EXPECT_EQ(t.run.FunctionStart(2), 0);
+        EXPECT_EQ(t.run.FunctionStart(FUNC_SCAN_PATTERN), 0);
         int shown = code > kMax - 10000 ? kMax : code + 10000;
         EXPECT_EQ(t.page.Only("msg"), (Events{fw::Format("msg 7/1/%d", shown)})) << code;
         EXPECT_EQ(t.page.Only("log").back(),
@@ -298,12 +303,12 @@ TEST_F(Run, LibraryCodesAndErrKindsOfAnyValueAreOffsetWithoutOverflow) {
     }
     // A status read failure and an error status with extreme values.
     Rig read;
-    read.Started(1, 0);
+    read.Started(FUNC_SCAN_SCALE, MAKETYPE_FULL);
     read.lib.scanStsCode = kMax;
     read.Tick();
     EXPECT_EQ(read.page.Only("msg"), (Events{fw::Format("msg 6/1/%d", kMax)}));
     Rig error;
-    error.Started(2, 0);
+    error.Started(FUNC_SCAN_PATTERN, MAKETYPE_FULL);
     error.lib.Then(255, 0, 0, kMax);
     error.Tick();
     EXPECT_EQ(error.page.Only("msg"), (Events{fw::Format("msg 7/1/%d", kMax)}));
@@ -317,7 +322,7 @@ TEST_F(Run, ATickWithoutARunningPhaseDoesNothing) {
     Tick();
     EXPECT_TRUE(lib.calls.empty());
     EXPECT_TRUE(page.events.empty());
-    Started(0, 0);
+    Started(FUNC_SCAN_ID, MAKETYPE_FULL);
     run.FunctionEnd();
     lib.calls.clear();
     page.events.clear();
@@ -327,7 +332,7 @@ TEST_F(Run, ATickWithoutARunningPhaseDoesNothing) {
 }
 
 TEST_F(Run, StatusZeroDoesNotEndThePatternScan) {
-    Started(2, 4);
+    Started(FUNC_SCAN_PATTERN, MAKETYPE_PATTERN_ONLY);
     lib.Then(1, 50);
     lib.Then(0);
     Tick(3);
@@ -387,7 +392,7 @@ TEST_F(Run, TheIdCheckDecidesHowTheIdPhaseEnds) {
         Rig t;
         t.page.serialNo = c.serialNo;
         t.page.prtKey = c.prtKey;
-        t.Started(0, 0);
+        t.Started(FUNC_SCAN_ID, MAKETYPE_FULL);
         t.lib.idBytes = c.id;
         t.lib.Then(0);
         t.Tick();
@@ -414,18 +419,18 @@ TEST_F(Run, TheIdCheckDecidesHowTheIdPhaseEnds) {
 
 TEST_F(Run, TheIdPhaseEndsByMakeType) {
     struct Case {
-        int makeType;
+        MakeType makeType;
         Events outcome;
     } cases[] = {
         // ID only: the ID is shown as it is, even unreadable.
-        {3, {"info 1234?6781|Success to get ID", EndLine("OK : ScanID Only"), "enable 1"}},
-        {1, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
-        {2, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
-        {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {MAKETYPE_ID_ONLY, {"info 1234?6781|Success to get ID", EndLine("OK : ScanID Only"), "enable 1"}},
+        {MAKETYPE_FROM_SCALE, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {MAKETYPE_SCALE_ONLY, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {MAKETYPE_PATTERN_ONLY, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
     };
     for (const Case& c : cases) {
         Rig t;
-        t.Started(0, c.makeType);
+        t.Started(FUNC_SCAN_ID, c.makeType);
         t.lib.idBytes = std::string("1234?6781\0", 10);
         t.lib.Then(0);
         t.Tick();
@@ -436,7 +441,7 @@ TEST_F(Run, TheIdPhaseEndsByMakeType) {
 }
 
 TEST_F(Run, AFailedIdReadShowsTheCodePlus10000) {
-    Started(0, 0);
+    Started(FUNC_SCAN_ID, MAKETYPE_FULL);
     lib.getIdCode = 8;
     lib.Then(0);
     Tick();
@@ -447,7 +452,7 @@ TEST_F(Run, AFailedIdReadShowsTheCodePlus10000) {
 }
 
 TEST_F(Run, ANextPhaseThatCannotStartEndsTheRunAfterItsOwnMessage) {
-    Started(0, 0);
+    Started(FUNC_SCAN_ID, MAKETYPE_FULL);
     lib.scanScaleCode = 53;
     lib.Then(0);
     Tick();
@@ -457,7 +462,7 @@ TEST_F(Run, ANextPhaseThatCannotStartEndsTheRunAfterItsOwnMessage) {
                       EndLine("NG [ Failed to ScanID->LineaScale FunctionStart ]"), "enable 1"}));
 
     Rig second;
-    second.Started(1, 1);
+    second.Started(FUNC_SCAN_SCALE, MAKETYPE_FROM_SCALE);
     second.lib.scanCode = 7;
     second.lib.Then(0);
     second.Tick();
@@ -474,15 +479,17 @@ TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
     const std::string closed = EndLine("NG [ Closed during the run ]");
     struct Case {
         const char* name;
-        int funcType;  // phase that ends with status 0 (-1: no run at all)
-        int makeType;
+        FuncType funcType;  // phase that ends with status 0 (-1: no run at all)
+        MakeType makeType;
         bool endedByPage;  // the page ends the run during the pause; else it just goes away
         Events calls;      // library calls from the end of the phase on
         Events events;     // page effects from the pause on
     } cases[] = {
-        {"pause after the ID", 0, 0, true, {"ScanSts", "GetID", "Close"}, {"pause 5000", closed}},
-        {"pause after the linear scale", 1, 1, true, {"ScanSts", "Close"}, {"pause 5000", closed}},
-        {"pause cut short", 1, 0, false, {"ScanSts", "Close"},
+        {"pause after the ID", FUNC_SCAN_ID, MAKETYPE_FULL, true, {"ScanSts", "GetID", "Close"},
+         {"pause 5000", closed}},
+        {"pause after the linear scale", FUNC_SCAN_SCALE, MAKETYPE_FROM_SCALE, true, {"ScanSts", "Close"},
+         {"pause 5000", closed}},
+        {"pause cut short", FUNC_SCAN_SCALE, MAKETYPE_FULL, false, {"ScanSts", "Close"},
          {"pause 5000", EndLine("NG [ Program ended during the pause ]")}},
     };
     for (const Case& c : cases) {
@@ -508,7 +515,7 @@ TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
     }
 
     // During a phase: its end, then the line.
-    Started(2, 4);
+    Started(FUNC_SCAN_PATTERN, MAKETYPE_PATTERN_ONLY);
     EXPECT_TRUE(run.Running());
     EXPECT_TRUE(run.EndFromOutside("NG [ The system ends the session ( Shutdown ) ]"));
     EXPECT_EQ(lib.calls, Events{"Close"});
@@ -529,19 +536,20 @@ TEST_F(Run, ARunEndedFromOutsideClosesTheLibraryOnceAndStartsNothingMore) {
 
 TEST_F(Run, TheLinearScalePhaseEndsByMakeType) {
     struct Case {
-        int makeType;
+        MakeType makeType;
         Events outcome;
     } cases[] = {
-        {0, {"pause 5000"}},
-        {1, {"pause 5000"}},
-        {2, {"info Createing data complete.|Success to create linear scall data", EndLine("OK : LinearScall Only"),
-             "enable 1"}},
-        {3, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
-        {4, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {MAKETYPE_FULL, {"pause 5000"}},
+        {MAKETYPE_FROM_SCALE, {"pause 5000"}},
+        {MAKETYPE_SCALE_ONLY,
+         {"info Createing data complete.|Success to create linear scall data", EndLine("OK : LinearScall Only"),
+          "enable 1"}},
+        {MAKETYPE_ID_ONLY, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
+        {MAKETYPE_PATTERN_ONLY, {"msg 9999/1/0", EndLine("NG [ Invalid Maketype ]"), "enable 1"}},
     };
     for (const Case& c : cases) {
         Rig t;
-        t.Started(1, c.makeType);
+        t.Started(FUNC_SCAN_SCALE, c.makeType);
         t.lib.Then(0);
         t.Tick();
         Events after = t.page.From("log " + fw::Format("[%-30s]", "FunctionEnd"));
@@ -562,9 +570,9 @@ TEST_F(Run, TheLinearScalePhaseEndsByMakeType) {
 
 TEST_F(Run, AFullRunOfMakeType0WritesTheDeliveredTableAndRecordsItsPath) {
     std::strcpy(state.m_szFilePath, "C:\\Data\\ABC_12345678.VRN");
-    state.m_nMakeType = 0;
+    state.m_nMakeType = MAKETYPE_FULL;
     lib.table = "0123456789";
-    ASSERT_EQ(run.FunctionStart(0), 1);
+    ASSERT_EQ(run.FunctionStart(FUNC_SCAN_ID), 1);
     lib.Then(6, 50);
     lib.Then(0);
     Tick(2);
@@ -599,9 +607,10 @@ TEST_F(Run, AFullRunOfMakeType0WritesTheDeliveredTableAndRecordsItsPath) {
 }
 
 TEST_F(Run, StatusThreeInAnyPhaseRetrievesAndWritesTheTable) {
-    for (int funcType : {0, 1, 2}) {
+    for (FuncType funcType : {FUNC_SCAN_ID, FUNC_SCAN_SCALE, FUNC_SCAN_PATTERN}) {
         Rig t;
-        t.Started(funcType, funcType == 0 ? 3 : 2);  // runs that would not reach the pattern scan
+        // Runs that would not reach the pattern scan.
+        t.Started(funcType, funcType == FUNC_SCAN_ID ? MAKETYPE_ID_ONLY : MAKETYPE_SCALE_ONLY);
         t.lib.Then(3, 100, 5);
         t.Tick();
         EXPECT_EQ(t.lib.calls.back(), "Close");
@@ -632,7 +641,7 @@ TEST_F(Run, TableFailuresShowKind7AndLeaveThePathAndExitCodeAlone) {
         SCOPED_TRACE(c.name);
         Rig t;
         t.page.writeResult = c.writeResult;
-        t.Started(2, 0);
+        t.Started(FUNC_SCAN_PATTERN, MAKETYPE_FULL);
         t.lib.getCode = c.getCode;
         t.lib.Then(3, 100, c.dataSize);
         t.Tick();
@@ -680,7 +689,7 @@ TEST(RunDecisions, MissingMakeTypeCountsAsZeroAndOthersStayForTheCheck) {
 TEST(RunDecisions, LibraryCodesMapToWhatTheEngineerSees) {
     struct Case {
         LibCall call;
-        int funcType;
+        FuncType funcType;
         int code;
         TextId kind;
         MsgStyle style;
@@ -688,28 +697,29 @@ TEST(RunDecisions, LibraryCodesMapToWhatTheEngineerSees) {
         int logged;
     } cases[] = {
         // A phase's start: the communication and settings codes have messages of their own.
-        {LibCall::Start, 0, 21, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9004, 10021},
-        {LibCall::Start, 2, 104, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9005, 10104},
-        {LibCall::Start, 1, 51, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10051},
-        {LibCall::Start, 0, 54, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10054},
-        {LibCall::Start, 0, 50, MSG_ID_FAILED, MSG_STYLE_ERROR, 10050, 10050},
-        {LibCall::Start, 1, 55, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10055, 10055},
-        {LibCall::Start, 2, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
-        {LibCall::Start, 9, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
-        {LibCall::Start, 0, kTimerFailureCode, MSG_ID_FAILED, MSG_STYLE_ERROR, 19001, 19001},
-        {LibCall::Start, 0, -1, MSG_ID_FAILED, MSG_STYLE_ERROR, 9999, 9999},
+        {LibCall::Start, FUNC_SCAN_ID, 21, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9004, 10021},
+        {LibCall::Start, FUNC_SCAN_PATTERN, 104, MSG_COMMUNICATION_ERROR, MSG_STYLE_ERROR, 9005, 10104},
+        {LibCall::Start, FUNC_SCAN_SCALE, 51, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10051},
+        {LibCall::Start, FUNC_SCAN_ID, 54, MSG_UNSUPPORTED_SETTINGS, MSG_STYLE_NOTICE, 0, 10054},
+        {LibCall::Start, FUNC_SCAN_ID, 50, MSG_ID_FAILED, MSG_STYLE_ERROR, 10050, 10050},
+        {LibCall::Start, FUNC_SCAN_SCALE, 55, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10055, 10055},
+        {LibCall::Start, FUNC_SCAN_PATTERN, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        // A number no phase has.
+        {LibCall::Start, static_cast<FuncType>(9), 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        {LibCall::Start, FUNC_SCAN_ID, kTimerFailureCode, MSG_ID_FAILED, MSG_STYLE_ERROR, 19001, 19001},
+        {LibCall::Start, FUNC_SCAN_ID, -1, MSG_ID_FAILED, MSG_STYLE_ERROR, 9999, 9999},
         // A library that cannot be used: the phase's message with 9006, whatever the code.
-        {LibCall::Load, 0, 0, MSG_ID_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
-        {LibCall::Load, 2, 0, MSG_CREATION_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
+        {LibCall::Load, FUNC_SCAN_ID, 0, MSG_ID_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
+        {LibCall::Load, FUNC_SCAN_PATTERN, 0, MSG_CREATION_FAILED, MSG_STYLE_ERROR, kLibraryUnusableCode, 0},
         // After the start the codes are shown + 10000, also 21, 51 to 54 and 104.
-        {LibCall::ScanSts, 1, 21, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10021, 10021},
-        {LibCall::ScanSts, 2, 53, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10053, 10053},
-        {LibCall::GetID, 0, 104, MSG_ID_FAILED, MSG_STYLE_ERROR, 10104, 10104},
-        {LibCall::Get, 0, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
-        {LibCall::Get, 1, 21, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10021, 10021},
+        {LibCall::ScanSts, FUNC_SCAN_SCALE, 21, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 10021, 10021},
+        {LibCall::ScanSts, FUNC_SCAN_PATTERN, 53, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10053, 10053},
+        {LibCall::GetID, FUNC_SCAN_ID, 104, MSG_ID_FAILED, MSG_STYLE_ERROR, 10104, 10104},
+        {LibCall::Get, FUNC_SCAN_ID, 7, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10007, 10007},
+        {LibCall::Get, FUNC_SCAN_SCALE, 21, MSG_CREATION_FAILED, MSG_STYLE_ERROR, 10021, 10021},
         // An error status: its ErrKind + 8000 in the phase's message.
-        {LibCall::ErrorStatus, 1, 12, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 8012, 8012},
-        {LibCall::ErrorStatus, 0, 21, MSG_ID_FAILED, MSG_STYLE_ERROR, 8021, 8021},
+        {LibCall::ErrorStatus, FUNC_SCAN_SCALE, 12, MSG_LINEARSCALE_FAILED, MSG_STYLE_ERROR, 8012, 8012},
+        {LibCall::ErrorStatus, FUNC_SCAN_ID, 21, MSG_ID_FAILED, MSG_STYLE_ERROR, 8021, 8021},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(c.call) << " phase " << c.funcType << " code "

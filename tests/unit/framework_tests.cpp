@@ -1,6 +1,7 @@
 // The framework layer on its own: a throwing handler, WM_QUIT inside a modal loop,
 // EndDialog of modal and modeless dialogs, and a template that does not exist. The
-// program's dialogs all stand on these paths.
+// program's dialogs all stand on these paths. Also COM's owner and the critical
+// section's scope guard.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "framework/App.h"
 #include "framework/ComInit.h"
 #include "framework/Exceptions.h"
+#include "framework/Raii.h"
 #include "framework/Window.h"
 #include "unit/framework_tests_ids.h"
 #include "unit/ui_support.h"
@@ -373,4 +375,34 @@ TEST(FrameworkComInit, UninitialisesOnlyWhatItInitialised) {
     EXPECT_TRUE(r.againHeld);
     EXPECT_EQ(r.stillSta, RPC_E_CHANGED_MODE);
     EXPECT_EQ(r.afterAll, S_OK);
+}
+
+namespace {
+
+bool HeldElsewhere(CRITICAL_SECTION* cs) {
+    bool entered = false;
+    std::thread([&] {
+        entered = ::TryEnterCriticalSection(cs);
+        if (entered) ::LeaveCriticalSection(cs);
+    }).join();
+    return !entered;
+}
+
+}  // namespace
+
+TEST(StCriticalSection, HoldsForItsScopeAndLeavesWhenAnExceptionPasses) {
+    CRITICAL_SECTION cs;
+    ::InitializeCriticalSection(&cs);
+    {
+        fw::StCriticalSection guard(&cs);
+        EXPECT_TRUE(HeldElsewhere(&cs));
+    }
+    EXPECT_FALSE(HeldElsewhere(&cs));
+    try {
+        fw::StCriticalSection guard(&cs);
+        throw std::runtime_error("passes");
+    } catch (const std::runtime_error&) {
+        EXPECT_FALSE(HeldElsewhere(&cs));
+    }
+    ::DeleteCriticalSection(&cs);
 }

@@ -1,10 +1,8 @@
-// The main log output (file, console, debugger), its scope guard and the access rules
-// of what the log creates.
+// The main log output (file, console, debugger) and the access rules of what the log
+// creates.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "log/LogFile.h"
@@ -19,33 +17,7 @@ namespace {
 std::vector<std::string> g_debugText;
 void WINAPI CaptureDebugOutput(LPCSTR text) { g_debugText.push_back(text); }
 
-bool HeldElsewhere(CRITICAL_SECTION* cs) {
-    bool entered = false;
-    std::thread([&] {
-        entered = ::TryEnterCriticalSection(cs);
-        if (entered) ::LeaveCriticalSection(cs);
-    }).join();
-    return !entered;
-}
-
 }  // namespace
-
-TEST(StCriticalSection, HoldsForItsScopeAndLeavesWhenAnExceptionPasses) {
-    CRITICAL_SECTION cs;
-    ::InitializeCriticalSection(&cs);
-    {
-        StCriticalSection guard(&cs);
-        EXPECT_TRUE(HeldElsewhere(&cs));
-    }
-    EXPECT_FALSE(HeldElsewhere(&cs));
-    try {
-        StCriticalSection guard(&cs);
-        throw std::runtime_error("passes");
-    } catch (const std::runtime_error&) {
-        EXPECT_FALSE(HeldElsewhere(&cs));
-    }
-    ::DeleteCriticalSection(&cs);
-}
 
 TEST(LogFile, PerLineFileIsCreatedByTheFirstWriteAndAppendedWithCrLf) {
     ScratchDir dir;

@@ -23,7 +23,7 @@ public:
                  std::to_string(++counter);
         ::CreateDirectoryA(m_path.c_str(), nullptr);
     }
-    ~ScratchDir() { Remove(m_path); }
+    ~ScratchDir() { testfiles::RemoveTree(m_path); }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
@@ -31,23 +31,6 @@ public:
     std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
 
 private:
-    static void Remove(const std::string& dir) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = fd.cFileName;
-                if (name == "." || name == "..") continue;
-                std::string full = dir + "\\" + name;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    Remove(full);
-                else
-                    ::DeleteFileA(full.c_str());
-            } while (::FindNextFileA(h, &fd));
-            ::FindClose(h);
-        }
-        ::RemoveDirectoryA(dir.c_str());
-    }
     std::string m_path;
 };
 

@@ -171,6 +171,8 @@ TEST_F(CatalogueTest, NumbersOutsideTheGroupsAreUnknownInBothLanguages) {
     for (const char* lang : {"ENGLISH", "JAPANESE"}) {
         SetRunLang(values, lang);
         for (unsigned id : outside) EXPECT_EQ(texts.GetMessageText(Number(id), 7), L"Unknown ID") << lang << " " << id;
+        // What a mark or a status text is when there is none is no text either.
+        EXPECT_EQ(texts.GetMessageText(NO_TEXT, 7), L"Unknown ID") << lang;
     }
     // The first and last number of each group are inside.
     for (unsigned id : {0u, 16u, 9999u, 1000u, 1014u, 1100u, 1106u, 2000u, 2005u}) {
@@ -202,7 +204,7 @@ TEST_F(CatalogueTest, PageTitlesWithScreenNumberAndLevelMark) {
         {0, L""}, {1, L""}, {2, L"[SP]"}, {3, L"[SP]"}, {4, L"[SP] ***"}, {5, L""}, {-1, L""},
     };
     for (const Case& c : cases) {
-        values.m_nLevel = c.level;
+        values.m_nLevel = static_cast<RunLevel>(c.level);  // levels without a name as well
         SetRunLang(values, "ENGLISH");
         EXPECT_EQ(texts.GetDlgTitle(DLG_SETTINGS), settingsEn + L" [ M5592 ] " + c.mark) << c.level;
         EXPECT_EQ(texts.GetDlgTitle(NoPage(2)), L"") << c.level;

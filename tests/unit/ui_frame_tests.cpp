@@ -606,6 +606,22 @@ TEST(NamesAsTypes, ASwappedArgumentOrAPlainNumberIsRefused) {
 
     static_assert(!is_convertible_v<int, TextId> && !is_convertible_v<MsgStyle, TextId>);
     static_assert(!is_convertible_v<DlgId, MsgBoxButtons> && !is_convertible_v<MsgBoxIcon, MsgStyle>);
+
+    // The run's values and the run's state hold their names, not plain numbers.
+    using std::is_assignable_v;
+    static_assert(!is_assignable_v<decltype(RunValues::m_nMode)&, int> &&
+                  !is_assignable_v<decltype(RunValues::m_nLevel)&, int> &&
+                  !is_assignable_v<decltype(RunValues::m_nPrtKey)&, int>);
+    static_assert(!is_assignable_v<decltype(RunValues::m_nMode)&, PrtKey> &&
+                  !is_assignable_v<decltype(RunValues::m_nPrtKey)&, RunLevel>);
+    static_assert(!is_assignable_v<decltype(CreationRunState::m_nFuncType)&, int> &&
+                  !is_assignable_v<decltype(CreationRunState::m_nMakeType)&, int> &&
+                  !is_assignable_v<decltype(CreationRunState::m_nFuncType)&, MakeType>);
+    static_assert(is_invocable_v<decltype(&CCreationRun::FunctionStart), CCreationRun&, FuncType>);
+    static_assert(!is_invocable_v<decltype(&CCreationRun::FunctionStart), CCreationRun&, int>);
+    static_assert(!is_invocable_v<decltype(&CCreationRun::FunctionStart), CCreationRun&, MakeType>,
+                  "a run type where a phase is taken");
+    static_assert(!is_invocable_v<decltype(&FirstPhaseFor), int>);
     SUCCEED();
 }
 

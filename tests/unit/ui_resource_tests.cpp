@@ -96,14 +96,14 @@ GuiCounts CountGuiObjects() {
     return c;
 }
 
-class GuiResources : public ::testing::TestWithParam<int> {
+class GuiResources : public ::testing::TestWithParam<RunMode> {
 protected:
     static void SetUpTestSuite() { uitest::StartTestLog("ui_resource_tests.log"); }
     static void TearDownTestSuite() { uitest::StopTestLog(); }
     void SetUp() override {
         AddSampleLists(fakes.config);
         fakes.values.m_nMode = GetParam();
-        fakes.values.m_nLevel = 0;
+        fakes.values.m_nLevel = LEVEL_NORMAL;
         fakes.values.m_nSerialNo = 12345678;
         fakes.values.m_nPrtKey = PRT_KEY_T1;
         fakes.values.m_bInteractive = TRUE;

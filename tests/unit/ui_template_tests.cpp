@@ -126,7 +126,7 @@ TEST_F(ShownPages, ReadInTabOrderWithEveryFieldNamedInBothLanguagesAndModes) {
     // mode row's place; then the creation page of each.
     struct Case {
         const char* lang;
-        int mode;
+        RunMode mode;
         bool interactive;
         std::vector<int> settingsTabs, creationTabs;
     } cases[] = {
