@@ -23,10 +23,11 @@ function(vrn_layer_check check)
   # Relinked whenever the layer's archive changes.
   add_dependencies(${check} ${C_LAYER})
   set_property(TARGET ${check} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${C_LAYER}>)
-  # The test hooks are the framework's, answered at link time by every program.
+  # The test hooks (ui/TestHooks.h) are answered at link time by every program: the
+  # checks take the shipped program's answer (app/CMakeLists.txt).
   target_link_libraries(${check} PRIVATE -Wl,--exclude-all-symbols
                         -Wl,--whole-archive $<TARGET_FILE:${C_LAYER}> -Wl,--no-whole-archive
-                        ${C_BELOW} fw_hooks_shipped ${VRN_SYSTEM_LIBS})
+                        ${C_BELOW} vrn_hooks_shipped ${VRN_SYSTEM_LIBS})
 endfunction()
 
 # vrn_layer_folders(variable): the folders of the kind `layer` in cmake/layers.txt, lowest

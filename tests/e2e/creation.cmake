@@ -33,7 +33,7 @@ target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e
 # Mode 2 at level 3 without drive D:, in a Wine prefix of its own so that no other test
 # loses its D: meanwhile; creation_nodrive.sh takes D: away for the run and puts it back.
 add_executable(e2e_creation_nodrive creation_nodrive_tests.cpp)
-target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore fw_hooks_test gtest vrn_test_main)
+target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore vrn_hooks_test gtest vrn_test_main)
 target_include_directories(e2e_creation_nodrive PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(e2e_creation_nodrive stage)
 add_test(NAME ${VRN_ARCH}.e2e_creation_nodrive
