@@ -12,6 +12,7 @@ add_test(NAME ${VRN_ARCH}.e2e_keyboard
                  $<TARGET_FILE:VRNCreatorTestBuild>)
 set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
+vrn_test_needs(e2e_keyboard stage demo_walkthrough VRNCreatorTestBuild)
 
 # The library's contract at its limits and machine type names refused at Create.
 vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp TEST_BUILD)
