@@ -12,9 +12,8 @@ App* g_app = nullptr;
 
 App* GetApp() { return g_app; }
 
-void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {
-    // The framework's own options (file names, /p, /dde ...) are not used by this program.
-}
+// The framework knows no option of its own: an application's CommandLineInfo takes each one.
+void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {}
 
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {
     std::vector<std::string> out;

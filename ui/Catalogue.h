@@ -1,6 +1,5 @@
-// The bilingual text catalogue and the language rules, as plain functions: the
-// application's members (GetMessageText, GetDlgTitle, the font operations) only add
-// the language and level of the moment.
+// The bilingual text catalogue and the language rules, as plain functions: the texts of
+// a run (CLanguageTexts, ui/Texts.h) only add the language and level of the moment.
 #pragma once
 #include <string>
 
