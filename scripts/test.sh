@@ -4,8 +4,8 @@
 #   scripts/test.sh [--arch x64|x86] [--program NAME] [ctest arguments...]
 #     --arch      one architecture only (default: both)
 #     --program   one test program (or script test) only, e.g. creation_run_tests: only
-#                 the target NAME is built (a script test's names what it runs on,
-#                 vrn_test_needs in tests/CMakeLists.txt), and its runs (also a Japanese
+#                 the target NAME is built (a script test's target builds what it runs
+#                 on: vrn_test_needs, tests/CMakeLists.txt), and its runs (also a Japanese
 #                 one, NAME_ja) run; never the whole build
 #   e.g. scripts/test.sh --arch x64 --program settings_tests, or scripts/test.sh -R settings
 # The X displays: the x64 run takes the first free one from VRN_DISPLAY_BASE (default 90),
@@ -42,6 +42,7 @@ done
 # (with what it depends on), and never the whole build instead: a name that is no target
 # of the build, or a build whose targets cannot be listed, ends the run here.
 build_program() {  # build_program BUILD
+  # The list is read from a file: a grep -q ending a pipe early fails it under pipefail.
   local targets="$1/.targets"
   if ! ninja -C "$1" -t targets all >"$targets"; then
     echo "test: the targets of $1 cannot be listed (ninja -t targets); nothing is built for --program $program" >&2
