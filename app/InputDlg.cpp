@@ -18,10 +18,12 @@ BOOL CVRNInputDlg::OnInitDialog() {
     return FALSE;
 }
 
-BOOL CVRNInputDlg::OnCommand(UINT id, UINT code, HWND ctl) {
-    if (code == BN_CLICKED && id == IDC_INP_NEXT) { OnButtonNext(); return TRUE; }
-    if (code == BN_CLICKED && id == IDC_INP_QUIT) { OnButtonQuit(); return TRUE; }
-    return CBaseDlg::OnCommand(id, code, ctl);
+bool CVRNInputDlg::OnButtonClicked(UINT id) {
+    switch (id) {
+    case IDC_INP_NEXT: OnButtonNext(); return true;
+    case IDC_INP_QUIT: OnButtonQuit(); return true;
+    default: return CBaseDlg::OnButtonClicked(id);
+    }
 }
 
 void CVRNInputDlg::OnSysCommand(UINT nID, LPARAM lParam) {

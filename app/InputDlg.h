@@ -15,7 +15,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
+    bool OnButtonClicked(UINT id) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     void OnButtonNext();
     void OnButtonQuit();

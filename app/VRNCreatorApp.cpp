@@ -31,7 +31,6 @@
 
 CVRNCreatorApp* GetVRNApp() { return static_cast<CVRNCreatorApp*>(fw::GetApp()); }
 
-// m_arrPrtKeyName starts with "T1", "T2", "T3" (RunValues).
 // The product's name is the caption of the framework's error box.
 CVRNCreatorApp::CVRNCreatorApp() : fw::App(L"VRNCreator") {}
 
@@ -199,13 +198,27 @@ int CVRNCreatorApp::StartLogging() {
 }
 
 BOOL CVRNCreatorApp::InitInstance() {
+    HardenProcess();
+    std::string machineType;
+    if (!ChooseMachineType(&machineType)) return FALSE;
+    if (!TakeInstanceLock()) return FALSE;
+    if (!StartLogging()) return FALSE;
+    WriteStartLines(machineType);
+    if (!TrustProgramFolder()) return FALSE;
+    if (!StartCom()) return FALSE;
+    return ShowMainFrame() ? TRUE : FALSE;
+}
+
+void CVRNCreatorApp::HardenProcess() {
     // Before anything loads a DLL: the program runs elevated, and a DLL planted in the
     // current folder or on PATH must never be loaded.
     fw::RestrictDllSearch();
     // A drive that is missing or empty (mode 2's D:, a removable one) is reported by the
     // program's own messages: the system's "No disk" box must never come up.
     ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS);
+}
 
+bool CVRNCreatorApp::ChooseMachineType(std::string* machineType) {
     CCommandLine cmd;
     ParseCommandLine(cmd);
 
@@ -214,40 +227,45 @@ BOOL CVRNCreatorApp::InitInstance() {
     m_nMode = cmd.m_nMode;
     m_nLevel = cmd.m_nLevel;
     m_nPrtKey = cmd.m_nPrtKey;
-    std::string machineType = cmd.m_szType;
+    *machineType = cmd.m_szType;
 
     const bool argsPresent = ArgCount() != 1;
     bool entryDialog = false;
-    if (machineType.empty()) {
-        if (argsPresent && !cmd.m_bError) return FALSE;
+    if (machineType->empty()) {
+        if (argsPresent && !cmd.m_bError) return false;
         entryDialog = true;
     } else if (cmd.m_bError) {
         entryDialog = true;
     }
+    if (entryDialog && !AskMachineType(machineType)) return false;
 
-    if (entryDialog) {
-        m_bInteractive = TRUE;
-        SetLang(LangOfLocale(::GetUserDefaultLCID()));
-        CVRNInputDlg dlg(nullptr);
-        INT_PTR answer = dlg.DoModal();
-        if (answer == -1) return FailStartWindow("Create Input Dialog");
-        if (answer != IDOK) return FALSE;
-        // A listed name that could not name a file is refused like an unlisted one.
-        if (dlg.GetMode() == MODE_NOT_SUPPORTED || !IsUsableMachineTypeName(dlg.GetMachineType())) {
-            ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
-            return FALSE;
-        }
-        m_nMode = dlg.GetMode();
-        machineType = dlg.GetMachineType();
-    }
-
-    if (machineType.empty() || m_nMode == MODE_NOT_SUPPORTED) {
+    if (machineType->empty() || m_nMode == MODE_NOT_SUPPORTED) {
         if (!argsPresent || cmd.m_bError) ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
-        return FALSE;
+        return false;
     }
 
-    CopyTruncatedChars(m_szMachineType, sizeof m_szMachineType, machineType.c_str());
+    CopyTruncatedChars(m_szMachineType, sizeof m_szMachineType, machineType->c_str());
+    return true;
+}
 
+bool CVRNCreatorApp::AskMachineType(std::string* machineType) {
+    m_bInteractive = TRUE;
+    SetLang(LangOfLocale(::GetUserDefaultLCID()));
+    CVRNInputDlg dlg(nullptr);
+    INT_PTR answer = dlg.DoModal();
+    if (answer == -1) return FailStartWindow("Create Input Dialog");
+    if (answer != IDOK) return false;
+    // A listed name that could not name a file is refused like an unlisted one.
+    if (dlg.GetMode() == MODE_NOT_SUPPORTED || !IsUsableMachineTypeName(dlg.GetMachineType())) {
+        ShowMessage(MSG_UNSUPPORTED_MACHINE, MSG_STYLE_NOTICE, 0);
+        return false;
+    }
+    m_nMode = dlg.GetMode();
+    *machineType = dlg.GetMachineType();
+    return true;
+}
+
+bool CVRNCreatorApp::TakeInstanceLock() {
     CInstanceLock::Result lock = m_lock.Take();
     if (lock == CInstanceLock::LOCK_FAILED) {
         ::SetLastError(m_lock.Error());
@@ -255,33 +273,43 @@ BOOL CVRNCreatorApp::InitInstance() {
     }
     if (lock == CInstanceLock::LOCK_ALREADY_RUNNING) {
         ShowMessage(MSG_ALREADY_RUNNING, MSG_STYLE_NOTICE, 0);
-        return FALSE;
+        return false;
     }
+    return true;
+}
 
-    if (!StartLogging()) return FALSE;
+void CVRNCreatorApp::WriteStartLines(const std::string& machineType) {
     LogTagged("InitInstance", "********** Start VRN Creator [Version : %s] **********", GetVersionText().c_str());
     LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo,
               LogSafeText(m_szLang).c_str(), m_nMode,
               m_nLevel, LogSafeText(machineType).c_str());
     if (!m_lock.Note().empty()) LogTagged("InitInstance", "%s", m_lock.Note().c_str());
     if (!m_driveNote.empty()) LogTagged("InitInstance", "%s", m_driveNote.c_str());
+}
 
+bool CVRNCreatorApp::TrustProgramFolder() {
     // Nothing of a folder that another account can change is run or loaded: the program
     // ends before a page could load the scanner library, and shutdown skips the batch file.
     FolderFinding open = CheckProgramFolder();
     if (open.Open()) {
         LogWhole(ProgramFolderOpenLine(open));
         ShowMessage(MSG_PROGRAM_FOLDER_OPEN, MSG_STYLE_ERROR, 0);
-        return FALSE;
+        return false;
     }
+    return true;
+}
 
+bool CVRNCreatorApp::StartCom() {
     HRESULT hr = m_com.Init();
     if (hr != S_OK) {
         LogTagged("InitInstance", "COM Initailize Error : Result=%d LastError=%d", static_cast<int>(hr),
                   static_cast<int>(::GetLastError()));
-        return FALSE;
+        return false;
     }
+    return true;
+}
 
+bool CVRNCreatorApp::ShowMainFrame() {
     try {
         m_pMainDlg.reset(new CVRNBaseDlg(nullptr, MakeFrameContext()));
         // A frame without a window, its pages or its title bar would leave a process
@@ -293,20 +321,20 @@ BOOL CVRNCreatorApp::InitInstance() {
         if (!m_pMainDlg->SetupTitleBar()) return FailStartWindow("Create Title Bar");
         m_pMainDlg->ChangeChildDlg(DLG_SETTINGS);
         m_pMainDlg->ShowWindow(SW_SHOW);
-        return TRUE;
+        return true;
     } catch (...) {
         LogTagged("InitInstance", "FAILED : Create Main Dialog Throw Error : LastError=%d",
                   static_cast<int>(::GetLastError()));
-        return FALSE;
+        return false;
     }
 }
 
-BOOL CVRNCreatorApp::FailStartWindow(const char* what) {
+bool CVRNCreatorApp::FailStartWindow(const char* what) {
     DWORD error = ::GetLastError();
     // The entry dialog comes before the log; its failure starts the log for this line.
     if (!GetLogMgr()) StartLogging();
     LogTagged("InitInstance", "FAILED : %s : LastError=%d => end", what, static_cast<int>(error));
-    return FALSE;
+    return false;
 }
 
 int CVRNCreatorApp::ExitInstance() {

@@ -66,8 +66,8 @@ public:
     // Creates and starts the log manager; 0 when none could be created.
     int StartLogging();
 
-    // A window of start-up could not be made: logs `what` and gives FALSE (the program ends).
-    BOOL FailStartWindow(const char* what);
+    // A window of start-up could not be made: logs `what` and gives false (the program ends).
+    bool FailStartWindow(const char* what);
 
     // What the main frame is given: the values, the texts and the maker of the pages.
     FrameContext MakeFrameContext();
@@ -83,6 +83,25 @@ public:
     std::unique_ptr<CVRNBaseDlg> m_pMainDlg;
     // The catalogue in the language and level of this object's values.
     CLanguageTexts m_texts{*this};
+
+private:
+    // The steps of InitInstance, in their order. A step that returns false has shown its
+    // message or written its log line, if any, and the program ends.
+
+    // No DLL planted beside the program is loaded, and no system box asks for a disk.
+    void HardenProcess();
+    // The command line's values, and the machine type from it or from the entry dialog
+    // (AskMachineType); kept in m_szMachineType, and whole in `machineType`.
+    bool ChooseMachineType(std::string* machineType);
+    bool AskMachineType(std::string* machineType);
+    bool TakeInstanceLock();
+    // The start banner, the start values and the notes of the lock and the data drive.
+    void WriteStartLines(const std::string& machineType);
+    // False when another account can change the program folder or what runs from it.
+    bool TrustProgramFolder();
+    bool StartCom();
+    // The main frame with its pages and title bar, showing the settings page.
+    bool ShowMainFrame();
 };
 
 // The current application object.

@@ -1,7 +1,5 @@
-# The program's layers, each a static library linked only against the layers below it:
-#
-#   fw (framework/) < vrn_folders (folders/) < vrn_log (log/) < vrn_ui (ui/)
-#     < vrn_settings (settings/), vrn_creation (creation/) < vrn_app (app/)
+# The program's layers, each a static library linked only against the layers below it;
+# their order is that of cmake/layers.txt (vrn_layer_folders).
 #
 # A program links every layer, so a call from a layer into a higher one would still link
 # there. Each layer therefore has a check, <layer>_check: a DLL made of the layer's whole
@@ -25,17 +23,42 @@ function(vrn_layer_check check)
   # Relinked whenever the layer's archive changes.
   add_dependencies(${check} ${C_LAYER})
   set_property(TARGET ${check} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${C_LAYER}>)
-  # The test hooks are the framework's, answered at link time by every program.
+  # The test hooks (ui/TestHooks.h) are answered at link time by every program: the
+  # checks take the shipped program's answer (app/CMakeLists.txt).
   target_link_libraries(${check} PRIVATE -Wl,--exclude-all-symbols
                         -Wl,--whole-archive $<TARGET_FILE:${C_LAYER}> -Wl,--no-whole-archive
-                        ${C_BELOW} fw_hooks_shipped ${VRN_SYSTEM_LIBS})
+                        ${C_BELOW} vrn_hooks_shipped ${VRN_SYSTEM_LIBS})
 endfunction()
 
-# vrn_layer(library [BELOW library...] SOURCES source...): the layer of the current folder
-# and its check.
+# vrn_layer_folders(variable): the folders of the kind `layer` in cmake/layers.txt, lowest
+# first, into `variable`; every line of the list is checked, and the list is read again
+# at each configure when it changes.
+function(vrn_layer_folders out)
+  set(list ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} lines)
+  set(folders)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([A-Za-z0-9_]+)[ \t]+([0-9]+)[ \t]+(layer|shipped|other)$")
+      message(FATAL_ERROR "cmake/layers.txt: \"${line}\" is not \"<folder> <rank> layer|shipped|other\"")
+    endif()
+    if(CMAKE_MATCH_3 STREQUAL "layer")
+      list(APPEND folders ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# vrn_layer(library [BELOW library...]): the layer of the current folder and its check;
+# its sources are added with target_sources.
 function(vrn_layer name)
-  cmake_parse_arguments(L "" "" "BELOW;SOURCES" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
+  cmake_parse_arguments(L "" "" "BELOW" ${ARGN})
+  add_library(${name} STATIC)
   target_link_libraries(${name} PUBLIC ${L_BELOW} ${VRN_SYSTEM_LIBS})
   vrn_layer_check(${name}_check LAYER ${name} BELOW ${L_BELOW})
 endfunction()

@@ -100,18 +100,13 @@ void CVRNCreatorDlg::InitialDspSetup() {
     UpdateStatusDisplay(PVLX_STS_IDLE, 0);
 }
 
-BOOL CVRNCreatorDlg::OnCommand(UINT id, UINT code, HWND ctl) {
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case IDC_CRE_BROWSE: OnButton1(); return TRUE;
-        case IDC_CRE_CREATE:
-            OnButton2();
-            return TRUE;
-        case IDC_CRE_QUIT: OnButton3(); return TRUE;
-        default: break;
-        }
+bool CVRNCreatorDlg::OnButtonClicked(UINT id) {
+    switch (id) {
+    case IDC_CRE_BROWSE: OnButton1(); return true;
+    case IDC_CRE_CREATE: OnButton2(); return true;
+    case IDC_CRE_QUIT: OnButton3(); return true;
+    default: return CPageDlg::OnButtonClicked(id);
     }
-    return CPageDlg::OnCommand(id, code, ctl);
 }
 
 void CVRNCreatorDlg::OnButton1() {

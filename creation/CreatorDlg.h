@@ -46,7 +46,7 @@ public:
 
 protected:
     void DoDataExchange(BOOL bSaveAndValidate) override;
-    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
+    bool OnButtonClicked(UINT id) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnClose() override;
     void OnDestroy() override;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/TestHooks.h"
 #include "log/LogLine.h"
 #include "ui/InputRules.h"
+#include "ui/TestHooks.h"
 
 namespace {
 
@@ -47,16 +47,16 @@ PhasePause DecidePhasePause(const char* value, DWORD standard) {
     if (!digits || ms > kMaxPhasePauseMs)
         return {standard,
                 TaggedLine(tag, "@@@ ERROR : %s=%s is not 0 to %lu ms, the pause stays %lu ms @@@",
-                           fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(),
+                           TestHookName(TEST_HOOK_PHASE_PAUSE_MS), shown.c_str(),
                            static_cast<unsigned long>(kMaxPhasePauseMs), static_cast<unsigned long>(standard))};
     if (ms == standard) return {standard, std::string()};
     return {static_cast<DWORD>(ms),
             TaggedLine(tag, "Pause between phases is %lu ms ( %s=%s )", ms,
-                       fw::TestHookName(fw::TEST_HOOK_PHASE_PAUSE_MS), shown.c_str())};
+                       TestHookName(TEST_HOOK_PHASE_PAUSE_MS), shown.c_str())};
 }
 
 DWORD PhasePauseMs(DWORD standard) {
-    std::string value = fw::TestHookValue(fw::TEST_HOOK_PHASE_PAUSE_MS);
+    std::string value = TestHookValue(TEST_HOOK_PHASE_PAUSE_MS);
     PhasePause pause = DecidePhasePause(value.c_str(), standard);
     if (!pause.note.empty()) LogWhole(pause.note);
     return pause.ms;

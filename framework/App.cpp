@@ -13,7 +13,7 @@ App* g_app = nullptr;
 
 App* GetApp() { return g_app; }
 
-// The base takes no argument: a derived class takes the ones it knows.
+// The framework knows no option of its own: an application's CommandLineInfo takes each one.
 void CommandLineInfo::ParseParam(const char*, BOOL, BOOL) {}
 
 std::vector<std::string> SplitCommandLine(const wchar_t* commandLine) {

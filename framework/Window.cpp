@@ -240,10 +240,13 @@ BOOL Dialog::UpdateData(BOOL bSaveAndValidate) {
 }
 
 BOOL Dialog::OnCommand(UINT id, UINT code, HWND) {
-    if (code != BN_CLICKED) return FALSE;
-    if (id == IDOK) { OnOK(); return TRUE; }
-    if (id == IDCANCEL) { OnCancel(); return TRUE; }
-    return FALSE;
+    return code == BN_CLICKED && OnButtonClicked(id) ? TRUE : FALSE;
+}
+
+bool Dialog::OnButtonClicked(UINT id) {
+    if (id == IDOK) { OnOK(); return true; }
+    if (id == IDCANCEL) { OnCancel(); return true; }
+    return false;
 }
 
 void Dialog::OnOK() { EndDialog(IDOK); }

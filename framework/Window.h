@@ -70,9 +70,12 @@ public:
 
 protected:
     virtual void DoDataExchange(BOOL /*bSaveAndValidate*/) {}
-    // WM_COMMAND: return TRUE when handled; the default handles IDOK and IDCANCEL
-    // (OnOK / OnCancel) and leaves the rest to the system.
+    // WM_COMMAND: return TRUE when handled. The default hands a button's click
+    // (BN_CLICKED) to OnButtonClicked and leaves every other command to the system.
     virtual BOOL OnCommand(UINT id, UINT code, HWND ctl);
+    // The click of button `id` (by mouse, Space, or Enter on the default button): true
+    // when handled. The default handles IDOK and IDCANCEL (OnOK / OnCancel).
+    virtual bool OnButtonClicked(UINT id);
     virtual void OnOK();
     virtual void OnCancel();
     virtual void OnTimer(UINT_PTR id);

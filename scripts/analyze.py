@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Static analysis of the shipped sources: clang-tidy (Debian's clang-tidy-14, the checks of
 .clang-tidy: bugprone, cert, clang-analyzer) and cppcheck (warning, performance,
-portability), over the program's, the framework's, the checker's and the simulator's
-sources, as the MinGW build compiles them.
+portability), over the sources of the shipped folders of cmake/layers.txt (the program's
+layers, the checker, the library host, the simulator), as the MinGW build compiles them.
 
     scripts/analyze.py BUILD [SOURCE...]  the sources (or those given); every finding fails
     scripts/analyze.py --planted BUILD    proves that it finds faults: plants one of each
@@ -28,9 +28,24 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The shipped code: the program (with the framework), the installation check and the
-# scanner simulator. Tests, benchmarks and the UI driver are not analysed.
-FOLDERS = ("app", "ui", "settings", "creation", "log", "folders", "framework", "checker", "simulator", "libhost")
+
+
+def shipped_folders():
+    """The folders of the shipped code: the program's layers and the shipped code beside
+    them (the installation check, the library host, the scanner simulator), as
+    cmake/layers.txt names them. Tests, benchmarks and the UI driver are not analysed."""
+    folders = []
+    with open(os.path.join(ROOT, "cmake", "layers.txt")) as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if len(fields) >= 3 and fields[2] in ("layer", "shipped"):
+                folders.append(fields[0])
+    if not folders:
+        sys.exit("analyze: no shipped folders in cmake/layers.txt")
+    return tuple(folders)
+
+
+FOLDERS = shipped_folders()
 # GCC options clang rejects; none are in the build today. Dropped with their value (if any).
 GCC_ONLY = {"-fno-keep-inline-dllexport": 0, "-mthreads": 0, "-fconserve-stack": 0}
 CPPCHECK_CHECKS = "warning,performance,portability"

@@ -7,12 +7,20 @@
 #
 #   scripts/check-includes.sh [source folder]     (default: the folder above this script)
 #
-# The ranks are the layers of docs/architecture.md; a new folder gets its rank here.
+# The ranks are those of cmake/layers.txt beside this script (the layers of
+# docs/architecture.md); a new folder gets its line there.
 set -eu
-root=${1:-$(dirname "$0")/..}
+here=$(cd "$(dirname "$0")" && pwd)
+list=$here/../cmake/layers.txt
+root=${1:-$here/..}
 cd "$root"
 
-ranks="framework:1 folders:2 log:3 res:4 ui:5 settings:6 creation:6 app:7 simulator:7 libhost:7 checker:8 tests:9 bench:9"
+# "<folder>:<rank> ..." of every line of the list.
+ranks=$(sed 's/#.*//' "$list" | awk 'NF >= 2 { printf "%s%s:%s", sep, $1, $2; sep = " " }')
+if [ -z "$ranks" ]; then
+    echo "No folder ranks read from $list."
+    exit 1
+fi
 
 # The top-level folders with sources; build outputs and hidden folders are none of them.
 folders=$(for dir in */; do
@@ -38,7 +46,7 @@ printf '%s\n' "$includes" | awk -v ranks="$ranks" -v folders="$(echo $folders)" 
         for (i = 1; i <= k; i++) {
             present[f[i]] = 1
             if (!(f[i] in rank)) {
-                print "The folder " f[i] "/ holds sources but has no rank: give it one in scripts/check-includes.sh."
+                print "The folder " f[i] "/ holds sources but has no rank: give it its line in cmake/layers.txt."
                 bad = 1
             }
         }

@@ -4,8 +4,13 @@
 #   scripts/test.sh [--arch x64|x86] [--program NAME] [ctest arguments...]
 #     --arch      one architecture only (default: both)
 #     --program   one test program (or script test) only, e.g. creation_run_tests: only
-#                 what it needs is built, and its runs (also a Japanese one, NAME_ja) run
+#                 the target NAME is built (a script test's target builds what it runs
+#                 on: vrn_test_needs, tests/CMakeLists.txt), and its runs (also a Japanese
+#                 one, NAME_ja) run; never the whole build
 #   e.g. scripts/test.sh --arch x64 --program settings_tests, or scripts/test.sh -R settings
+# The X displays: the x64 run takes the first free one from VRN_DISPLAY_BASE (default 90),
+# the x86 run from 30 above it; another run on the same machine at the same time gives
+# VRN_DISPLAY_BASE a number of its own, 60 or more apart.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 vrn_run_from_safe_copy scripts/test.sh "$@"
@@ -18,12 +23,14 @@ while [ $# -gt 0 ]; do
       [ "${2:-}" = x64 ] || [ "${2:-}" = x86 ] || { echo "test: --arch takes x64 or x86" >&2; exit 2; }
       archs=("$2"); shift 2 ;;
     --program)
-      [ -n "${2:-}" ] || { echo "test: --program takes a test program's name" >&2; exit 2; }
+      [[ "${2:-}" =~ ^[A-Za-z0-9_]+$ ]] || { echo "test: --program takes a test program's name" >&2; exit 2; }
       program=$2; shift 2 ;;
     *) break ;;
   esac
 done
 wants() { local a; for a in "${archs[@]}"; do [ "$a" = "$1" ] && return 0; done; return 1; }
+display_base=${VRN_DISPLAY_BASE:-90}
+[[ "$display_base" =~ ^[0-9]+$ ]] || { echo "test: VRN_DISPLAY_BASE takes a display number, not '$display_base'" >&2; exit 2; }
 
 "$root/scripts/setup.sh"
 cd "$root"
@@ -31,15 +38,25 @@ cd "$root"
 for arch in "${archs[@]}"; do
   vrn_configure "build/$arch" $arch
 done
-# One build after the other: the machine has two cores and each build uses both. For one
-# program only its target (with what it depends on); a script test has no target of its
-# own, so everything is built for it.
+# One build after the other: each build uses every core. For one program only its target
+# (with what it depends on), and never the whole build instead: a name that is no target
+# of the build, or a build whose targets cannot be listed, ends the run here.
+build_program() {  # build_program BUILD
+  # The list is read from a file: a grep -q ending a pipe early fails it under pipefail.
+  local targets="$1/.targets"
+  if ! ninja -C "$1" -t targets all >"$targets"; then
+    echo "test: the targets of $1 cannot be listed (ninja -t targets); nothing is built for --program $program" >&2
+    return 1
+  fi
+  if ! grep -q "^$program: " "$targets"; then
+    echo "test: $1 has no target $program: --program takes a test program's name, or a script test's (vrn_test_needs, tests/CMakeLists.txt)" >&2
+    return 1
+  fi
+  cmake --build "$1" --target "$program"
+}
 for arch in "${archs[@]}"; do
-  # The target list is read whole first: grep -q ending the pipe early fails it under
-  # pipefail, and --program must never fall back to the full build.
-  if [ -n "$program" ] && ninja -C "build/$arch" -t targets all >"build/$arch/.targets" &&
-    grep -q "^$program: " "build/$arch/.targets"; then
-    cmake --build "build/$arch" --target "$program"
+  if [ -n "$program" ]; then
+    build_program "build/$arch" || exit 1
   else
     cmake --build "build/$arch"
   fi
@@ -53,7 +70,7 @@ fi
 # kept in build/<arch>/ctest-output.log for scripts/second-tries.sh at the end.
 run_arch() {
   local arch=$1; shift
-  local base=90; [ "$arch" = x86 ] && base=120
+  local base=$display_base; [ "$arch" = x86 ] && base=$((display_base + 30))
   VRN_PRIVATE_DISPLAY=1 VRN_DISPLAY_BASE=$base start_private_display
   trap stop_private_display EXIT
   # The tests' Wine prefix is made here, outside every test's time limit: on a fresh

@@ -46,18 +46,12 @@ BOOL CVRNSelectDlg::OnInitDialog() {
     return TRUE;
 }
 
-BOOL CVRNSelectDlg::OnCommand(UINT id, UINT code, HWND ctl) {
-    if (code == BN_CLICKED) {
-        if (id == IDC_SEL_QUIT) {
-            OnButtonEnd();
-            return TRUE;
-        }
-        if (id == IDC_SEL_NEXT) {
-            OnButtonOk();
-            return TRUE;
-        }
+bool CVRNSelectDlg::OnButtonClicked(UINT id) {
+    switch (id) {
+    case IDC_SEL_QUIT: OnButtonEnd(); return true;
+    case IDC_SEL_NEXT: OnButtonOk(); return true;
+    default: return CPageDlg::OnButtonClicked(id);
     }
-    return CPageDlg::OnCommand(id, code, ctl);
 }
 
 void CVRNSelectDlg::SwapCtrlPos(int first, int second) {

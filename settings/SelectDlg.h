@@ -26,7 +26,7 @@ public:
 protected:
     void DoDataExchange(BOOL bSaveAndValidate) override;
     BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
+    bool OnButtonClicked(UINT id) override;
 
     void OnButtonOk();
     void OnButtonEnd();

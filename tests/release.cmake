@@ -13,6 +13,8 @@ add_test(NAME ${VRN_ARCH}.release_check
          COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-release.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(${VRN_ARCH}.release_check PROPERTIES
   RUN_SERIAL TRUE TIMEOUT ${vrn_release_timeout} LABELS "release;smoke")
+# It builds the packages it checks itself.
+vrn_test_needs(release_check)
 
 if(VRN_ARCH STREQUAL "x64")
   add_test(NAME x64.analysis_planted
@@ -20,4 +22,7 @@ if(VRN_ARCH STREQUAL "x64")
   add_test(NAME x64.analysis COMMAND ${VRN_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/analyze.py ${CMAKE_BINARY_DIR})
   set_tests_properties(x64.analysis_planted PROPERTIES TIMEOUT 300 LABELS analysis)
   set_tests_properties(x64.analysis PROPERTIES RUN_SERIAL TRUE TIMEOUT ${vrn_release_timeout} LABELS analysis)
+  # Both read the configured build's compile commands; nothing needs building.
+  vrn_test_needs(analysis_planted)
+  vrn_test_needs(analysis)
 endif()

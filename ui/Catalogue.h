@@ -1,6 +1,5 @@
-// The bilingual text catalogue and the language rules, as plain functions: CLanguageTexts
-// (ui/Texts.h) only adds the language and level of the moment, and the application's
-// GetMessageText, GetDlgTitle and font operations hand on to it.
+// The bilingual text catalogue and the language rules, as plain functions: the texts of
+// a run (CLanguageTexts, ui/Texts.h) only add the language and level of the moment.
 #pragma once
 #include <string>
 

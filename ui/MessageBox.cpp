@@ -258,15 +258,13 @@ void CDlgMsgBox::OnPaint() {
     }
 }
 
-BOOL CDlgMsgBox::OnCommand(UINT id, UINT code, HWND ctl) {
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case IDC_BOX_THIRD: OnButtonThird(); return TRUE;
-        case IDC_BOX_SECOND: OnButtonSecond(); return TRUE;
-        case IDC_BOX_FIRST: OnButtonFirst(); return TRUE;
-        }
+bool CDlgMsgBox::OnButtonClicked(UINT id) {
+    switch (id) {
+    case IDC_BOX_THIRD: OnButtonThird(); return true;
+    case IDC_BOX_SECOND: OnButtonSecond(); return true;
+    case IDC_BOX_FIRST: OnButtonFirst(); return true;
+    default: return CFilteredDlg::OnButtonClicked(id);
     }
-    return CFilteredDlg::OnCommand(id, code, ctl);
 }
 
 void CDlgMsgBox::OnButtonFirst() { EndDialog(MsgBoxButtonResult(m_nButtons, IDC_BOX_FIRST)); }

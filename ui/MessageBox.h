@@ -114,7 +114,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnPaint() override;
-    BOOL OnCommand(UINT id, UINT code, HWND ctl) override;
+    bool OnButtonClicked(UINT id) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
 

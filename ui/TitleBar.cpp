@@ -4,9 +4,9 @@
 #include <cwchar>
 
 #include "framework/Raii.h"
-#include "framework/TestHooks.h"
 #include "res/resource.h"
 #include "ui/Catalogue.h"
+#include "ui/TestHooks.h"
 
 namespace {
 constexpr int kTitleIndent = 10;  // pixels (at 96 dpi) between the bar's left edge and the title
@@ -35,7 +35,7 @@ bool HighContrastOn() {
     if (::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
         (contrast.dwFlags & HCF_HIGHCONTRASTON))
         return true;
-    return fw::TestHookValue(fw::TEST_HOOK_HIGH_CONTRAST) == "1";
+    return TestHookValue(TEST_HOOK_HIGH_CONTRAST) == "1";
 }
 
 TitleBarColours TitleBarColoursFor(bool highContrast) {

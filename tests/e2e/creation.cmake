@@ -12,6 +12,7 @@ add_test(NAME ${VRN_ARCH}.e2e_keyboard
                  $<TARGET_FILE:VRNCreatorTestBuild>)
 set_tests_properties(${VRN_ARCH}.e2e_keyboard PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300
                      ENVIRONMENT "WINEPREFIX=${VRN_WINEPREFIX};VRN_ARCH=${VRN_ARCH}")
+vrn_test_needs(e2e_keyboard stage demo_walkthrough VRNCreatorTestBuild)
 
 # The library's contract at its limits and machine type names refused at Create.
 vrn_e2e(NAME e2e_creation_limits SOURCES creation_limits_tests.cpp TEST_BUILD)
@@ -33,7 +34,7 @@ target_compile_definitions(e2e_creation_trust PRIVATE PLAIN_DLL="$<TARGET_FILE:e
 # Mode 2 at level 3 without drive D:, in a Wine prefix of its own so that no other test
 # loses its D: meanwhile; creation_nodrive.sh takes D: away for the run and puts it back.
 add_executable(e2e_creation_nodrive creation_nodrive_tests.cpp)
-target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore fw_hooks_test gtest vrn_test_main)
+target_link_libraries(e2e_creation_nodrive PRIVATE e2e_support vrncore vrn_hooks_test gtest vrn_test_main)
 target_include_directories(e2e_creation_nodrive PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(e2e_creation_nodrive stage)
 add_test(NAME ${VRN_ARCH}.e2e_creation_nodrive

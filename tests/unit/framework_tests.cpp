@@ -1,6 +1,6 @@
 // The framework layer on its own: a throwing handler, WM_QUIT inside a modal loop,
-// EndDialog of modal and modeless dialogs, and a template that does not exist. The
-// program's dialogs all stand on these paths. Also COM's owner and the critical
+// EndDialog of modal and modeless dialogs, a button's click, and a template that does not
+// exist. The program's dialogs all stand on these paths. Also COM's owner and the critical
 // section's scope guard.
 #include <gtest/gtest.h>
 
@@ -73,14 +73,14 @@ protected:
         Raise(initThrows);
         return TRUE;
     }
-    BOOL OnCommand(UINT id, UINT code, HWND ctl) override {
-        if (id == IDC_FW_ACT && code == BN_CLICKED) {
+    bool OnButtonClicked(UINT id) override {
+        if (id == IDC_FW_ACT) {
             ++acts;
             if (onAct) onAct(*this);
             Raise(actThrows);
-            return TRUE;
+            return true;
         }
-        return fw::Dialog::OnCommand(id, code, ctl);
+        return fw::Dialog::OnButtonClicked(id);
     }
 };
 
@@ -310,6 +310,26 @@ TEST(FrameworkEndDialog, ModelessIsOnlyHidden) {
     dlg.ShowWindow(SW_SHOW);
     Click(dlg);
     EXPECT_EQ(dlg.acts, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Commands: a button's click reaches the dialog's OnButtonClicked with the button's id;
+// any other notification of the same control is no click.
+
+TEST(FrameworkCommands, AClickReachesTheButtonsHandlerAndNoOtherNotificationDoes) {
+    TestDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FW_PLAIN, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    HWND button = dlg.GetDlgItem(IDC_FW_ACT);
+    // The button's own click, as the mouse or Space makes it.
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(dlg.acts, 1);
+    ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_FW_ACT, BN_DBLCLK), reinterpret_cast<LPARAM>(button));
+    ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_FW_ACT, BN_SETFOCUS), reinterpret_cast<LPARAM>(button));
+    Pump();
+    EXPECT_EQ(dlg.acts, 1);
+    dlg.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@ vrn_test(NAME ui_frame_tests SOURCES ui_frame_tests.cpp LIBS uidriver RESOURCES 
 
 # Not a test: shows one message box for scripts/screenshots.sh.
 add_executable(ui_msgbox_demo EXCLUDE_FROM_ALL ui_msgbox_demo.cpp ${CMAKE_SOURCE_DIR}/res/VRNCreator.rc)
-target_link_libraries(ui_msgbox_demo PRIVATE vrncore fw_hooks_test)
+target_link_libraries(ui_msgbox_demo PRIVATE vrncore vrn_hooks_test)
 
 # Page switches and message boxes leave no GDI or USER object behind.
 vrn_test(NAME ui_resource_tests SOURCES ui_resource_tests.cpp RESOURCES GUI)

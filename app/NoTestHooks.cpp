@@ -1,10 +1,6 @@
 // The shipped program's answer to every test hook: not set.
-#include "framework/TestHooks.h"
-
-namespace fw {
+#include "ui/TestHooks.h"
 
 std::string TestHookValue(TestHook) { return std::string(); }
 
 const char* TestHookName(TestHook) { return ""; }
-
-}  // namespace fw

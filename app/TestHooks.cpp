@@ -1,9 +1,7 @@
 // The test builds' hooks: environment variables.
-#include "framework/TestHooks.h"
+#include "ui/TestHooks.h"
 
 #include "framework/Win.h"
-
-namespace fw {
 
 const char* TestHookName(TestHook hook) {
     switch (hook) {
@@ -22,5 +20,3 @@ std::string TestHookValue(TestHook hook) {
     value.resize(n < size ? n : 0);
     return value;
 }
-
-}  // namespace fw
