@@ -136,7 +136,10 @@ ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const s
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
+    if (out == INVALID_HANDLE_VALUE) {
+        run.output = "RunConsole: the output file could not be made ( LastError=" + std::to_string(::GetLastError()) + " )";
+        return run;
+    }
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -155,11 +158,16 @@ ConsoleRun RunConsole(const std::wstring& exe, const std::wstring& args, const s
             ::ResumeThread(pi.hThread);
         }
         ::CloseHandle(pi.hThread);
-        if (::WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        const DWORD waited = ::WaitForSingleObject(pi.hProcess, 120000);
+        if (waited == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &run.exitCode);
         ::CloseHandle(pi.hProcess);
+        ::CloseHandle(out);
+        run.output = ReadFile(outPath);
+        if (waited != WAIT_OBJECT_0) run.output += "\nRunConsole: the program did not end ( Wait=" + std::to_string(waited) + " )";
+    } else {
+        run.output = "RunConsole: the program could not be started ( LastError=" + std::to_string(::GetLastError()) + " )";
+        ::CloseHandle(out);
     }
-    ::CloseHandle(out);
-    run.output = ReadFile(outPath);
     ::DeleteFileW(outPath.c_str());
     return run;
 }

@@ -385,7 +385,8 @@ TEST(Checker, FromAFolderOthersMayChangeItChecksNothing) {
     StagedProgram s("check-open-target");
     UseVendorLibrary(s);
     ::DeleteFileW(s.Path(L"del_debug2.bat").c_str());
-    ASSERT_EQ(Check(checker, L"--quiet \"" + s.Folder() + L"\"").code, 1u);  // found while its folder is kept
+    CheckRun kept = Check(checker, L"--quiet \"" + s.Folder() + L"\"");
+    ASSERT_EQ(kept.code, 1u) << kept.text;  // found while its folder is kept
     ASSERT_TRUE(Host(checker, "chmod o+w '" + UnixPath(checker.Folder()) + "'"));
 
     CheckRun check = Check(checker, L"--quiet \"" + s.Folder() + L"\"");
