@@ -281,8 +281,7 @@ bool CVRNCreatorApp::TakeInstanceLock() {
 void CVRNCreatorApp::WriteStartLines(const std::string& machineType) {
     LogTagged("InitInstance", "********** Start VRN Creator [Version : %s] **********", GetVersionText().c_str());
     LogTagged("Initial Values", "SerialNo=%08d Lang=%s Mode=%d Level=%d Target=%s", m_nSerialNo,
-              LogSafeText(m_szLang).c_str(), m_nMode,
-              m_nLevel, LogSafeText(machineType).c_str());
+              LogSafeText(m_szLang).c_str(), m_nMode, m_nLevel, LogSafeText(machineType).c_str());
     if (!m_lock.Note().empty()) LogTagged("InitInstance", "%s", m_lock.Note().c_str());
     if (!m_driveNote.empty()) LogTagged("InitInstance", "%s", m_driveNote.c_str());
 }

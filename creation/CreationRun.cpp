@@ -120,6 +120,16 @@ ChartIdCheck CheckChartId(const std::string& id, int serialNo, int prtKey) {
     return check;
 }
 
+namespace {
+
+// What a call of phase `funcType` that returned `code` shows: the failure of its host when
+// the host failed it (`host`), else the call's own.
+LibraryFailure CallFailure(LibCall call, FuncType funcType, const HostFailure& host, int code) {
+    return LibraryFailureOf(host.fault != HostFault::None ? HostFailureCall(host) : call, funcType, code);
+}
+
+}  // namespace
+
 const char kCreatorSetupTag[] = "CVRNCreatorDlg::InitialDspSetup";
 const char kCreateTag[] = "CVRNCreatorDlg::OnButton2";
 
@@ -230,10 +240,6 @@ HostFailure CCreationRun::HostFailed(const char* tag) {
     return failure;
 }
 
-LibraryFailure CCreationRun::CallFailure(LibCall call, const HostFailure& host, int code) const {
-    return LibraryFailureOf(host.fault != HostFault::None ? HostFailureCall(host) : call, m_state.m_nFuncType, code);
-}
-
 bool CCreationRun::LoadForStart(FuncType funcType, unsigned ends) {
     ScannerLoad load = m_lib.Load();
     if (CutShort(ends)) return false;
@@ -329,8 +335,8 @@ int CCreationRun::FailStart(const LibraryFailure& failure) {
 int CCreationRun::FailStartCall(FuncType funcType, int code, const char* failLine, bool close) {
     // The host failed the call: its line says so, and there is no library left to close.
     HostFailure host = HostFailed(kStartTag);
-    if (host.fault != HostFault::None) return FailStart(LibraryFailureOf(HostFailureCall(host), funcType, code));
-    LibraryFailure failure = LibraryFailureOf(LibCall::Start, funcType, code);
+    LibraryFailure failure = CallFailure(LibCall::Start, funcType, host, code);
+    if (host.fault != HostFault::None) return FailStart(failure);
     Log(TaggedLine(kStartTag, failLine, failure.logged));
     if (close) m_lib.Close();
     return FailStart(failure);
@@ -387,7 +393,7 @@ void CCreationRun::StatusObservationTimer() {
         m_lib.Close();
         m_page.StopStatusTimer(m_state.m_nTimerID);
         m_state.m_nTimerID = 0;
-        LibraryFailure failure = CallFailure(LibCall::ScanSts, host, code);
+        LibraryFailure failure = CallFailure(LibCall::ScanSts, m_state.m_nFuncType, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_ScanSts Failed in Timer ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -446,7 +452,7 @@ void CCreationRun::EndIdPhase() {
     FunctionEnd();
     if (CutShort(ends)) return;
     if (code != 0) {
-        LibraryFailure failure = CallFailure(LibCall::GetID, host, code);
+        LibraryFailure failure = CallFailure(LibCall::GetID, m_state.m_nFuncType, host, code);
         Show(failure.shown);
         EndRun(fw::Format("NG [ PVLX_GetID Failed in ScanID ( ErrorCode=%d ) ]", failure.logged));
         return;
@@ -538,7 +544,7 @@ void CCreationRun::RetrieveTable(int32_t dataSize) {
         m_page.ShowMessage(MSG_CREATE_SUCCESS, MSG_STYLE_NOTICE, 0);
         Log(RunEndLine("OK : Create Data"));
     } else if (code != 0) {
-        LibraryFailure failure = CallFailure(LibCall::Get, host, code);
+        LibraryFailure failure = CallFailure(LibCall::Get, m_state.m_nFuncType, host, code);
         Show(failure.shown);
         Log(RunEndLine(fw::Format("NG [ PVLX_Get Failed in CreateData ( ErrorCode=%d ) ]", failure.logged)));
     } else {

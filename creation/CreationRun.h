@@ -204,9 +204,6 @@ private:
     bool CutShort(unsigned ends);
     // A failed library call: its host's failure (logged with `tag`) if the host failed it.
     HostFailure HostFailed(const char* tag);
-    // What a call of the phase that returned `code` shows: the failure of its host when the
-    // host failed it (`host`), else the call's own.
-    LibraryFailure CallFailure(LibCall call, const HostFailure& host, int code) const;
     // Loads the library for a phase's start; false when it failed (reported) or was cut short.
     bool LoadForStart(FuncType funcType, unsigned ends);
 
