@@ -70,19 +70,26 @@ vrn_open_above() {
   return 1
 }
 
-# vrn_run_from_safe_copy SCRIPT [ARGS...]: when the checkout lies below such a folder,
-# copies it (without build/ and out/, which the copy keeps of its own) to a folder of this
-# account's home and runs SCRIPT of the copy with ARGS instead; returns when the checkout
-# can be used where it is.
+# vrn_hidden_above DIR: true when a folder on DIR's path has a name that starts with a dot,
+# which Wine shows as hidden: Wine's folder browser cannot open on a folder below a hidden
+# one, and the tests of Browse open it on their staged folders.
+vrn_hidden_above() {
+  case "$1/" in */.*) return 0 ;; *) return 1 ;; esac
+}
+
+# vrn_run_from_safe_copy SCRIPT [ARGS...]: when the checkout lies below such a folder (or
+# a hidden one), copies it (without build/ and out/, which the copy keeps of its own) to a
+# folder of this account's home and runs SCRIPT of the copy with ARGS instead; returns when
+# the checkout can be used where it is.
 vrn_run_from_safe_copy() {
-  vrn_open_above "$root" || return 0
+  vrn_open_above "$root" || vrn_hidden_above "$root" || return 0
   local safe
-  safe="${HOME:-/root}/.cache/vrncreator/checkout-$(printf '%s' "$root" | cksum | cut -d' ' -f1)"
-  if vrn_open_above "$safe"; then
-    echo "${1##*/}: $root and $safe lie below a folder every user may change (or a link); the program refuses to start there" >&2
+  safe="${HOME:-/root}/vrncreator-checkouts/checkout-$(printf '%s' "$root" | cksum | cut -d' ' -f1)"
+  if vrn_open_above "$safe" || vrn_hidden_above "$safe"; then
+    echo "${1##*/}: $root and $safe lie below a folder every user may change, a link or a hidden folder; the program refuses to start there or its folder browser cannot open there" >&2
     exit 2
   fi
-  echo "${1##*/}: $root lies below a folder every user may change (or a link), where the program refuses to start; running from a copy in $safe"
+  echo "${1##*/}: $root lies below a folder every user may change, a link or a hidden folder (where the program refuses to start or its folder browser cannot open); running from a copy in $safe"
   mkdir -p "$safe"
   find "$safe" -mindepth 1 -maxdepth 1 ! -name build ! -name out -exec rm -rf {} +
   tar -C "$root" --exclude=./build --exclude=./out -cf - . | tar -C "$safe" -xf -
