@@ -169,10 +169,10 @@ namespace {
 // destination refusal follows.
 void ExpectOverwriteRefused(CreationSession& r, const std::wstring& folder) {
     r.Create(folder);
-    ui::Box question = WaitBox(r.Pid());
-    ASSERT_TRUE(question.hwnd);
-    ASSERT_EQ(question.text, L"Data already exists.\nWould you like to overwrite?");
-    EXPECT_TRUE(question.Press(L"Yes"));
+    // The question is gone before the refusal is looked for: the click is posted, and a box
+    // looked for at once would be the question again.
+    Overwrite(r);
+    if (::testing::Test::HasFatalFailure()) return;
     ui::Box refusal = WaitBox(r.Pid());
     ASSERT_TRUE(refusal.hwnd);
     EXPECT_EQ(refusal.text, L"Input the Destination Folder.");
